@@ -1,0 +1,1 @@
+int velmor_app_placeholder = 0;

@@ -1,0 +1,43 @@
+#include "platform/clock.h"
+
+#include <ctime>
+
+namespace platform {
+namespace {
+std::optional<std::int64_t> fixed_seconds;
+}
+
+std::int64_t clock_seconds() {
+  if (fixed_seconds) return *fixed_seconds;
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+LocalTime local_time(std::int64_t seconds) {
+  std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                   tm.tm_min,         tm.tm_sec,     tm.tm_wday};
+}
+
+LocalTime local_now() { return local_time(clock_seconds()); }
+
+std::int64_t monotonic_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void set_fixed_clock(std::optional<std::int64_t> seconds) { fixed_seconds = seconds; }
+
+void set_fixed_local_date(int year, int month, int day, int hour) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_isdst = -1;
+  fixed_seconds = static_cast<std::int64_t>(std::mktime(&tm));
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// The one clock of the programs: wall time and its local breakdown, and a
+// monotonic millisecond count for time limits. Tests fix the wall clock.
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+struct LocalTime {
+  int year;     // e.g. 2026
+  int month;    // 1-12
+  int day;      // 1-31
+  int hour, minute, second;
+  int weekday;  // 0 Sunday - 6 Saturday
+};
+
+// Seconds since 1 January 1970 UTC (time(2)), or the fixed test time.
+std::int64_t clock_seconds();
+
+// Local calendar breakdown of a clock value (localtime_r).
+LocalTime local_time(std::int64_t seconds);
+
+// Local time now.
+LocalTime local_now();
+
+// Milliseconds of CLOCK_MONOTONIC; never follows the wall clock.
+std::int64_t monotonic_ms();
+
+// Tests: fix the wall clock at a value (nullopt: the real clock again).
+void set_fixed_clock(std::optional<std::int64_t> seconds);
+
+// Tests: fix the clock at local midnight plus hours of a date.
+void set_fixed_local_date(int year, int month, int day, int hour = 12);
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// What a console backend does for the Console facade: show the facade's
+// 80 x 25 cells, deliver keystrokes as DOS bytes, wait, sound the speaker,
+// and carry the mouse driver. The facade owns the cells; a backend only
+// shows them.
+#include <cstdint>
+
+#include "platform/mouse_driver.h"
+
+namespace platform {
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+struct ScreenCell {
+  std::uint8_t ch = ' ';     // code page 437
+  std::uint8_t attr = 0x07;  // bits 0-3 foreground, 4-6 background, 7 blink
+  bool operator==(const ScreenCell&) const = default;
+};
+
+struct CursorState {
+  int column = 1, row = 1;  // absolute, 1-based
+  int start = 6, end = 7;   // scan lines; start bit 5 (20h) set = hidden
+  bool operator==(const CursorState&) const = default;
+};
+
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+
+  // Brings the shown screen up to date with cells (row-major, 80 x 25).
+  virtual void present(const ScreenCell* cells, const CursorState& cursor) = 0;
+
+  // True when a keystroke byte waits; reads pending terminal input without
+  // blocking, so mouse reports reach the driver while a screen polls.
+  virtual bool key_ready() = 0;
+  // Next keystroke byte, waiting for one: plain keys as their code,
+  // extended keys as 0 followed by the PC scan code.
+  virtual int read_key_byte() = 0;
+
+  virtual void pause_ms(int ms) = 0;
+  virtual void speaker_on(int hz) = 0;
+  virtual void speaker_off() = 0;
+
+  virtual MouseDriver& mouse() = 0;
+
+  // 3 for a display that shows colours, 7 for one that does not.
+  virtual int video_mode() const = 0;
+
+  // Called before an operation that needs a real screen (a key, a box, the
+  // opening effect); a backend without one ends the program.
+  virtual void require_screen() = 0;
+
+  // The end of the program: hand the terminal back and leave the rows of
+  // the final screen readable where the backend can. Idempotent.
+  virtual void finish(const ScreenCell* cells) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#include "platform/fatal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+FatalHandler installed_handler = nullptr;
+}
+
+void set_fatal_handler(FatalHandler handler) { installed_handler = handler; }
+
+void fatal_error(const char* format, ...) {
+  char message[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  if (installed_handler) installed_handler(message);
+  std::fprintf(stderr, "%s\n", message);
+  std::exit(1);
+}

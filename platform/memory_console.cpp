@@ -1,0 +1,94 @@
+#include "platform/memory_console.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+// A screen that polls forever on an empty script would hang the test run.
+constexpr std::int64_t kStarvedMs = 10LL * 60 * 1000;
+
+[[noreturn]] void starved(const char* what) {
+  std::fprintf(stderr, "MemoryConsole: the key script ran out (%s)\n", what);
+  std::abort();
+}
+}  // namespace
+
+MemoryConsole::MemoryConsole(int mouse_buttons, int video_mode)
+    : mouse_(mouse_buttons), video_mode_(video_mode) {}
+
+void MemoryConsole::push_key(int key_code) {
+  if (key_code >= 256) {
+    script_.push_back({Step::kByte, 0});
+    script_.push_back({Step::kByte, key_code - 256});
+  } else {
+    script_.push_back({Step::kByte, key_code});
+  }
+}
+
+void MemoryConsole::push_keys(const std::string& text) {
+  for (unsigned char c : text) push_key(c);
+}
+
+void MemoryConsole::push_click(int button, int column, int row) {
+  script_.push_back({Step::kClick, button, column, row});
+}
+
+void MemoryConsole::push_move(int column, int row) {
+  script_.push_back({Step::kMove, 0, column, row});
+}
+
+void MemoryConsole::push_idle(int ms) { script_.push_back({Step::kIdle, ms}); }
+
+void MemoryConsole::run_mouse_steps() {
+  while (!script_.empty()) {
+    Step& s = script_.front();
+    if (s.kind == Step::kClick) {
+      mouse_.button(s.a, true, s.b, s.c);
+      mouse_.button(s.a, false, s.b, s.c);
+    } else if (s.kind == Step::kMove) {
+      mouse_.pointer_at(s.b, s.c);
+    } else if (s.kind == Step::kIdle) {
+      if (idle_until_ == 0) idle_until_ = elapsed_ms_ + s.a;
+      if (elapsed_ms_ < idle_until_) return;
+      idle_until_ = 0;
+    } else {
+      return;
+    }
+    script_.pop_front();
+  }
+}
+
+void MemoryConsole::present(const ScreenCell*, const CursorState& cursor) {
+  ++presents_;
+  cursor_ = cursor;
+}
+
+bool MemoryConsole::key_ready() {
+  run_mouse_steps();
+  bool ready = !script_.empty() && script_.front().kind == Step::kByte;
+  if (ready) idle_since_input_ = elapsed_ms_;
+  return ready;
+}
+
+int MemoryConsole::read_key_byte() {
+  while (!key_ready()) {
+    if (script_.empty()) starved("read_key_byte");
+    pause_ms(1);
+  }
+  int byte = script_.front().a;
+  script_.pop_front();
+  return byte;
+}
+
+void MemoryConsole::pause_ms(int ms) {
+  if (ms > 0) elapsed_ms_ += ms;
+  pauses_.push_back(ms);
+  if (script_.empty() && elapsed_ms_ - idle_since_input_ > kStarvedMs) starved("a wait");
+}
+
+void MemoryConsole::speaker_on(int hz) { tones_.push_back(hz); }
+
+void MemoryConsole::finish(const ScreenCell*) { finished_ = true; }
+
+}  // namespace platform

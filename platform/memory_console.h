@@ -1,0 +1,70 @@
+#pragma once
+// The console backend for tests: no terminal, a script of keystrokes and
+// mouse events, a fake clock for pauses, and a record of tones and of the
+// screen and cursor last presented.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/console_backend.h"
+
+namespace platform {
+
+class MemoryConsole : public ConsoleBackend {
+ public:
+  explicit MemoryConsole(int mouse_buttons = 0, int video_mode = 3);
+
+  // Script: a KeyCode (1-255 plain, 256 + scan extended) queued as the DOS
+  // bytes the keyboard would give.
+  void push_key(int key_code);
+  void push_keys(const std::string& text);
+  // Script: a mouse button press and release at a cell (0 left, 1 right,
+  // 2 middle); it reaches the driver at the next key_ready poll.
+  void push_click(int button, int column, int row);
+  // Script: the pointer moves to a cell.
+  void push_move(int column, int row);
+  // Script: nothing arrives for ms milliseconds of the fake clock.
+  void push_idle(int ms);
+  bool script_done() const { return script_.empty(); }
+
+  // What happened.
+  std::int64_t elapsed_ms() const { return elapsed_ms_; }
+  const std::vector<int>& tones() const { return tones_; }  // hz per speaker_on
+  const std::vector<int>& pauses() const { return pauses_; }
+  int presents() const { return presents_; }
+  const CursorState& cursor() const { return cursor_; }
+  bool finished() const { return finished_; }
+
+  void present(const ScreenCell* cells, const CursorState& cursor) override;
+  bool key_ready() override;
+  int read_key_byte() override;
+  void pause_ms(int ms) override;
+  void speaker_on(int hz) override;
+  void speaker_off() override {}
+  MouseDriver& mouse() override { return mouse_; }
+  int video_mode() const override { return video_mode_; }
+  void require_screen() override {}
+  void finish(const ScreenCell* cells) override;
+
+ private:
+  struct Step {
+    enum Kind { kByte, kClick, kMove, kIdle } kind;
+    int a = 0, b = 0, c = 0;
+  };
+  void run_mouse_steps();
+
+  std::deque<Step> script_;
+  MouseDriver mouse_;
+  int video_mode_;
+  std::int64_t elapsed_ms_ = 0;
+  std::int64_t idle_until_ = 0;
+  std::int64_t idle_since_input_ = 0;
+  std::vector<int> tones_;
+  std::vector<int> pauses_;
+  int presents_ = 0;
+  CursorState cursor_;
+  bool finished_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+#pragma once
+// The Console facade: the 80 x 25 text screen with a current window,
+// attribute and cursor, keyboard, pauses and speaker. It keeps the cells
+// itself (the truth for read_cells, shadows and effects) and hands them to
+// a backend to show.
+#include <cstdint>
+#include <string>
+
+#include "platform/console_backend.h"
+
+struct TextInfo {
+  std::uint8_t winleft, wintop, winright, winbottom;  // absolute, 1-based
+  std::uint8_t attribute;                             // current
+  std::uint8_t normattr;                              // found at start-up
+  std::uint8_t currmode;       // 7 mono, 2 BW80, 3 colour, below 2 40-column
+  std::uint8_t screenheight;   // 25
+  std::uint8_t screenwidth;    // 80
+  std::uint8_t curx, cury;     // window-relative
+};
+
+class Console {
+ public:
+  explicit Console(platform::ConsoleBackend& backend);
+
+  void set_window(int left, int top, int right, int bottom);
+  void move_cursor(int x, int y);
+  void write_string(const char* text);
+  void write_formatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void clear_eol();
+  void clear_window();
+  void set_foreground(int c);
+  void set_background(int c);
+  void set_attribute(int a);
+  void query_text_info(TextInfo& info) const;
+  int cursor_column() const;
+  int cursor_row() const;
+  // Two bytes a cell, character first, row by row; absolute coordinates.
+  bool read_cells(int left, int top, int right, int bottom, std::uint8_t* buffer) const;
+  bool write_cells(int left, int top, int right, int bottom, const std::uint8_t* buffer);
+  bool move_cells(int left, int top, int right, int bottom, int to_left, int to_top);
+  void insert_row();
+  void set_cursor_kind(int k);  // 0 hidden, 1 solid block, 2 normal
+  void read_cursor_shape(int& start, int& end) const;
+  void set_cursor_shape(int start, int end);
+  void pause_ms(int ms);
+  void speaker_on(int hz);
+  void speaker_off();
+  bool key_ready();
+  int read_raw_key();
+
+  // Shows what was drawn; the waits above do it themselves.
+  void flush();
+  // Ends the backend's use of the terminal (program end).
+  void finish();
+  platform::MouseDriver& mouse() { return backend_.mouse(); }
+  platform::ConsoleBackend& backend() { return backend_; }
+
+  // For tests and reports: a row as UTF-8 text, and a cell (absolute, 1-based).
+  std::string row_text(int row) const;
+  std::uint8_t char_at(int column, int row) const;
+  std::uint8_t attr_at(int column, int row) const;
+  int cursor_start() const { return cursor_.start; }
+  int cursor_end() const { return cursor_.end; }
+  // The cursor's absolute cell.
+  int cursor_x_absolute() const { return cursor_.column; }
+  int cursor_y_absolute() const { return cursor_.row; }
+
+ private:
+  platform::ScreenCell& cell(int column, int row);
+  const platform::ScreenCell& cell(int column, int row) const;
+  void put_char(std::uint8_t ch);
+  void scroll_window_up();
+
+  platform::ConsoleBackend& backend_;
+  platform::ScreenCell cells_[platform::kScreenRows * platform::kScreenColumns];
+  int left_ = 1, top_ = 1, right_ = platform::kScreenColumns, bottom_ = platform::kScreenRows;
+  std::uint8_t attribute_ = 0x07;
+  std::uint8_t normal_attribute_ = 0x07;
+  platform::CursorState cursor_;  // absolute position and shape
+};
+
+// The console both programs draw on; set once at start-up (or by a test).
+Console& console();
+void install_console(Console* c);
