@@ -1,0 +1,66 @@
+#include "app/options.h"
+
+#include <strings.h>
+
+#include "app/globals.h"
+#include "app/help_screen.h"
+#include "app/option_scanner.h"
+#include "calendar/date_parser.h"
+#include "calendar/settings.h"
+#include "platform/fatal.h"
+#include "screen/settings.h"
+
+namespace {
+constexpr const char* kOptionTable = "bBcCeEf:F:hHmMoOsSxX";
+constexpr const char* kFillValue = "ill_with_reoccuring_events";
+}  // namespace
+
+std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& request) {
+  std::int16_t index = 0;
+  for (;;) {
+    const char* value = nullptr;
+    std::int16_t letter = z_getopt(argc, argv, kOptionTable, &value, &index, 0);
+    if (letter == -1) return index;
+    switch (letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter) {
+      case 'B':
+        reminder_border_color = 130;
+        break;
+      case 'C':
+        color_display = color_display == 0 ? 1 : 0;
+        break;
+      case 'E':
+        european_order = 1;
+        break;
+      case 'F':
+        if (!value || strcasecmp(value, kFillValue) != 0) return 0;
+        request.fill_requested = true;
+        break;
+      case 'H':
+        request.help_requested = true;
+        break;
+      case 'M':
+        mouse_present = 0;
+        break;
+      case 'O':
+      case 'S':
+        if (request.search_mode != 0) return 0;
+        request.search_mode = letter == 'O' || letter == 'o' ? 2 : 1;
+        break;
+      case 'X':
+        explode_delay = 1;
+        break;
+      default:
+        return 0;
+    }
+  }
+}
+
+std::int16_t handle_options(int argc, const char* const* argv, StartupRequest& request) {
+  std::int16_t index = scan_options(argc, argv, request);
+  if (index != argc) return index;
+  if (european_order == 1 && !rewrite_date_european(release_date_text))
+    fatal_error("zlib error, please contact programmer asap...");
+  if (color_display == 0) explode_delay = 1;
+  if (request.help_requested) help_screen();
+  return index;
+}
