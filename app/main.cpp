@@ -55,9 +55,8 @@ int main(int argc, char** argv) {
   set_date_warning_hook(show_date_warning);
 
   // 1. The program's own path; its drive is C:.
-  std::string program_path = platform::program_path(argc > 0 ? argv[0] : nullptr);
-  if (program_path.empty()) fatal_error("Must use 3.0 or higher");
-  std::string dos_program_path = platform::dos_program_path(program_path);
+  std::string dos_program_path = platform::program_dos_path(argc > 0 ? argv[0] : nullptr);
+  if (dos_program_path.empty()) fatal_error("Must use 3.0 or higher");
   // 2-3. Ctrl-C and Ctrl-Break are keys no screen acts on; failing device
   // calls simply return their error.
   platform::ignore_interrupt_keys();
