@@ -21,8 +21,7 @@ int program_exit(int code) {
   } else {
     if (data_changed == 1) {
       console().set_window(1, 1, 80, 25);
-      store_dialog(0);
-      if (data_changed == 1) return 0;
+      if (store_dialog(0) == 0) return 0;
     }
     if (screen_open == 1) closing_effect();
   }
