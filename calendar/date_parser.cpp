@@ -162,8 +162,9 @@ bool read_separated(const char* s, std::int16_t european, const char* const* nam
   while (true) {
     while (in_set(*s, separators)) ++s;
     if (*s == '\0') break;
-    std::size_t length = 0;
-    while (s[length] != '\0' && !in_set(s[length], separators)) ++length;
+    std::size_t token = 0;
+    while (s[token] != '\0' && !in_set(s[token], separators)) ++token;
+    std::size_t length = token;
     if (count == 3) return false;
     if (is_digit(*s) && length >= 3) {
       const char* suffix = ordinal_suffix(number_of(s, length));
@@ -181,7 +182,7 @@ bool read_separated(const char* s, std::int16_t european, const char* const* nam
       fields.value[count] = month;
     }
     ++count;
-    s += length;
+    s += token;
   }
   if (count < 2) return false;
   fields.count = count;
