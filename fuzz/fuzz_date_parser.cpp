@@ -25,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  month, day, year, static_cast<std::int16_t>(options >> 4),
                                  (options & 8) ? 0 : -1, -1, 1, 1, found);
   if (n != 0) {
+    // An accepted date is a real day of the range, and what it returns agrees.
+    CalendarDate date{};
+    split_day(n, date);
+    if (n < 1 || n > last_valid_day || date.month != month || date.day != day ||
+        date.year != year || std::strlen(buffer) > 20)
+      __builtin_trap();
     char shown[32];
     long_date(n, shown, 1);
   }
