@@ -147,6 +147,15 @@ TEST_F(CheckDate, RewritesTheTextBeforeTheWindowAndLeavesInputsOnFailure) {
 
 // --- next-occurrence rules -------------------------------------------------
 
+TEST_F(CheckDate, TheWrappersReadTheUsersOrder) {
+  EXPECT_EQ(text_to_day("12/25/26", -1), day_number(12, 25, 2026));
+  EXPECT_EQ(text_to_day("25/12/26", -1), 0);
+  european_order = 1;
+  EXPECT_EQ(text_to_day("25/12/26", -1), day_number(12, 25, 2026));
+  EXPECT_EQ(text_to_day("12/25/26", -1), 0);
+  EXPECT_EQ(date_to_day(25, 12, 2026), day_number(12, 25, 2026));
+}
+
 class NextOccurrence : public FixedToday {
  protected:
   // Runs rule(y) with today_day before, on and after the oracle's date.
