@@ -23,7 +23,7 @@ int check_report(int argc, const char* const* argv) {
   con.write_string("\n\n\r");
   color_foreground(3);
   char compiled[64];
-  long_date(kBuildDay, compiled);
+  long_date(kBuildDay, compiled, 1);
   con.write_formatted("Compiled: %s\r\n", compiled);
   con.write_formatted("Current Text Mode = %d\n\n\r", startup_text_info.currmode);
   color_foreground(7);

@@ -2,10 +2,12 @@
 
 #include <strings.h>
 
+#include <cstdio>
+
 #include "app/globals.h"
 #include "app/help_screen.h"
 #include "app/option_scanner.h"
-#include "calendar/date_parser.h"
+#include "calendar/day_number.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
 #include "screen/settings.h"
@@ -58,8 +60,16 @@ std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& req
 std::int16_t handle_options(int argc, const char* const* argv, StartupRequest& request) {
   std::int16_t index = scan_options(argc, argv, request);
   if (index != argc) return index;
-  if (european_order == 1 && !rewrite_date_european(release_date_text))
-    fatal_error("zlib error, please contact programmer asap...");
+  if (european_order == 1) {
+    // Read month first, written back day/month/year (form 6).
+    std::int16_t month = 0, day = 0, year = 0;
+    std::uint16_t found = 0;
+    char text[21];
+    std::snprintf(text, sizeof text, "%s", release_date_text);
+    if (check_date(text, 1, 1, 0, month, day, year, 6, -1, -1, 0, 0, found) == 0)
+      fatal_error("zlib error, please contact programmer asap...");
+    std::snprintf(release_date_text, sizeof release_date_text, "%s", text);
+  }
   if (color_display == 0) explode_delay = 1;
   if (request.help_requested) help_screen();
   return index;
