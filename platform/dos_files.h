@@ -33,6 +33,8 @@ bool host_path(const char* dos_path, std::string& out);
 FileHandle open_read(const char* dos_path);
 FileHandle create_file(const char* dos_path);
 FileHandle create_new_file(const char* dos_path);
+// After a failed open: true when it failed because the name does not exist.
+bool open_failed_not_found();
 // Opens a host path (not a DOS path) for reading: the installer's sources.
 FileHandle open_host_read(const char* host_path);
 
