@@ -31,12 +31,13 @@ DriveTable drives;
 long calls_made = 0;
 long failing_call = 0;  // absolute call number that fails, 0 none
 bool fired = false;
-int open_error = 0;  // errno of the last failed open
+bool crash_on_failure = false;
 
 // Counts one file-system call and tells whether the armed failure hits it.
 bool call_allowed() {
   ++calls_made;
   if (failing_call != 0 && calls_made == failing_call) {
+    if (crash_on_failure) ::_exit(86);
     fired = true;
     errno = EIO;
     return false;
@@ -161,7 +162,6 @@ FileHandle open_with(const char* dos_path, int flags) {
       fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
   }
-  if (fd < 0) open_error = errno;
   return fd;
 }
 
@@ -201,7 +201,7 @@ FileHandle create_new_file(const char* dos_path) {
   return open_with(dos_path, O_WRONLY | O_CREAT | O_EXCL);
 }
 
-bool open_failed_not_found() { return open_error == ENOENT || open_error == ENOTDIR; }
+bool failed_not_found() { return errno == ENOENT || errno == ENOTDIR; }
 
 FileHandle open_host_read(const char* path) {
   if (!call_allowed() || !path) return -1;
@@ -430,8 +430,9 @@ std::string program_dos_path(const char* argv0) {
 
 void reset_drives() { drives = DriveTable{}; }
 
-void arm_failure(long nth_call) {
+void arm_failure(long nth_call, bool crash) {
   failing_call = nth_call > 0 ? calls_made + nth_call : 0;
+  crash_on_failure = crash;
   fired = false;
 }
 

@@ -88,11 +88,13 @@ const char* write_temp_file() {
 }
 
 // velmor.bak becomes the data file as it stands: a second name for it, or a
-// copy where the file system has no links.
+// copy where the file system has no links. Without a data file there is
+// nothing to keep.
 bool back_up_data_file() {
   platform::delete_file(backup_path);
-  return platform::link_file(data_path, backup_path) ||
-         platform::copy_file(data_path, backup_path);
+  if (platform::link_file(data_path, backup_path)) return true;
+  if (platform::failed_not_found()) return true;
+  return platform::copy_file(data_path, backup_path);
 }
 
 }  // namespace
@@ -126,7 +128,7 @@ const char* load_events() {
   empty_event_list();
   platform::FileHandle file = platform::open_read(data_path);
   if (file < 0) {
-    if (!platform::open_failed_not_found()) return open_message;
+    if (!platform::failed_not_found()) return open_message;
     data_changed = 0;
     return nullptr;
   }
@@ -178,8 +180,7 @@ const char* save_events() {
     platform::delete_file(temp_path);
     return message;
   }
-  bool had_data = platform::file_exists(data_path);
-  if ((had_data && !back_up_data_file()) || !platform::rename_file(temp_path, data_path)) {
+  if (!back_up_data_file() || !platform::rename_file(temp_path, data_path)) {
     platform::delete_file(temp_path);
     return write_message;
   }
