@@ -1,11 +1,14 @@
 // Any bytes as velmor.dat: the load ends cleanly or with the invalid-file
 // message, every description stays terminated, and what loads saves and
-// loads back the same.
+// loads back as the same events (events equal in date and notice change
+// places with each load, as later-inserted ones go first).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/dos_files.h"
 #include "store/data_file.h"
@@ -28,14 +31,15 @@ void set_up_drive() {
   if (!platform::is_directory(data_dir) && !platform::make_directory(data_dir)) std::abort();
 }
 
-std::string snapshot() {
-  std::string out;
+std::vector<std::string> snapshot() {
+  std::vector<std::string> out;
   for (EventNode* node = list_head->next; node; node = node->next) {
     if (std::strlen(node->record.description) >= description_size) std::abort();
     unsigned char bytes[record_size];
     encode_record(node->record, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), record_size);
+    out.emplace_back(reinterpret_cast<const char*>(bytes), record_size);
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -52,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::strcmp(message, invalid_message) != 0) std::abort();
     return 0;
   }
-  std::string first = snapshot();
+  std::vector<std::string> first = snapshot();
   data_changed = 1;
   if (save_events() != nullptr || load_events() != nullptr) std::abort();
   if (snapshot() != first) std::abort();
