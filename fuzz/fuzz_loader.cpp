@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "calendar/date_format.h"
+#include "calendar/day_number.h"
 #include "platform/dos_files.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
@@ -34,9 +36,17 @@ void set_up_drive() {
 std::vector<std::string> snapshot() {
   std::vector<std::string> out;
   for (EventNode* node = list_head->next; node; node = node->next) {
-    if (std::strlen(node->record.description) >= description_size) std::abort();
+    const EventRecord& record = node->record;
+    if (std::strlen(record.description) >= description_size) std::abort();
+    // Loaded values reach the date display as they stand.
+    char text[64];
+    CalendarDate date{};
+    long_date(record.remind_date, text, 1);
+    long_date(record.notify_date, text, 0);
+    split_day(record.remind_date, date);
+    year_difference(record.remind_date, record.reference_year);
     unsigned char bytes[record_size];
-    encode_record(node->record, bytes);
+    encode_record(record, bytes);
     out.emplace_back(reinterpret_cast<const char*>(bytes), record_size);
   }
   std::sort(out.begin(), out.end());

@@ -50,7 +50,7 @@ void load_drives() {
   drives.loaded = true;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
-  if (xdg && *xdg) {
+  if (xdg && *xdg == '/') {  // a relative value is no base directory
     drives.c_root = std::string(xdg) + "/velmor";
   } else if (home && *home) {
     drives.c_root = std::string(home) + "/.local/share/velmor";
