@@ -1,0 +1,275 @@
+#include "platform/key_decoder.h"
+
+#include <cstdlib>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+// A sequence longer than any a terminal sends is garbage: drop it rather
+// than wait for a final byte that never comes.
+constexpr std::size_t kMaxSequence = 64;
+
+DecodedInput key(int code) { return {DecodedInput::kKey, code, {}}; }
+DecodedInput extended(int scan_code) { return key(256 + scan_code); }
+
+bool is_param(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
+bool is_intermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
+bool is_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+
+// The numbers of a parameter string "1;5" (sub-parameters after ':' and
+// private markers are ignored); missing numbers are 0.
+std::vector<int> numbers(std::string_view params) {
+  std::vector<int> out(1, 0);
+  bool in_sub = false;
+  for (char c : params) {
+    if (c == ';') {
+      out.push_back(0);
+      in_sub = false;
+    } else if (c == ':') {
+      in_sub = true;
+    } else if (c >= '0' && c <= '9' && !in_sub) {
+      if (out.back() < 100000) out.back() = out.back() * 10 + (c - '0');
+    }
+  }
+  return out;
+}
+
+// "CSI n ~" keys of VT220, xterm, rxvt and the Linux console; rxvt ends
+// the same numbers with $ (Shift), ^ (Ctrl) or @ (Ctrl-Shift).
+int tilde_key(int n) {
+  switch (n) {
+    case 1: case 7: return scan::kHome;  // 7: rxvt
+    case 2: return scan::kIns;
+    case 3: return scan::kDel;
+    case 4: case 8: return scan::kEnd;   // 8: rxvt
+    case 5: return scan::kPgUp;
+    case 6: return scan::kPgDn;
+    case 11: case 12: case 13: case 14: case 15: return scan::kF1 + (n - 11);
+    case 17: case 18: case 19: case 20: case 21: return scan::kF1 + 5 + (n - 17);
+    case 23: return scan::kF11;
+    case 24: return scan::kF12;
+    default: return 0;
+  }
+}
+
+// The final letter shared by CSI and SS3 forms (xterm, tmux, screen; rxvt
+// uses lower case for shifted or controlled arrows).
+int letter_key(char c) {
+  switch (c) {
+    case 'A': case 'a': return scan::kUp;
+    case 'B': case 'b': return scan::kDown;
+    case 'C': case 'c': return scan::kRight;
+    case 'D': case 'd': return scan::kLeft;
+    case 'H': return scan::kHome;
+    case 'F': return scan::kEnd;
+    case 'P': case 'Q': case 'R': case 'S': return scan::kF1 + (c - 'P');
+    default: return 0;
+  }
+}
+
+// SGR button number to the DOS driver's: 0 left, 1 right, 2 middle.
+int dos_button(int sgr_button) {
+  switch (sgr_button & 3) {
+    case 0: return 0;
+    case 1: return 2;
+    case 2: return 1;
+    default: return -1;
+  }
+}
+
+MouseReport mouse_report(int code, bool release, int column, int row) {
+  MouseReport m;
+  m.column = column < 1 ? 1 : column;
+  m.row = row < 1 ? 1 : row;
+  // Motion (32) and wheel (64) move the pointer but press nothing.
+  if (code & (32 | 64)) return m;
+  m.button = dos_button(code);
+  m.down = !release && m.button >= 0;
+  return m;
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms,
+                      std::vector<DecodedInput>& out) {
+  if (bytes.empty()) return;
+  expire(now_ms, out);
+  pending_.append(bytes);
+  last_byte_ms_ = now_ms;
+  while (!pending_.empty()) {
+    std::size_t used = decode_one(false, out);
+    if (used == 0) break;
+    pending_.erase(0, used);
+  }
+}
+
+void KeyDecoder::expire(std::int64_t now_ms, std::vector<DecodedInput>& out) {
+  if (pending_.empty() || now_ms < deadline()) return;
+  while (!pending_.empty()) pending_.erase(0, decode_one(true, out));
+}
+
+std::size_t KeyDecoder::decode_one(bool final, std::vector<DecodedInput>& out) {
+  unsigned char c = static_cast<unsigned char>(pending_[0]);
+  switch (c) {
+    case 0x1B: return decode_escape(final, out);
+    case 0x7F: case 0x08: out.push_back(key(8)); return 1;
+    case 0x0A: case 0x0D: out.push_back(key(13)); return 1;
+    case 0x00: out.push_back(extended(scan::kCtrl2)); return 1;  // Ctrl-@ as on a PC
+    default: break;
+  }
+  if (c < 0x80) {
+    out.push_back(key(c));
+    return 1;
+  }
+  return decode_text(final, out);
+}
+
+std::size_t KeyDecoder::decode_escape(bool final, std::vector<DecodedInput>& out) {
+  if (pending_.size() < 2) {
+    if (!final) return 0;
+    out.push_back(key(27));
+    return 1;
+  }
+  char second = pending_[1];
+  if (second == '[') return decode_csi(final, out);
+  if (second == 'O') return decode_ss3(final, out);
+  // Esc followed by anything else (Alt-key, Esc Esc): the Esc alone; the
+  // next byte is decoded on its own.
+  out.push_back(key(27));
+  return 1;
+}
+
+std::size_t KeyDecoder::decode_csi(bool final, std::vector<DecodedInput>& out) {
+  const std::size_t size = pending_.size();
+  if (size == 2) {
+    if (!final) return 0;
+    out.push_back(key(27));  // Esc then '[' typed slowly
+    out.push_back(key('['));
+    return 2;
+  }
+  // Linux console function keys: ESC [ [ A .. E.
+  if (pending_[2] == '[') {
+    if (size < 4) return final ? size : 0;
+    char c = pending_[3];
+    if (c >= 'A' && c <= 'E') out.push_back(extended(scan::kF1 + (c - 'A')));
+    return 4;
+  }
+  // X10 mouse report, sent by terminals that do not know mode 1006:
+  // ESC [ M and three bytes, each value + 32.
+  if (pending_[2] == 'M') {
+    if (size < 6) return final ? size : 0;
+    int code = static_cast<unsigned char>(pending_[3]) - 32;
+    int column = static_cast<unsigned char>(pending_[4]) - 32;
+    int row = static_cast<unsigned char>(pending_[5]) - 32;
+    bool release = (code & 3) == 3;
+    out.push_back({DecodedInput::kMouse, 0, mouse_report(code, release, column, row)});
+    return 6;
+  }
+  std::size_t i = 2;
+  while (i < size && is_param(static_cast<unsigned char>(pending_[i]))) ++i;
+  std::size_t params_end = i;
+  bool private_marker = pending_[2] == '<' || pending_[2] == '=' || pending_[2] == '>' ||
+                        pending_[2] == '?';
+  // rxvt's Shift form "ESC [ 2 $" ends on what is otherwise an intermediate.
+  if (i < size && pending_[i] == '$' && !private_marker) {
+    int k = tilde_key(numbers(std::string_view(pending_).substr(2, params_end - 2))[0]);
+    if (k) out.push_back(extended(k));
+    return i + 1;
+  }
+  while (i < size && is_intermediate(static_cast<unsigned char>(pending_[i]))) ++i;
+  if (i >= size) {
+    if (final || size > kMaxSequence) return size;
+    return 0;
+  }
+  unsigned char f = static_cast<unsigned char>(pending_[i]);
+  if (!is_final(f)) return i;  // broken sequence: drop it, decode f afresh
+  std::string_view params = std::string_view(pending_).substr(2, params_end - 2);
+  const std::size_t used = i + 1;
+  if (params_end != i) return used;  // intermediates: no key of ours
+
+  if (!params.empty() && params[0] == '<') {
+    if (f == 'M' || f == 'm') {
+      std::vector<int> n = numbers(params.substr(1));
+      if (n.size() >= 3)
+        out.push_back({DecodedInput::kMouse, 0, mouse_report(n[0], f == 'm', n[1], n[2])});
+    }
+    return used;
+  }
+  if (private_marker) return used;  // a terminal's reply, not a key
+
+  int k = 0;
+  if (f == '~' || f == '^' || f == '@') {
+    k = tilde_key(numbers(params)[0]);
+  } else if (f == 'Z') {
+    k = scan::kShiftTab;
+  } else {
+    k = letter_key(static_cast<char>(f));
+  }
+  if (k) out.push_back(extended(k));
+  return used;
+}
+
+std::size_t KeyDecoder::decode_ss3(bool final, std::vector<DecodedInput>& out) {
+  const std::size_t size = pending_.size();
+  if (size == 2) {
+    if (!final) return 0;
+    out.push_back(key(27));  // Alt-O
+    out.push_back(key('O'));
+    return 2;
+  }
+  // Old xterms put a modifier digit between O and the letter.
+  std::size_t i = 2;
+  while (i < size && is_param(static_cast<unsigned char>(pending_[i]))) ++i;
+  if (i >= size) {
+    if (final || size > kMaxSequence) return size;
+    return 0;
+  }
+  char f = pending_[i];
+  if (!is_final(static_cast<unsigned char>(f))) return i;
+  if (int k = letter_key(f)) {
+    out.push_back(extended(k));
+  } else if (f == 'M') {
+    out.push_back(key(13));  // keypad Enter
+  } else if (f >= 'j' && f <= 'y') {
+    // Keypad in application mode: * + , - . / 0-9.
+    out.push_back(key("*+,-./0123456789"[f - 'j']));
+  } else if (f == 'X') {
+    out.push_back(key('='));
+  }
+  return i + 1;
+}
+
+std::size_t KeyDecoder::decode_text(bool final, std::vector<DecodedInput>& out) {
+  unsigned char lead = static_cast<unsigned char>(pending_[0]);
+  char32_t cp = 0;
+  std::size_t length = 1;
+  if (!utf8_) {
+    cp = lead;
+  } else {
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, cp = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, cp = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, cp = lead & 0x07;
+    else return 1;  // a stray continuation or invalid lead byte
+    for (std::size_t i = 1; i < length; ++i) {
+      if (i >= pending_.size()) return final ? pending_.size() : 0;
+      unsigned char c = static_cast<unsigned char>(pending_[i]);
+      if ((c & 0xC0) != 0x80) return i;  // truncated: drop it, decode c afresh
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    // Overlong forms and surrogates are not characters.
+    if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return length;
+  }
+  // Only characters of the page's upper half: a typed U+263A must not
+  // arrive as Ctrl-A, and the C1 controls are no keys.
+  if (cp >= 0xA0) {
+    std::uint8_t ch = unicode_to_cp437(cp);
+    if (ch >= 0x80) out.push_back(key(ch));
+  }
+  return length;
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// Terminal input bytes to DOS keystrokes and mouse reports. Pure: bytes and
+// the time they arrived go in, decoded input comes out, so every terminal's
+// sequences can be tested from tables without a terminal.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// One SGR (mode 1006) or X10 mouse report, translated to the DOS driver's
+// buttons: 0 left, 1 right, 2 middle; -1 for a pure motion or a wheel turn.
+struct MouseReport {
+  int button = -1;
+  bool down = false;    // press (true) or release (false) of button
+  int column = 1, row = 1;  // 1-based terminal cell
+  bool operator==(const MouseReport&) const = default;
+};
+
+struct DecodedInput {
+  enum Kind { kKey, kMouse } kind = kKey;
+  int key = 0;  // KeyCode: 1-255 plain, 256 + scan code for extended keys
+  MouseReport mouse;
+  bool operator==(const DecodedInput&) const = default;
+};
+
+class KeyDecoder {
+ public:
+  // A lone Esc becomes the Esc key after this long without a following byte.
+  static constexpr std::int64_t kEscTimeoutMs = 50;
+
+  // utf8: multi-byte characters arrive as UTF-8 (else each byte is Latin-1);
+  // both are delivered as their code page 437 byte.
+  explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
+
+  // Bytes read from the terminal at now_ms; completed input is appended.
+  void feed(std::string_view bytes, std::int64_t now_ms, std::vector<DecodedInput>& out);
+  // Resolves a pending Esc or incomplete sequence once its time has passed.
+  void expire(std::int64_t now_ms, std::vector<DecodedInput>& out);
+  // True while bytes wait for more input to be decoded.
+  bool pending() const { return !pending_.empty(); }
+  // The time at which expire() would resolve what is pending.
+  std::int64_t deadline() const { return last_byte_ms_ + kEscTimeoutMs; }
+
+ private:
+  // Decodes from the front of pending_: the number of bytes used, 0 when
+  // the front is an incomplete sequence.
+  std::size_t decode_one(bool final, std::vector<DecodedInput>& out);
+  std::size_t decode_escape(bool final, std::vector<DecodedInput>& out);
+  std::size_t decode_csi(bool final, std::vector<DecodedInput>& out);
+  std::size_t decode_ss3(bool final, std::vector<DecodedInput>& out);
+  std::size_t decode_string(bool final);
+  std::size_t decode_text(bool final, std::vector<DecodedInput>& out);
+
+  bool utf8_;
+  std::string pending_;
+  std::int64_t last_byte_ms_ = 0;
+};
+
+// The DOS scan code of the extended keys this decoder produces.
+namespace scan {
+constexpr int kF1 = 59, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77,
+              kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83, kShiftTab = 15,
+              kCtrl2 = 3, kF11 = 133, kF12 = 134;
+}
+
+}  // namespace platform

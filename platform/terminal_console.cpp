@@ -1,0 +1,299 @@
+#include "platform/terminal_console.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/fatal.h"
+#include "platform/key_decoder.h"
+#include "platform/terminal_renderer.h"
+#include "platform/terminal_session.h"
+
+namespace platform {
+namespace {
+
+constexpr int kCells = kScreenRows * kScreenColumns;
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+bool contains_ci(const char* text, const char* word) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find(word) != std::string::npos;
+}
+
+bool is_linux_console(const char* term) { return term && starts_with(term, "linux"); }
+
+// Terminal families that speak the xterm mouse protocol (1000/1003/1006).
+bool speaks_xterm_mouse(std::string_view t) {
+  for (std::string_view family : {"xterm", "screen", "tmux", "rxvt", "alacritty", "foot",
+                                  "kitty", "wezterm", "konsole", "gnome", "vte", "putty",
+                                  "mintty", "iterm", "st-"})
+    if (starts_with(t, family)) return true;
+  return t == "st";
+}
+
+void write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p = {fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+class TerminalConsole : public ConsoleBackend {
+ public:
+  TerminalConsole()
+      : tty_(terminal_available()),
+        term_(std::getenv("TERM") ? std::getenv("TERM") : ""),
+        style_{locale_is_utf8(), video_mode_for_term(term_.c_str()) == 3,
+               is_linux_console(term_.c_str())},
+        renderer_(style_),
+        decoder_(style_.utf8),
+        mouse_(tty_ ? mouse_buttons_for_term(term_.c_str()) : 0),
+        video_mode_(video_mode_for_term(term_.c_str())) {}
+
+  ~TerminalConsole() override { terminal_session::restore(); }
+
+  void present(const ScreenCell* cells, const CursorState& cursor) override {
+    if (finished_) return;
+    std::copy(cells, cells + kCells, shown_cells_);
+    cursor_ = cursor;
+    if (!tty_) return;
+    if (!started_) {
+      // Lazy: a blank screen is what the terminal would show anyway.
+      bool drawn = std::any_of(cells, cells + kCells,
+                               [](const ScreenCell& c) { return !(c == ScreenCell{}); });
+      if (!drawn) return;
+      start();
+    }
+    handle_events();
+    render();
+  }
+
+  bool key_ready() override {
+    if (!tty_ || finished_) return false;
+    start();
+    pump(0);
+    return !bytes_.empty();
+  }
+
+  int read_key_byte() override {
+    require_screen();
+    if (finished_) return 27;
+    start();
+    while (bytes_.empty()) pump(-1);
+    int byte = bytes_.front();
+    bytes_.pop_front();
+    return byte;
+  }
+
+  void pause_ms(int ms) override {
+    if (!started_) {
+      ::poll(nullptr, 0, std::max(ms, 0));
+      return;
+    }
+    // Input is read meanwhile, so the pointer follows the mouse and a
+    // resize repaints even during long pauses.
+    std::int64_t until = monotonic_ms() + std::max(ms, 0);
+    for (std::int64_t now = monotonic_ms(); now < until; now = monotonic_ms())
+      pump(static_cast<int>(until - now));
+  }
+
+  void speaker_on(int) override {
+    if (tty_) write_all(STDOUT_FILENO, "\a");
+  }
+  void speaker_off() override {}
+
+  MouseDriver& mouse() override { return mouse_; }
+  int video_mode() const override { return video_mode_; }
+
+  void require_screen() override {
+    if (!tty_) fatal_error("no terminal, run VELMOR in a terminal");
+    start();
+  }
+
+  void finish(const ScreenCell* cells) override {
+    if (finished_) return;
+    finished_ = true;
+    if (started_) {
+      terminal_session::drain_input(20);
+      terminal_session::restore();
+    }
+    write_all(STDOUT_FILENO, screen_report(cells, style_, tty_));
+  }
+
+ private:
+  void start() {
+    if (started_ || finished_ || !tty_) return;
+    started_ = true;
+    std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+    std::string leave;
+    if (mouse_.buttons() > 0) {
+      enter += "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+      leave += "\x1b[?1003l\x1b[?1006l\x1b[?1000l";
+    }
+    leave += "\x1b[0m";
+    leave += style_.linux_console ? "\x1b[?0c" : "\x1b[0 q";
+    leave += "\x1b[?25h\x1b[?7h\x1b[?1049l";
+    if (!terminal_session::start(enter, leave)) {
+      tty_ = false;  // no terminal modes after all: behave as without one
+      mouse_.set_buttons(0);
+      return;
+    }
+    read_size();
+    renderer_.invalidate();
+  }
+
+  void read_size() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
+      renderer_.resize(size.ws_col, size.ws_row);
+  }
+
+  void render() {
+    PointerState pointer{mouse_.pointer_shown(), mouse_.pointer_column(), mouse_.pointer_row()};
+    std::string out = renderer_.frame(shown_cells_, cursor_, pointer);
+    if (!out.empty()) write_all(STDOUT_FILENO, out);  // one write per frame
+  }
+
+  void handle_events() {
+    int events = terminal_session::take_events();
+    if (events & terminal_session::kResized) read_size();
+    if (events & terminal_session::kResumed) {
+      read_size();
+      renderer_.invalidate();
+    }
+    if (events) render();
+  }
+
+  // Reads what the terminal sent, waiting up to timeout_ms (negative:
+  // until something arrives), and decodes it.
+  void pump(int timeout_ms) {
+    if (decoder_.pending()) {
+      int until_esc = static_cast<int>(std::max<std::int64_t>(0, decoder_.deadline() - monotonic_ms()));
+      timeout_ms = timeout_ms < 0 ? until_esc : std::min(timeout_ms, until_esc);
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_session::wakeup_fd(), POLLIN, 0}};
+    int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
+    std::vector<DecodedInput> input;
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char buffer[4096];
+      ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n > 0) {
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonic_ms(), input);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // The terminal is gone: end as a hang-up would.
+        ::raise(SIGHUP);
+      }
+    }
+    handle_events();
+    decoder_.expire(monotonic_ms(), input);
+    deliver(input);
+  }
+
+  void deliver(const std::vector<DecodedInput>& input) {
+    bool pointer_moved = false;
+    for (const DecodedInput& in : input) {
+      if (in.kind == DecodedInput::kKey) {
+        if (in.key >= 256) {
+          bytes_.push_back(0);
+          bytes_.push_back(in.key - 256);
+        } else {
+          bytes_.push_back(in.key);
+        }
+        continue;
+      }
+      int column = std::min(in.mouse.column, kScreenColumns);
+      int row = std::min(in.mouse.row, kScreenRows);
+      if (mouse_.buttons() == 0) continue;
+      if (in.mouse.button >= 0) mouse_.button(in.mouse.button, in.mouse.down, column, row);
+      else mouse_.pointer_at(column, row);
+      pointer_moved = true;
+    }
+    if (pointer_moved && mouse_.pointer_shown()) render();
+  }
+
+  bool tty_;
+  std::string term_;
+  TerminalStyle style_;
+  TerminalRenderer renderer_;
+  KeyDecoder decoder_;
+  MouseDriver mouse_;
+  int video_mode_;
+  bool started_ = false;
+  bool finished_ = false;
+  std::deque<int> bytes_;
+  ScreenCell shown_cells_[kCells];
+  CursorState cursor_;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> make_terminal_console() {
+  return std::make_unique<TerminalConsole>();
+}
+
+void ignore_interrupt_keys() {
+  ::signal(SIGINT, SIG_IGN);
+  ::signal(SIGQUIT, SIG_IGN);
+}
+
+bool terminal_available() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
+
+int video_mode_for_term(const char* term) {
+  if (!term || !*term) return 7;
+  std::string_view t(term);
+  if (t == "dumb" || t.find("-mono") != std::string_view::npos || t.ends_with("-m")) return 7;
+  if (t.find("color") != std::string_view::npos || t.find("-direct") != std::string_view::npos)
+    return 3;
+  if (speaks_xterm_mouse(t)) return 3;
+  for (std::string_view family : {"linux", "ansi", "cygwin", "eterm", "Eterm"})
+    if (starts_with(t, family)) return 3;
+  return 7;
+}
+
+int mouse_buttons_for_term(const char* term) {
+  return term && speaks_xterm_mouse(term) ? 3 : 0;
+}
+
+bool locale_is_utf8() {
+  // Asked without leaving the program's locale changed.
+  std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  const char* codeset = nullptr;
+  if (std::setlocale(LC_CTYPE, "")) codeset = nl_langinfo(CODESET);
+  bool utf8 = codeset && (contains_ci(codeset, "utf-8") || contains_ci(codeset, "utf8"));
+  bool known = codeset != nullptr;
+  std::setlocale(LC_CTYPE, previous.c_str());
+  if (known) return utf8;
+  // The locale is not installed: its name still tells what the user meant.
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return contains_ci(value, "utf-8") || contains_ci(value, "utf8");
+  }
+  return false;
+}
+
+}  // namespace platform

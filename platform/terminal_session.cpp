@@ -1,0 +1,174 @@
+#include "platform/terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::terminal_session {
+namespace {
+
+// Fixed buffers: the handlers may not allocate.
+constexpr std::size_t kMaxSequence = 256;
+char enter_bytes[kMaxSequence];
+std::size_t enter_length = 0;
+char leave_bytes[kMaxSequence];
+std::size_t leave_length = 0;
+
+termios saved_modes;
+termios raw_modes;
+volatile sig_atomic_t session_active = 0;
+volatile sig_atomic_t pending_events = 0;
+int wake_pipe[2] = {-1, -1};
+bool handlers_installed = false;
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+
+void write_fully(const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a hung-up terminal: nothing more to do
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void wake() {
+  char byte = 1;
+  ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
+  (void)ignored;
+}
+
+void on_end_signal(int sig) {
+  restore();
+  // SA_RESETHAND made the action the default again: the signal ends the
+  // program as it would have without us, now with a sane terminal.
+  ::raise(sig);
+}
+
+void on_stop(int) {
+  int saved_errno = errno;
+  if (session_active) {
+    write_fully(leave_bytes, leave_length);
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+  }
+  ::raise(SIGSTOP);
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  int saved_errno = errno;
+  if (session_active) {
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_modes);
+    write_fully(enter_bytes, enter_length);
+    pending_events = pending_events | kResumed;
+    wake();
+  }
+  errno = saved_errno;
+}
+
+void on_resize(int) {
+  int saved_errno = errno;
+  pending_events = pending_events | kResized;
+  wake();
+  errno = saved_errno;
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  ::sigaction(sig, &action, nullptr);
+}
+
+void install_handlers() {
+  if (handlers_installed) return;
+  handlers_installed = true;
+  if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  for (int sig : kEndSignals) install(sig, on_end_signal, SA_RESETHAND);
+  install(SIGTSTP, on_stop, SA_RESTART);
+  install(SIGCONT, on_continue, SA_RESTART);
+  install(SIGWINCH, on_resize, SA_RESTART);
+  std::atexit(restore);
+}
+
+void copy_sequence(const std::string& from, char* to, std::size_t& length) {
+  length = from.size() < kMaxSequence ? from.size() : kMaxSequence;
+  std::memcpy(to, from.data(), length);
+}
+
+}  // namespace
+
+bool start(const std::string& enter, const std::string& leave) {
+  if (session_active) return true;
+  if (::tcgetattr(STDIN_FILENO, &saved_modes) != 0) return false;
+  raw_modes = saved_modes;
+  raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+  raw_modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
+  raw_modes.c_cc[VMIN] = 1;
+  raw_modes.c_cc[VTIME] = 0;
+  copy_sequence(enter, enter_bytes, enter_length);
+  copy_sequence(leave, leave_bytes, leave_length);
+  install_handlers();
+  if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_modes) != 0) return false;
+  session_active = 1;
+  write_fully(enter_bytes, enter_length);
+  return true;
+}
+
+bool active() { return session_active; }
+
+void drain_input(int timeout_ms) {
+  if (!session_active) return;
+  static constexpr char kMouseOff[] = "\x1b[?1003l\x1b[?1006l\x1b[?1000l";
+  write_fully(kMouseOff, sizeof kMouseOff - 1);
+  ::tcdrain(STDOUT_FILENO);
+  pollfd fd = {STDIN_FILENO, POLLIN, 0};
+  char sink[256];
+  // Whatever the terminal sends until it falls quiet is dropped.
+  for (int rounds = 0; rounds < 10 && ::poll(&fd, 1, timeout_ms) > 0; ++rounds)
+    if (::read(STDIN_FILENO, sink, sizeof sink) <= 0) break;
+}
+
+void restore() {
+  if (!session_active) return;
+  int saved_errno = errno;
+  // Blocked so that an end signal cannot cut the sequence in half; the
+  // handler's own restore then finds the session closed.
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int sig : kEndSignals) sigaddset(&block, sig);
+  sigaddset(&block, SIGCONT);
+  sigaddset(&block, SIGTSTP);
+  ::sigprocmask(SIG_BLOCK, &block, &old);
+  if (session_active) {
+    session_active = 0;
+    write_fully(leave_bytes, leave_length);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+  }
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = saved_errno;
+}
+
+int take_events() {
+  if (wake_pipe[0] >= 0) {
+    char sink[64];
+    while (::read(wake_pipe[0], sink, sizeof sink) > 0) {
+    }
+  }
+  int events = pending_events;
+  pending_events = 0;
+  return events;
+}
+
+int wakeup_fd() { return wake_pipe[0]; }
+
+}  // namespace platform::terminal_session

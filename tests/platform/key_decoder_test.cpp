@@ -1,0 +1,156 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr int ext(int scan_code) { return 256 + scan_code; }
+constexpr int kEsc = 27;
+
+// Keys only; a mouse report shows as -1000.
+std::vector<int> keys_of(const std::vector<DecodedInput>& input) {
+  std::vector<int> keys;
+  for (const DecodedInput& in : input) keys.push_back(in.kind == DecodedInput::kKey ? in.key : -1000);
+  return keys;
+}
+
+// Feeds each chunk as one read, 1 ms apart, then lets every pending Esc expire.
+std::vector<DecodedInput> decode(const std::vector<std::string>& reads, bool utf8 = true) {
+  KeyDecoder decoder(utf8);
+  std::vector<DecodedInput> out;
+  std::int64_t now = 1000;
+  for (const std::string& r : reads) decoder.feed(r, now++, out);
+  decoder.expire(now + KeyDecoder::kEscTimeoutMs, out);
+  EXPECT_FALSE(decoder.pending());
+  return out;
+}
+
+struct Case {
+  const char* terminal;
+  std::string bytes;
+  std::vector<int> keys;
+};
+
+class SequenceTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SequenceTable, DecodesToDosKeyCodes) {
+  const Case& c = GetParam();
+  EXPECT_EQ(keys_of(decode({c.bytes})), c.keys) << c.terminal;
+  // The same bytes split after every position decode the same.
+  for (std::size_t cut = 1; cut < c.bytes.size(); ++cut)
+    EXPECT_EQ(keys_of(decode({c.bytes.substr(0, cut), c.bytes.substr(cut)})), c.keys)
+        << c.terminal << " split at " << cut;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, SequenceTable,
+    ::testing::Values(
+        // xterm normal and application cursor mode, with and without modifiers
+        Case{"xterm", "\x1b[A\x1b[B\x1b[C\x1b[D", {ext(72), ext(80), ext(77), ext(75)}},
+        Case{"xterm", "\x1bOA\x1bOB\x1bOC\x1bOD", {ext(72), ext(80), ext(77), ext(75)}},
+        Case{"xterm", "\x1b[H\x1b[F\x1bOH\x1bOF", {ext(71), ext(79), ext(71), ext(79)}},
+        Case{"xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {ext(59), ext(60), ext(61), ext(62)}},
+        Case{"xterm", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+             {ext(63), ext(64), ext(65), ext(66), ext(67), ext(68)}},
+        Case{"xterm", "\x1b[1;5A\x1b[1;2P\x1b[3;5~\x1b[1;3H", {ext(72), ext(59), ext(83), ext(71)}},
+        Case{"xterm", "\x1b[23~\x1b[24~\x1b[Z", {ext(133), ext(134), ext(15)}},
+        Case{"xterm keypad", "\x1bOM\x1bOp\x1bOy\x1bOk", {13, '0', '9', '+'}},
+        // VT220 editing keypad and function keys
+        Case{"vt220", "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
+             {ext(71), ext(82), ext(83), ext(79), ext(73), ext(81)}},
+        Case{"vt220", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {ext(59), ext(60), ext(61), ext(62)}},
+        // Linux console
+        Case{"linux", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+             {ext(59), ext(60), ext(61), ext(62), ext(63)}},
+        // rxvt: Home/End as 7~/8~, modifier finals $ ^ @, shifted arrows in lower case
+        Case{"rxvt", "\x1b[7~\x1b[8~\x1b[2$\x1b[5^\x1b[6@", {ext(71), ext(79), ext(82), ext(73), ext(81)}},
+        Case{"rxvt", "\x1b[a\x1bOd", {ext(72), ext(75)}},
+        // tmux and screen send the VT220 forms
+        Case{"tmux", "\x1b[1~\x1b[4~\x1bOA", {ext(71), ext(79), ext(72)}},
+        // plain keys: Backspace, Enter, Ctrl keys, Tab, NUL
+        Case{"any", "\x7f\x08\r\n\x03\x18\x19\t", {8, 8, 13, 13, 3, 24, 25, 9}},
+        Case{"any", std::string("a\0b", 3), {'a', ext(3), 'b'}},
+        // unknown sequences vanish whole, replies and keypad 5 included
+        Case{"any", "\x1b[99~x\x1b[?1;2cy\x1b[Ez\x1b[1;2;3;4;5;6Qw\x1b[2 qv\x1b[>0;1$y!",
+             {'x', 'y', 'z', ext(60), 'w', 'v', '!'}},
+        // Esc followed by another key (Alt-x), and Esc Esc
+        Case{"any", "\x1bx", {kEsc, 'x'}},
+        Case{"any", "\x1b\x1b[A", {kEsc, ext(72)}},
+        // UTF-8 text becomes code page 437; what the page lacks, and a
+        // glyph of a control code, never arrives
+        Case{"utf-8", "\xc3\xa9\xc3\x84\xe2\x82\xac\xe2\x98\xba!", {0x82, 0x8E, '!'}},
+        Case{"utf-8", "\xe9x\x80y", {'x', 'y'}}));
+
+TEST(KeyDecoder, LoneEscWaitsForItsTimeout) {
+  KeyDecoder decoder;
+  std::vector<DecodedInput> out;
+  decoder.feed("\x1b", 0, out);
+  decoder.expire(KeyDecoder::kEscTimeoutMs - 1, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(decoder.pending());
+  EXPECT_EQ(decoder.deadline(), KeyDecoder::kEscTimeoutMs);
+  decoder.expire(KeyDecoder::kEscTimeoutMs, out);
+  EXPECT_EQ(keys_of(out), std::vector<int>{kEsc});
+  EXPECT_FALSE(decoder.pending());
+}
+
+TEST(KeyDecoder, SplitReadWithinTheTimeoutIsOneKey) {
+  KeyDecoder decoder;
+  std::vector<DecodedInput> out;
+  decoder.feed("\x1b[", 0, out);
+  decoder.expire(20, out);
+  decoder.feed("6~", 30, out);
+  EXPECT_EQ(keys_of(out), std::vector<int>{ext(81)});
+}
+
+TEST(KeyDecoder, EscThenKeyAfterTheTimeoutAreTwoKeys) {
+  KeyDecoder decoder;
+  std::vector<DecodedInput> out;
+  decoder.feed("\x1b", 0, out);
+  decoder.feed("[A", 200, out);  // nobody polled in between
+  EXPECT_EQ(keys_of(out), (std::vector<int>{kEsc, '[', 'A'}));
+}
+
+TEST(KeyDecoder, IncompleteSequenceAtTimeoutIsSwallowed) {
+  EXPECT_EQ(keys_of(decode({"\x1b[1;5"})), std::vector<int>{});
+  EXPECT_EQ(keys_of(decode({"\x1b["})), (std::vector<int>{kEsc, '['}));
+  EXPECT_EQ(keys_of(decode({"\x1bO"})), (std::vector<int>{kEsc, 'O'}));
+}
+
+TEST(KeyDecoder, Latin1OutsideUtf8) {
+  EXPECT_EQ(keys_of(decode({"\xe9\xc4\x85"}, false)), (std::vector<int>{0x82, 0x8E}));
+}
+
+TEST(KeyDecoder, MouseReportsBecomeDriverEventsNeverKeys) {
+  struct MouseCase {
+    std::string bytes;
+    MouseReport report;
+  };
+  const MouseCase cases[] = {
+      {"\x1b[<0;10;5M", {0, true, 10, 5}},    // left press
+      {"\x1b[<0;10;5m", {0, false, 10, 5}},   // left release
+      {"\x1b[<2;80;25M", {1, true, 80, 25}},  // SGR right = DOS button 1
+      {"\x1b[<1;3;4M", {2, true, 3, 4}},      // SGR middle = DOS button 2
+      {"\x1b[<35;7;8M", {-1, false, 7, 8}},   // motion, no button
+      {"\x1b[<64;7;8M", {-1, false, 7, 8}},   // wheel
+      {"\x1b[<16;2;3M", {0, true, 2, 3}},     // Ctrl-click is still a click
+      {"\x1b[M\x20\x2a\x25", {0, true, 10, 5}},  // X10 form
+      {"\x1b[M\x23\x2a\x25", {-1, false, 10, 5}},
+  };
+  for (const MouseCase& c : cases) {
+    std::vector<DecodedInput> out = decode({c.bytes});
+    ASSERT_EQ(out.size(), 1u) << c.bytes.substr(1);
+    EXPECT_EQ(out[0].kind, DecodedInput::kMouse);
+    EXPECT_EQ(out[0].mouse, c.report) << c.bytes.substr(1);
+    // Split anywhere, the report still arrives whole.
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut)
+      EXPECT_EQ(decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}), out);
+  }
+}
+
+}  // namespace
+}  // namespace platform

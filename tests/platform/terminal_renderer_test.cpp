@@ -1,0 +1,166 @@
+#include "platform/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal_console.h"
+
+namespace platform {
+namespace {
+
+constexpr int kCells = kScreenRows * kScreenColumns;
+
+struct Screen {
+  std::vector<ScreenCell> cells = std::vector<ScreenCell>(kCells);
+  ScreenCell& at(int column, int row) { return cells[(row - 1) * kScreenColumns + column - 1]; }
+  void write(int column, int row, const std::string& text, std::uint8_t attr) {
+    for (char c : text) at(column++, row) = {static_cast<std::uint8_t>(c), attr};
+  }
+};
+
+const CursorState kHidden{1, 1, 0x20, 0};
+
+TEST(Glyphs, Cp437InUtf8AndAscii) {
+  struct Case {
+    std::uint8_t ch;
+    const char* utf8;
+    char ascii;
+  };
+  const Case cases[] = {{0xC9, "╔", '+'}, {0xCD, "═", '='}, {0xBA, "║", '|'}, {0xC4, "─", '-'},
+                        {0x10, "►", '>'}, {0x11, "◄", '<'}, {0x04, "♦", '*'}, {0x82, "é", 'e'},
+                        {0xDB, "█", '#'}, {0xB1, "▒", '%'}, {0xE1, "ß", 'B'}, {0x7F, "⌂", '^'},
+                        {0x00, " ", ' '}, {0xFF, "\u00a0", ' '}, {'A', "A", 'A'}};
+  for (const Case& c : cases) {
+    std::string utf8, ascii;
+    append_glyph(utf8, c.ch, true);
+    append_glyph(ascii, c.ch, false);
+    EXPECT_EQ(utf8, c.utf8) << int(c.ch);
+    EXPECT_EQ(ascii, std::string(1, c.ascii)) << int(c.ch);
+  }
+  for (int ch = 0; ch < 256; ++ch) {
+    char a = cp437_ascii(static_cast<std::uint8_t>(ch));
+    EXPECT_TRUE(a >= 0x20 && a < 0x7F) << ch;
+  }
+}
+
+TEST(Sgr, DosColoursAreNotAnsiColours) {
+  struct Case {
+    std::uint8_t attr;
+    const char* colour;
+    const char* mono;
+  };
+  const Case cases[] = {
+      {0x07, "\x1b[0;37;40m", "\x1b[0m"},      {0x1E, "\x1b[0;93;44m", "\x1b[0;1;7m"},
+      {0x4F, "\x1b[0;97;41m", "\x1b[0;1;7m"},  {0x31, "\x1b[0;34;46m", "\x1b[0;7m"},
+      {0x62, "\x1b[0;32;43m", "\x1b[0;7m"},    {0x0C, "\x1b[0;91;40m", "\x1b[0;1m"},
+      {0x08, "\x1b[0;90;40m", "\x1b[0;1m"},    {0x70, "\x1b[0;30;47m", "\x1b[0;7m"},
+      {0x8E, "\x1b[0;93;40;5m", "\x1b[0;1;5m"}, {0x01, "\x1b[0;34;40m", "\x1b[0;4m"},
+      {0x00, "\x1b[0;30;40m", "\x1b[0;8m"},    {0x56, "\x1b[0;33;45m", "\x1b[0;7m"},
+  };
+  for (const Case& c : cases) {
+    std::string colour, mono;
+    append_sgr(colour, c.attr, true);
+    append_sgr(mono, c.attr, false);
+    EXPECT_EQ(colour, c.colour) << int(c.attr);
+    EXPECT_EQ(mono, c.mono) << int(c.attr);
+  }
+}
+
+TEST(TerminalRenderer, OneChangedCellIsAShortUpdate) {
+  TerminalRenderer renderer({});
+  Screen s;
+  s.write(1, 1, "Hello", 0x1E);
+  std::string first = renderer.frame(s.cells.data(), kHidden, {});
+  EXPECT_GT(first.size(), static_cast<std::size_t>(kCells));  // a full paint
+  EXPECT_EQ(renderer.frame(s.cells.data(), kHidden, {}), "");
+
+  s.at(40, 12) = {0xC9, 0x4F};
+  std::string update = renderer.frame(s.cells.data(), kHidden, {});
+  EXPECT_EQ(update, "\x1b[12;40H\x1b[0;97;41m╔");
+  EXPECT_LT(update.size(), 40u);
+
+  // The next cells on, in the same attribute, need neither a move nor an SGR.
+  s.at(41, 12) = {0xCD, 0x4F};
+  s.at(42, 12) = {0xBB, 0x4F};
+  EXPECT_EQ(renderer.frame(s.cells.data(), kHidden, {}), "═╗");
+}
+
+TEST(TerminalRenderer, CursorVisibilityAndShape) {
+  TerminalRenderer renderer({});
+  Screen s;
+  renderer.frame(s.cells.data(), kHidden, {});
+  EXPECT_EQ(renderer.frame(s.cells.data(), {5, 3, 6, 7}, {}), "\x1b[3;5H\x1b[?25h\x1b[3 q");
+  EXPECT_EQ(renderer.frame(s.cells.data(), {6, 3, 6, 7}, {}), "\x1b[3;6H");
+  EXPECT_EQ(renderer.frame(s.cells.data(), {6, 3, 0, 7}, {}), "\x1b[1 q");   // solid
+  EXPECT_EQ(renderer.frame(s.cells.data(), {6, 3, 3, 7}, {}), "");           // half block = block
+  EXPECT_EQ(renderer.frame(s.cells.data(), {6, 3, 20, 19}, {}), "\x1b[?25l");  // start > end
+  EXPECT_EQ(renderer.frame(s.cells.data(), {6, 3, 11, 12}, {}), "\x1b[?25h\x1b[3 q");
+
+  TerminalRenderer console({true, true, true});
+  console.frame(s.cells.data(), kHidden, {});
+  EXPECT_EQ(console.frame(s.cells.data(), {1, 1, 0, 7}, {}), "\x1b[1;1H\x1b[?25h\x1b[?6c");
+}
+
+TEST(TerminalRenderer, PointerIsItsCellInverted) {
+  TerminalRenderer renderer({});
+  Screen s;
+  s.write(10, 5, "X", 0x1E);
+  renderer.frame(s.cells.data(), kHidden, {});
+  EXPECT_EQ(renderer.frame(s.cells.data(), kHidden, {true, 10, 5}), "\x1b[5;10H\x1b[0;94;43mX");
+  // Moving on repaints both cells; the cell buffer itself never changed.
+  EXPECT_EQ(renderer.frame(s.cells.data(), kHidden, {true, 11, 5}),
+            "\x1b[5;10H\x1b[0;93;44mX\x1b[0;30;47m ");
+  EXPECT_EQ(s.at(10, 5).attr, 0x1E);
+}
+
+TEST(TerminalRenderer, SmallTerminalShowsANoticeUntilItGrows) {
+  TerminalRenderer renderer({});
+  Screen s;
+  s.write(1, 1, "Menu", 0x07);
+  renderer.resize(60, 20);
+  std::string notice = renderer.frame(s.cells.data(), kHidden, {});
+  EXPECT_NE(notice.find(TerminalRenderer::kTooSmallNotice), std::string::npos);
+  EXPECT_EQ(notice.find("Menu"), std::string::npos);
+  EXPECT_EQ(renderer.frame(s.cells.data(), kHidden, {}), "");
+
+  renderer.resize(10, 5);
+  EXPECT_NE(renderer.frame(s.cells.data(), kHidden, {}).find("Please enl"), std::string::npos);
+
+  renderer.resize(120, 40);
+  std::string repaint = renderer.frame(s.cells.data(), kHidden, {});
+  EXPECT_EQ(repaint.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  EXPECT_NE(repaint.find("Menu"), std::string::npos);
+}
+
+TEST(ScreenReport, RowsFromFirstToLastNonBlank) {
+  Screen s;
+  s.write(4, 3, "VELMOR ERROR: x", 0x4F);
+  s.write(1, 5, "\xc9\xcd", 0x07);
+  for (int column = 1; column <= 80; ++column) s.at(column, 10).attr = 0x17;  // a blank blue bar
+  EXPECT_EQ(screen_report(s.cells.data(), {}, false), "   VELMOR ERROR: x\n\n╔═\n");
+  EXPECT_EQ(screen_report(s.cells.data(), {false, true, false}, false), "   VELMOR ERROR: x\n\n+=\n");
+  EXPECT_EQ(screen_report(s.cells.data(), {}, true),
+            "\x1b[0;37;40m   \x1b[0;97;41mVELMOR ERROR: x\x1b[0m\r\n\r\n\x1b[0;37;40m╔═\x1b[0m\r\n");
+  EXPECT_EQ(screen_report(Screen().cells.data(), {}, true), "");
+}
+
+TEST(TermNames, VideoModeAndMouseButtons) {
+  struct Case {
+    const char* term;
+    int mode, buttons;
+  };
+  const Case cases[] = {{nullptr, 7, 0},        {"", 7, 0},          {"dumb", 7, 0},
+                        {"vt100", 7, 0},        {"vt220", 7, 0},     {"xterm-mono", 7, 3},
+                        {"xterm", 3, 3},        {"xterm-256color", 3, 3}, {"screen", 3, 3},
+                        {"tmux-256color", 3, 3}, {"rxvt-unicode", 3, 3}, {"linux", 3, 0},
+                        {"alacritty", 3, 3},    {"ansi", 3, 0},      {"vt100-color", 3, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(video_mode_for_term(c.term), c.mode) << (c.term ? c.term : "unset");
+    EXPECT_EQ(mouse_buttons_for_term(c.term), c.buttons) << (c.term ? c.term : "unset");
+  }
+}
+
+}  // namespace
+}  // namespace platform
