@@ -40,7 +40,7 @@ DayNumber mdy_to_day(std::int16_t month, std::int16_t day, std::int16_t year,
 // The text is read in european_order with offsets and words; not changed.
 DayNumber text_to_day(const char* text, std::int16_t max_past);
 
-// No checks: months past 12 count as 12, years before 1970 add nothing.
+// No checks: months past 12 add the whole year, years before 1970 add nothing.
 DayNumber day_number(std::int16_t month, std::int16_t day, std::int16_t year);
 std::int16_t valid_date(std::int16_t month, std::int16_t day, std::int16_t year);
 // Two-digit years: 0-69 -> 2000-2069, 70-99 -> 1970-1999; 100-1969 -> -1.

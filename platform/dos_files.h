@@ -55,6 +55,10 @@ bool sync_directory(const char* dos_path);
 bool file_exists(const char* dos_path);  // any kind of entry
 bool is_directory(const char* dos_path);
 
+// Asked right after a failed call: true when it failed because a name in
+// its path does not exist (not for a device error or a refusal).
+bool failed_not_found();
+
 // Read-only attribute = the owner's write bit. get: 1 read-only, 0 not,
 // -1 failed.
 int get_read_only(const char* dos_path);
@@ -95,8 +99,10 @@ void reset_drives();
 
 // Failure injection for tests. Every call above that reaches the file
 // system counts as one file-system call; arm_failure(n) makes the n-th call
-// from now (1 = the next) fail as a device error would. 0 disarms.
-void arm_failure(long nth_call);
+// from now (1 = the next) fail as a device error would, or, with crash,
+// end the process at once (_exit 86) as a kill or a power cut would, before
+// the call reaches the file system. 0 disarms.
+void arm_failure(long nth_call, bool crash = false);
 long file_system_calls();  // calls counted since start
 bool failure_fired();      // the armed failure has happened
 

@@ -1,6 +1,7 @@
 #pragma once
 // The data file velmor.dat and its backup velmor.bak in \bin of the program's
 // drive.
+#include <cstddef>
 #include <cstdint>
 
 constexpr std::size_t path_size = 256;  // 255 characters and the terminator

@@ -44,6 +44,12 @@ void create_list_head();
 // reference_year and remind_date stands in the list already.
 int insert_event(const EventRecord& record);
 
+// insert_event for many records in a row (a load): start is null, list_head
+// or a node of the list left by the previous call; it moves on to the last
+// node earlier than the record, so records in date order are filed in
+// linear time. The result is insert_event's.
+int insert_event_from(EventNode*& start, const EventRecord& record);
+
 // Takes the node after prev out of the chain (null when there is none); the
 // caller owns it then and releases it with release_event or re-files it.
 EventNode* unlink_next(EventNode* prev);
