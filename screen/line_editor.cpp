@@ -166,8 +166,12 @@ struct Edit {
         place_cursor();
         break;
       case kF2:
-        if (fresh) refused = true;
-        else restore_field(field, text, 1, width, column, row), pos = 0;
+        if (fresh) {
+          refused = true;
+        } else {
+          restore_field(field, text, 1, width, column, row);
+          pos = 0;
+        }
         break;
       case kF3:
         cursor_style(0);
@@ -176,16 +180,25 @@ struct Edit {
         place_cursor();
         cursor_mode(1);
         break;
-      case kHome: pos = 0, place_cursor(); break;
-      case kEnd: pos = end_position(field, width), place_cursor(); break;
+      case kHome:
+        pos = 0;
+        place_cursor();
+        break;
+      case kEnd:
+        pos = end_position(field, width);
+        place_cursor();
+        break;
       case kLeft:
-        if (pos == 0) refused = true;
-        else --pos, place_cursor();
+      case kRight: {
+        int to = code == kLeft ? pos - 1 : pos + 1;
+        if (to < 0 || to >= width) {
+          refused = true;
+        } else {
+          pos = to;
+          place_cursor();
+        }
         break;
-      case kRight:
-        if (pos >= width - 1) refused = true;
-        else ++pos, place_cursor();
-        break;
+      }
       case kIns:
         insert = !insert;
         if (insert) cursor_style(4);
