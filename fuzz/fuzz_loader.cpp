@@ -1,12 +1,17 @@
 // Any bytes as velmor.dat: the load ends cleanly or with the invalid-file
 // message, every description stays terminated, and what loads saves and
-// loads back the same.
+// loads back as the same events (events equal in date and notice change
+// places with each load, as later-inserted ones go first).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "calendar/date_format.h"
+#include "calendar/day_number.h"
 #include "platform/dos_files.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
@@ -28,14 +33,23 @@ void set_up_drive() {
   if (!platform::is_directory(data_dir) && !platform::make_directory(data_dir)) std::abort();
 }
 
-std::string snapshot() {
-  std::string out;
+std::vector<std::string> snapshot() {
+  std::vector<std::string> out;
   for (EventNode* node = list_head->next; node; node = node->next) {
-    if (std::strlen(node->record.description) >= description_size) std::abort();
+    const EventRecord& record = node->record;
+    if (std::strlen(record.description) >= description_size) std::abort();
+    // Loaded values reach the date display as they stand.
+    char text[64];
+    CalendarDate date{};
+    long_date(record.remind_date, text, 1);
+    long_date(record.notify_date, text, 0);
+    split_day(record.remind_date, date);
+    year_difference(record.remind_date, record.reference_year);
     unsigned char bytes[record_size];
-    encode_record(node->record, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), record_size);
+    encode_record(record, bytes);
+    out.emplace_back(reinterpret_cast<const char*>(bytes), record_size);
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -52,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::strcmp(message, invalid_message) != 0) std::abort();
     return 0;
   }
-  std::string first = snapshot();
+  std::vector<std::string> first = snapshot();
   data_changed = 1;
   if (save_events() != nullptr || load_events() != nullptr) std::abort();
   if (snapshot() != first) std::abort();

@@ -50,7 +50,7 @@ void load_drives() {
   drives.loaded = true;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
-  if (xdg && *xdg) {
+  if (xdg && *xdg == '/') {  // a relative value is no base directory
     drives.c_root = std::string(xdg) + "/velmor";
   } else if (home && *home) {
     drives.c_root = std::string(home) + "/.local/share/velmor";
@@ -191,7 +191,17 @@ std::string drive_root(char letter) {
 
 bool host_path(const char* dos_path, std::string& out) { return resolve_path(dos_path, out); }
 
-FileHandle open_read(const char* dos_path) { return open_with(dos_path, O_RDONLY); }
+// A directory is no file to read, as under DOS.
+FileHandle open_read(const char* dos_path) {
+  FileHandle fd = open_with(dos_path, O_RDONLY);
+  struct stat info{};
+  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
 
 FileHandle create_file(const char* dos_path) {
   return open_with(dos_path, O_WRONLY | O_CREAT | O_TRUNC);

@@ -189,6 +189,7 @@ bool draw_divider(int left, int row, int right, int style, int use_colors, int f
   // scrolls it.
   int abs_left = w.left + left - 1, abs_row = w.top + row - 1;
   bool drawn = con.write_cells(abs_left, abs_row, abs_left + columns - 1, abs_row, cells.get());
+  con.move_cursor(left, row);
   con.move_cursor(right + 1, row);
   if (use_colors) con.set_attribute(entry_attr);
   return drawn;

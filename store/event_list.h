@@ -3,18 +3,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "calendar/day_number.h"
+
 constexpr std::size_t description_size = 71;  // 70 characters and the terminator
 constexpr std::size_t record_size = 87;       // bytes of one record in the data file
 
-// One event. Dates are DayNumbers; the file stores them as 32-bit unsigned
-// numbers, and after a load every date is at most 10,000,000, so they fit.
+// One event. The file stores the dates as 32-bit unsigned numbers; after a
+// load each is at most 10,000,000, so the DayNumber holds it.
 struct EventRecord {
   char description[description_size];  // code page 437, always terminated
   std::int16_t advance_days;           // 0-45
   std::int16_t reference_year;         // 1800-current year, -1 none
   std::int16_t handled;                // 1: the reminder search passes over it once
-  std::int32_t remind_date;
-  std::int32_t notify_date;            // remind_date - advance_days
+  DayNumber remind_date;
+  DayNumber notify_date;               // remind_date - advance_days
   std::uint16_t reserved;              // not interpreted; new records carry zero
 };
 

@@ -111,6 +111,11 @@ TEST_F(DataFileTest, HostileRecordsLoadSafely) {
   EXPECT_EQ(record.notify_date, 49710);
 }
 
+TEST_F(DataFileTest, DataFileThatCannotBeOpenedStopsTheLoad) {
+  std::filesystem::create_directories(host("bin/velmor.dat"));
+  EXPECT_STREQ(load_events(), "can't open file");
+}
+
 TEST_F(DataFileTest, FileNamesAreFoundInAnyCase) {
   write_host("BIN/VELMOR.DAT", bytes_of({event("upper", 10, 0)}, true));
   EXPECT_EQ(loaded(), std::vector<std::string>{"upper@10/0"});
