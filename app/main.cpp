@@ -37,10 +37,10 @@ void read_today() {
 }
 
 void format_today_text() {
-  int first = european_order ? today_date.day : today_date.month;
-  int second = european_order ? today_date.month : today_date.day;
-  std::snprintf(today_text, sizeof today_text, "%02d/%02d/%02d", first, second,
-                today_date.year % 100);
+  unsigned first = european_order ? today_date.day : today_date.month;
+  unsigned second = european_order ? today_date.month : today_date.day;
+  std::snprintf(today_text, sizeof today_text, "%02u/%02u/%02u", first % 100, second % 100,
+                static_cast<unsigned>(today_date.year) % 100);
 }
 
 void show_date_warning(const char* text, int ms) { timed_message(text, ms); }

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/globals.h"
 #include "app/help_screen.h"
@@ -68,7 +69,8 @@ std::int16_t handle_options(int argc, const char* const* argv, StartupRequest& r
     std::snprintf(text, sizeof text, "%s", release_date_text);
     if (check_date(text, 1, 1, 0, month, day, year, 6, -1, -1, 0, 0, found) == 0)
       fatal_error("zlib error, please contact programmer asap...");
-    std::snprintf(release_date_text, sizeof release_date_text, "%s", text);
+    // Form 6 is eight characters, like the text it replaces.
+    std::memcpy(release_date_text, text, sizeof release_date_text - 1);
   }
   if (color_display == 0) explode_delay = 1;
   if (request.help_requested) help_screen();
