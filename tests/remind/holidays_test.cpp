@@ -165,8 +165,7 @@ TEST_F(HolidayFill, RuleByName) {
 
 TEST_F(HolidayFill, InteractiveScreenListsEachChangeInItsColour) {
   insert_event(event(framed("Christmas Day").c_str(), day_of(2025y / December / 25), 10));
-  backend.push_idle(10);
-  backend.push_key('x');
+  key('x');
   fill_holidays(1);
   EXPECT_EQ(text(16, 2, 51), "VELMOR Re-Occurring Important Event Update Utility.");
   // 22 lines in a window of 21 rows: the first has scrolled away. Christmas
@@ -178,8 +177,7 @@ TEST_F(HolidayFill, InteractiveScreenListsEachChangeInItsColour) {
   EXPECT_EQ(text(28, 25, 27), " Press Any Key To Continue ");
   EXPECT_EQ(con.attr_at(28, 25), 0x20);
 
-  backend.push_idle(10);
-  backend.push_key('x');
+  key('x');
   fill_holidays(1);
   EXPECT_EQ(text(23, 13, 38), "The VELMOR file is already UP-TO-DATE.");
   EXPECT_EQ(con.attr_at(23, 13), 12);

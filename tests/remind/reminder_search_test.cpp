@@ -1,0 +1,295 @@
+#include "remind/reminder_search.h"
+
+#include "remind_fixture.h"
+#include "screen/keys.h"
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr std::uint8_t kHighlight = 0x30;  // black on cyan
+constexpr std::uint8_t kNormal = 0x13;     // cyan on blue
+constexpr std::uint8_t kDisabled = 0x10;   // black on blue
+constexpr const char* kChristmas = "\x11\x11\x11 Christmas Day \x10\x10\x10";
+
+struct Search : RemindFixtureT<3> {
+  std::string counter(std::size_t i) const { return frame_text(backend.seen.at(i), 42, 4, 7); }
+  std::string description(std::size_t i, int length) const {
+    return frame_text(backend.seen.at(i), 6, 10, length);
+  }
+  // The item drawn highlighted when keystroke i was read (0: none).
+  int highlighted(std::size_t i) const {
+    static constexpr int kPlaces[8][2] = {{5, 16}, {5, 18}, {5, 20}, {5, 22},
+                                          {43, 16}, {43, 18}, {43, 20}, {43, 22}};
+    int found = 0;
+    for (int item = 1; item <= 8; ++item)
+      if (frame_attr(backend.seen.at(i), kPlaces[item - 1][0], kPlaces[item - 1][1]) == kHighlight)
+        found = found ? -1 : item;
+    return found;
+  }
+  std::size_t tones() const { return backend.tones().size(); }
+};
+
+TEST_F(Search, NothingDueDrawsNothing) {
+  EXPECT_EQ(reminder_search(1), 0);  // empty list
+  insert_event(event("later", today_day + 20, 5));
+  EXPECT_EQ(reminder_search(1), 0);
+  EXPECT_EQ(screen_open, 0);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(text(1, row, 80), std::string(80, ' '));
+  screen_open = 1;  // from the main menu the screen is already open
+  EXPECT_EQ(reminder_search(0), 1);
+  EXPECT_EQ(data_changed, 0);
+}
+
+TEST_F(Search, ThreeDueEventsAreCountedAsEachIsContinued) {
+  insert_event(event("Pay the rent", today_day - 2, 0));
+  insert_event(event("Dentist", today_day, 0));
+  insert_event(event("Mom's Birthday", today_day + 3, 5, 1950));
+  insert_event(event("Not yet", today_day + 20, 5));
+  key(' ');
+  key('n');
+  key(kF1);
+  EXPECT_EQ(reminder_search(2), 1);
+  ASSERT_EQ(backend.seen.size(), 3u);
+  EXPECT_EQ(counter(0), " 1 of 3");
+  EXPECT_EQ(description(0, 12), "Pay the rent");
+  EXPECT_EQ(counter(1), " 2 of 3");
+  EXPECT_EQ(description(1, 7), "Dentist");
+  EXPECT_EQ(counter(2), " 3 of 3");
+  EXPECT_EQ(description(2, 14), "Mom's Birthday");
+  // What the third one showed stays on the screen.
+  EXPECT_EQ(text(6, 8, 30), "Saturday, December 19th, 2026 ");
+  EXPECT_EQ(text(46, 8, 24), "3 Days Advance Notice.  ");
+  EXPECT_EQ(con.attr_at(46, 8), 0x13);
+  EXPECT_EQ(text(6, 12, 15), "76 Years Old.  ");
+  EXPECT_EQ(frame_text(backend.seen[0], 46, 8, 15), "2 Days OVERDUE!");
+  EXPECT_EQ(frame_attr(backend.seen[0], 46, 8), 0x9E);  // blinking yellow on blue
+  EXPECT_EQ(frame_text(backend.seen[1], 46, 8, 6), "Today!");
+  EXPECT_EQ(frame_attr(backend.seen[1], 46, 8), 0x1A);
+  EXPECT_EQ(data_changed, 0);
+  for (EventNode* n = list_head->next; n; n = n->next) EXPECT_EQ(n->record.handled, 0);
+  EXPECT_TRUE(backend.script_done());
+}
+
+TEST_F(Search, ScreenLayoutWithTheBlinkingBorderOfABootRun) {
+  reminder_border_color = 130;
+  insert_event(event(kChristmas, today_day + 9, 10));
+  key(kEsc);
+  EXPECT_EQ(reminder_search(1), 1);
+  const Frame& f = backend.seen.at(0);
+  EXPECT_EQ(frame_text(f, 6, 4, 33), "VELMOR / Important Event Reminder");
+  EXPECT_EQ(frame_attr(f, 6, 4), 0x1E);
+  EXPECT_EQ(frame_text(f, 68, 4, 8), "12/16/26");
+  EXPECT_EQ(frame_text(f, 1, 1, 1), "\xDB");
+  EXPECT_EQ(frame_attr(f, 1, 1), 0xC2);  // blinking green on red
+  EXPECT_EQ(frame_attr(f, 80, 25), 0xC2);
+  EXPECT_EQ(frame_text(f, 2, 2, 1), "\xC9");
+  EXPECT_EQ(frame_text(f, 2, 6, 1), "\xC7");
+  EXPECT_EQ(frame_text(f, 2, 14, 1), "\xC7");
+  EXPECT_EQ(frame_text(f, 32, 24, 17), "Press ESC to quit");
+  EXPECT_EQ(frame_text(f, 5, 16, 34), " 1.  Continue / Next (SPACE BAR). ");
+  EXPECT_EQ(frame_text(f, 5, 22, 28), " 4.  Remind Again Next Year.");
+  EXPECT_EQ(frame_text(f, 43, 22, 29), " 8.  Remind Again Next Month.");
+  EXPECT_EQ(frame_attr(f, 5, 16), kHighlight);
+  EXPECT_EQ(frame_attr(f, 5, 18), kNormal);
+  EXPECT_EQ(frame_attr(f, 10, 18), 0x1E);  // hot letter D
+  EXPECT_EQ(frame_attr(f, 43, 16), kDisabled);
+  EXPECT_EQ(frame_attr(f, 55, 16), kDisabled);  // no hot letter on a disabled item
+  // Holiday markers light red, the name white.
+  EXPECT_EQ(frame_text(f, 6, 10, 21), kChristmas);
+  EXPECT_EQ(frame_attr(f, 6, 10), 0x1C);
+  EXPECT_EQ(frame_attr(f, 10, 10), 0x1F);
+  EXPECT_EQ(frame_attr(f, 26, 10), 0x1C);
+  EXPECT_EQ(frame_text(f, 46, 8, 24), "9 Days Advance Notice.  ");
+}
+
+TEST_F(Search, MenuSearchDrawsNoBorder) {
+  insert_event(event("x", today_day, 0));
+  key(kEsc);
+  reminder_search(0);
+  EXPECT_EQ(frame_text(backend.seen.at(0), 1, 1, 1), " ");
+}
+
+TEST_F(Search, DeletingTheLastDueEventEndsTheSearch) {
+  insert_event(event("First", today_day - 1, 0));
+  insert_event(event("Second", today_day, 0));
+  insert_event(event("Not yet", today_day + 20, 5));
+  key(' ');
+  key('d');
+  EXPECT_EQ(reminder_search(1), 1);
+  EXPECT_EQ(event_count, 2);
+  EXPECT_EQ(find("Second"), nullptr);
+  EXPECT_EQ(data_changed, 1);
+  EXPECT_TRUE(backend.script_done());
+}
+
+TEST_F(Search, NextWeekOnAnEventTenDaysOverdue) {
+  insert_event(event("Overdue", today_day - 10, 3));
+  insert_event(event("Today", today_day, 0));
+  key('w');
+  // A key while the new date is shown: it ends the message and is dropped.
+  backend.push_idle(1000);
+  backend.push_key('z');
+  key(kEsc);
+  EXPECT_EQ(reminder_search(1), 1);
+  ASSERT_EQ(backend.seen.size(), 3u);
+  EXPECT_NE(frame_text(backend.seen[1], 1, 1, 80 * 25).find("Sunday, December 20th, 2026"),
+            std::string::npos);
+  EXPECT_EQ(counter(2), " 2 of 2");
+  EXPECT_EQ(description(2, 5), "Today");
+  EXPECT_EQ(highlighted(2), 7);
+  const EventRecord& moved = find("Overdue")->record;
+  EXPECT_EQ(moved.remind_date, today_day + 4);
+  EXPECT_EQ(moved.notify_date, today_day + 1);
+  EXPECT_EQ(list_head->next->record.description[0], 'T');  // re-filed after "Today"
+  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(tones(), 0u);
+}
+
+TEST_F(Search, ChangeAdvanceNotice) {
+  insert_event(event("Due today", today_day, 5));
+  insert_event(event("Five ahead", today_day + 5, 10));
+  insert_event(event("Also ahead", today_day + 6, 10));
+  key('a');  // refused on the day itself
+  key(' ');
+  key('3');
+  key(kCtrlY);
+  key('3');
+  key(kEnter);  // 3 days: no longer due, the next event follows
+  key(kF3);
+  key(kCtrlY);
+  keys("12");
+  key(kEnter);  // 12 is not lower: nothing changes
+  key(kEsc);
+  EXPECT_EQ(reminder_search(1), 1);
+  EXPECT_EQ(tones(), 1u);
+  EXPECT_EQ(counter(1), " 1 of 3");  // a refusal moves nothing on
+  EXPECT_EQ(highlighted(1), 1);
+  const EventRecord& lowered = find("Five ahead")->record;
+  EXPECT_EQ(lowered.advance_days, 3);
+  EXPECT_EQ(lowered.notify_date, today_day + 2);
+  const EventRecord& kept = find("Also ahead")->record;
+  EXPECT_EQ(kept.advance_days, 10);
+  EXPECT_EQ(kept.notify_date, today_day - 4);
+  std::size_t last = backend.seen.size() - 1;
+  EXPECT_EQ(counter(last), " 3 of 3");
+  EXPECT_EQ(description(last, 10), "Also ahead");
+  EXPECT_EQ(highlighted(last), 3);
+  EXPECT_EQ(data_changed, 1);
+}
+
+TEST_F(Search, HolidayEventRefusesItemsFiveToEightAndKeepsTheHighlightOffThem) {
+  insert_event(event("Plain", today_day - 1, 0));
+  insert_event(event(kChristmas, today_day + 9, 10));
+  key(kEnd);  // item 8 on the plain event
+  key('w');   // next week: highlight stays on 7, the holiday follows
+  backend.push_idle(1000);
+  backend.push_key('z');  // ends the shown date
+  const int refused[] = {'5', '6', '7', '8', 'r', 'e', 'w', 'm', kF5, kF6, kF7, kF8};
+  for (int k : refused) key(k);
+  key(kDown);
+  key(kRight);  // from item 2
+  key(kDown);
+  key(kDown);   // item 4
+  key(kDown);   // back to 1
+  key(kUp);     // 4
+  key(kHome);   // 1
+  key(kEnd);    // 4
+  key(kEsc);
+  const DayNumber christmas = find("Christmas")->record.remind_date;
+  EXPECT_EQ(reminder_search(1), 1);
+  EXPECT_EQ(tones(), 13u);
+  EXPECT_EQ(find("Christmas")->record.remind_date, christmas);
+  EXPECT_STREQ(find("Christmas")->record.description, kChristmas);
+  const std::size_t first = 3;  // the holiday's first keystroke
+  EXPECT_EQ(description(first, 21), kChristmas);
+  EXPECT_EQ(highlighted(first), 1);
+  EXPECT_EQ(frame_attr(backend.seen[first], 43, 20), kDisabled);
+  const int expected[] = {1, 2, 2, 3, 4, 1, 4, 1, 4};  // after Down, Right ... End
+  for (std::size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(highlighted(first + 12 + i), expected[i]) << "key " << i;
+}
+
+TEST_F(Search, EnterCarriesOutTheHighlightedItem) {
+  insert_event(event("Overdue", today_day - 10, 0));
+  insert_event(event("Today", today_day, 0));
+  key(kEnd);
+  key(kUp);
+  key(kEnter);  // item 7: next week
+  key(kEsc);
+  EXPECT_EQ(reminder_search(1), 1);
+  EXPECT_EQ(find("Overdue")->record.remind_date, today_day + 4);
+  EXPECT_EQ(description(backend.seen.size() - 1, 5), "Today");
+}
+
+TEST_F(Search, ClicksOnItemsTheEscLabelAndBetweenTheColumns) {
+  insert_event(event("First", today_day - 1, 0));
+  insert_event(event("Second", today_day, 0));
+  click(0, 40, 18);  // between the columns: beeps, nothing else
+  click(0, 10, 16);  // item 1
+  click(0, 35, 24);  // the Esc label
+  EXPECT_EQ(reminder_search(1), 1);
+  EXPECT_EQ(tones(), 1u);
+  EXPECT_EQ(text(6, 10, 6), "Second");
+  EXPECT_EQ(data_changed, 0);
+  EXPECT_TRUE(backend.script_done());
+
+  click(2, 43, 20);  // the middle button carries out the highlighted item 1
+  click(1, 43, 20);  // the right button ends
+  EXPECT_EQ(reminder_search(1), 1);
+  EXPECT_EQ(text(6, 10, 6), "Second");
+  EXPECT_TRUE(backend.script_done());
+}
+
+TEST_F(Search, ControlKeysAreNoItems) {
+  insert_event(event("x", today_day, 0));
+  key(kBackspace);  // code 8, as item 8's click code
+  key(1);
+  key(kEsc);
+  EXPECT_EQ(reminder_search(1), 1);
+  EXPECT_EQ(find("x")->record.remind_date, today_day);
+  EXPECT_EQ(tones(), 2u);
+}
+
+TEST_F(Search, MovesPast2069AreRefused) {
+  set_today(2069y / December / 20);
+  insert_event(event("x", today_day, 0));
+  key('y');
+  key('m');
+  key('w');
+  backend.push_idle(1000);
+  backend.push_key('z');
+  EXPECT_EQ(reminder_search(1), 1);
+  EXPECT_EQ(tones(), 2u);
+  EXPECT_EQ(find("x")->record.remind_date, today_day + 7);
+}
+
+TEST_F(Search, NextYearOfAHolidayFollowsItsRule) {
+  set_today(2026y / November / 26);  // Thanksgiving
+  insert_event(event("\x11\x11\x11 Thanksgiving Day \x10\x10\x10", today_day, 1));
+  key('y');
+  EXPECT_EQ(reminder_search(1), 1);
+  EXPECT_EQ(list_head->next->record.remind_date, day_of(2027y / November / 25));
+  EXPECT_EQ(list_head->next->record.notify_date, day_of(2027y / November / 24));
+}
+
+TEST_F(Search, ChangeRemindDateAndDescription) {
+  insert_event(event("Old text", today_day, 0));
+  key('e');
+  key(kCtrlY);
+  keys("New text");
+  key(kEnter);
+  key('r');
+  key(kCtrlY);
+  keys("12/30/26");
+  key(kEnter);
+  backend.push_idle(1000);
+  backend.push_key('z');
+  EXPECT_EQ(reminder_search(1), 1);
+  const EventRecord& e = list_head->next->record;
+  EXPECT_STREQ(e.description, "New text");
+  EXPECT_EQ(e.remind_date, day_of(2026y / December / 30));
+  EXPECT_EQ(data_changed, 1);
+}
+
+}  // namespace
