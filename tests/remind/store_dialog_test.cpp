@@ -1,0 +1,111 @@
+#include "store/dialog/store_dialog.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/dos_files.h"
+#include "remind_fixture.h"
+#include "screen/keys.h"
+
+namespace {
+
+// The dialog over a scribbled screen, with a temporary drive C:.
+struct StoreDialog : RemindFixtureT<3> {
+  void SetUp() override {
+    RemindFixtureT<3>::SetUp();
+    char pattern[] = "/tmp/velmor-dialog-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    home_ = pattern;
+    setenv("XDG_DATA_HOME", home_.c_str(), 1);
+    platform::reset_drives();
+    build_paths("C:\\velmor");
+    insert_event(event("Dentist", today_day + 3, 2));
+    data_changed = 1;
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column) {
+        std::uint8_t cell[2] = {static_cast<std::uint8_t>('A' + (row + column) % 26),
+                                static_cast<std::uint8_t>(0x10 + row % 7)};
+        con.write_cells(column, row, column, row, cell);
+      }
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+    platform::reset_drives();
+    RemindFixtureT<3>::TearDown();
+  }
+  bool stored() const { return platform::file_exists(data_path); }
+  Frame screen() const {
+    Frame f;
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column)
+        f[(row - 1) * 80 + column - 1] = {con.char_at(column, row), con.attr_at(column, row)};
+    return f;
+  }
+  std::string home_;
+};
+
+TEST_F(StoreDialog, RefusingAnswersStoreNothing) {
+  for (int answer : {int{'n'}, int{'q'}, int{'u'}, int{'c'}, int{kEsc}}) {
+    key(answer);
+    EXPECT_EQ(store_dialog(0), 0) << answer;
+    EXPECT_EQ(data_changed, 1);
+    EXPECT_FALSE(stored());
+  }
+  click(1, 40, 12);  // the right button, anywhere
+  EXPECT_EQ(store_dialog(0), 0);
+  click(0, 46, 12);  // the Cancel button
+  EXPECT_EQ(store_dialog(0), 0);
+  EXPECT_FALSE(stored());
+}
+
+TEST_F(StoreDialog, AgreeingAnswersStoreAndTheScreenComesBack) {
+  const Frame before = screen();
+  for (int answer : {int{kEnter}, int{'o'}, int{'y'}}) {
+    data_changed = 1;
+    key(answer);
+    EXPECT_EQ(store_dialog(1), 1) << answer;
+    EXPECT_EQ(data_changed, 0);
+    EXPECT_TRUE(stored());
+    EXPECT_EQ(screen(), before);
+  }
+  data_changed = 1;
+  click(0, 33, 12);  // OKAY
+  EXPECT_EQ(store_dialog(0), 1);
+  EXPECT_EQ(data_changed, 0);
+}
+
+TEST_F(StoreDialog, WhatTheDialogShows) {
+  explode_delay = 1;  // the dialog explodes all the same
+  key(kEsc);
+  store_dialog(0);
+  const Frame& f = backend.seen.at(0);
+  EXPECT_EQ(frame_text(f, 33, 10, 18), "Store the Changes?");
+  EXPECT_EQ(frame_attr(f, 33, 10), 0x2F);
+  EXPECT_EQ(frame_text(f, 32, 12, 4), "OKAY");
+  EXPECT_EQ(frame_attr(f, 32, 12), 0x29);
+  EXPECT_EQ(frame_attr(f, 33, 12), 0x2F);
+  EXPECT_EQ(frame_text(f, 46, 12, 6), "Cancel");
+  EXPECT_EQ(frame_attr(f, 47, 12), 0x20);
+  EXPECT_EQ(frame_text(f, 25, 9, 1), "\xDA");
+  int twenties = 0;
+  for (int ms : backend.pauses()) twenties += ms == 20;
+  EXPECT_GT(twenties, 0);
+  EXPECT_EQ(backend.tones().size(), 1u);  // the 30 ms beep
+
+  key(kEsc);
+  data_changed = 1;
+  store_dialog(1);
+  EXPECT_EQ(frame_text(backend.seen.at(1), 47, 12, 4), "Undo");
+}
+
+TEST_F(StoreDialog, NothingChangedAsksNothing) {
+  data_changed = 0;
+  const Frame before = screen();
+  EXPECT_EQ(store_dialog(0), 1);
+  EXPECT_EQ(screen(), before);
+  EXPECT_TRUE(backend.tones().empty());
+  EXPECT_FALSE(stored());
+}
+
+}  // namespace
