@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
   mouse_present = mouse_reset();
   StartupRequest request;
   if (handle_options(argc, argv, request) != argc) fatal_error("Invalid option, -h for help");
+  // -m: the terminal is not asked for mouse reports at all.
+  if (mouse_present == 0) con.mouse().set_buttons(0);
   format_today_text();
   // 12-16.
   build_paths(dos_program_path.c_str());
