@@ -1,1 +1,86 @@
-int main() { return 0; }
+// velmor: the important event reminder.
+#include <memory>
+
+#include "app/globals.h"
+#include "app/options.h"
+#include "app/shell.h"
+#include "calendar/date_format.h"
+#include "calendar/day_number.h"
+#include "calendar/settings.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/fatal.h"
+#include "platform/terminal_console.h"
+#include "screen/console.h"
+#include "screen/effects.h"
+#include "screen/keys.h"
+#include "screen/message_box.h"
+#include "screen/settings.h"
+#include "store/data_file.h"
+#include "store/event_list.h"
+
+namespace {
+
+void detect_colours() {
+  console().query_text_info(startup_text_info);
+  int mode = startup_text_info.currmode;
+  if (mode < 2) color_display = -1;
+  else if (std::getenv("NOCOLOR") || mode == 2 || mode == 7) color_display = 0;
+  else color_display = 1;
+}
+
+void read_today() {
+  platform::LocalTime now = platform::local_now();
+  today_date.year = static_cast<std::int16_t>(now.year);
+  today_date.month = static_cast<std::uint8_t>(now.month);
+  today_date.day = static_cast<std::uint8_t>(now.day);
+}
+
+void format_today_text() {
+  unsigned first = european_order ? today_date.day : today_date.month;
+  unsigned second = european_order ? today_date.month : today_date.day;
+  std::snprintf(today_text, sizeof today_text, "%02u/%02u/%02u", first % 100, second % 100,
+                static_cast<unsigned>(today_date.year) % 100);
+}
+
+void show_date_warning(const char* text, int ms) { timed_message(text, ms); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::unique_ptr<platform::ConsoleBackend> backend = platform::make_terminal_console();
+  Console con(*backend);
+  install_console(&con);
+  install_fatal_report();
+  set_date_warning_hook(show_date_warning);
+
+  // 1. The program's own path; its drive is C:.
+  std::string dos_program_path = platform::program_dos_path(argc > 0 ? argv[0] : nullptr);
+  if (dos_program_path.empty()) fatal_error("Must use 3.0 or higher");
+  // 2-3. Ctrl-C and Ctrl-Break are keys no screen acts on; failing device
+  // calls simply return their error.
+  platform::ignore_interrupt_keys();
+  // 4-7.
+  detect_colours();
+  if (const char* message = drive_writable(dos_program_path[0])) fatal_error("%s", message);
+  read_today();
+  if (check_report(argc, argv)) program_end(0);
+  // 8-11.
+  if (std::getenv("EUROPEAN")) european_order = 1;
+  mouse_present = mouse_reset();
+  StartupRequest request;
+  if (handle_options(argc, argv, request) != argc) fatal_error("Invalid option, -h for help");
+  // -m: the terminal is not asked for mouse reports at all.
+  if (mouse_present == 0) con.mouse().set_buttons(0);
+  format_today_text();
+  // 12-16.
+  build_paths(dos_program_path.c_str());
+  today_day = date_to_day(today_date.day, today_date.month, today_date.year);
+  if (today_day == 0) fatal_error("system date must be between 1970 and 2069");
+  caps_lock_saved = caps_lock(0);
+  create_list_head();
+  if (const char* message = load_events()) fatal_error("%s", message);
+
+  program_exit(0);
+  return 0;
+}

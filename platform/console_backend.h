@@ -47,6 +47,9 @@ class ConsoleBackend {
   // 3 for a display that shows colours, 7 for one that does not.
   virtual int video_mode() const = 0;
 
+  // True when a real terminal shows the screen (stdin and stdout are one).
+  virtual bool has_terminal() const = 0;
+
   // Called before an operation that needs a real screen (a key, a box, the
   // opening effect); a backend without one ends the program.
   virtual void require_screen() = 0;

@@ -44,6 +44,8 @@ class MemoryConsole : public ConsoleBackend {
   void speaker_off() override {}
   MouseDriver& mouse() override { return mouse_; }
   int video_mode() const override { return video_mode_; }
+  bool has_terminal() const override { return has_terminal_; }
+  void set_has_terminal(bool yes) { has_terminal_ = yes; }
   void require_screen() override {}
   void finish(const ScreenCell* cells) override;
 
@@ -65,6 +67,7 @@ class MemoryConsole : public ConsoleBackend {
   int presents_ = 0;
   CursorState cursor_;
   bool finished_ = false;
+  bool has_terminal_ = true;
 };
 
 }  // namespace platform

@@ -130,6 +130,8 @@ class TerminalConsole : public ConsoleBackend {
   MouseDriver& mouse() override { return mouse_; }
   int video_mode() const override { return video_mode_; }
 
+  bool has_terminal() const override { return tty_; }
+
   void require_screen() override {
     if (!tty_) fatal_error("no terminal, run VELMOR in a terminal");
     start();

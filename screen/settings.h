@@ -9,4 +9,5 @@ extern std::int16_t explode_delay;   // ms a growth step of exploding boxes; 1 =
 extern std::int16_t mouse_present;   // buttons of the mouse driver; 0 = no mouse
 extern std::int16_t screen_open;     // 1 once the opening effect has run
 extern std::int16_t menu_started;    // 1 once the main menu has been entered
+extern std::int16_t reminder_border_color;  // border colour of the boot-time reminder screen
 extern TextInfo startup_text_info;   // the screen as found; its attribute is restored at the ends

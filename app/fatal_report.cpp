@@ -1,0 +1,40 @@
+#include <cstdio>
+
+#include "app/globals.h"
+#include "app/shell.h"
+#include "platform/fatal.h"
+#include "platform/std_streams.h"
+#include "screen/console.h"
+#include "screen/keys.h"
+#include "screen/settings.h"
+#include "screen/windows.h"
+
+namespace {
+
+[[noreturn]] void report(const char* message) {
+  Console& con = console();
+  // A failure while reporting must not come back here.
+  set_fatal_handler(nullptr);
+  if (!con.backend().has_terminal()) {
+    // No screen to keep the report on: standard error alone.
+    std::fprintf(stderr, "\n   VELMOR ERROR: %s\n", message);
+    caps_lock(caps_lock_saved);
+    program_end(1);
+  }
+  con.set_window(1, 1, 80, 25);
+  con.set_attribute(startup_text_info.attribute);
+  con.clear_window();
+  con.write_formatted("\n\n\r   %s ERROR: ", "VELMOR");
+  con.write_string(message);
+  if (!platform::stderr_is_terminal()) std::fprintf(stderr, "VELMOR ERROR: %s\n", message);
+  con.write_string("\n\n\r");
+  con.clear_eol();
+  beep(40);
+  cursor_mode(1);
+  caps_lock(caps_lock_saved);
+  program_end(1);
+}
+
+}  // namespace
+
+void install_fatal_report() { set_fatal_handler(report); }

@@ -1,0 +1,78 @@
+#include "app/options.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/globals.h"
+#include "app/help_screen.h"
+#include "app/option_scanner.h"
+#include "calendar/day_number.h"
+#include "calendar/settings.h"
+#include "platform/fatal.h"
+#include "screen/settings.h"
+
+namespace {
+constexpr const char* kOptionTable = "bBcCeEf:F:hHmMoOsSxX";
+constexpr const char* kFillValue = "ill_with_reoccuring_events";
+}  // namespace
+
+std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& request) {
+  std::int16_t index = 0;
+  for (;;) {
+    const char* value = nullptr;
+    std::int16_t letter = z_getopt(argc, argv, kOptionTable, &value, &index, 0);
+    if (letter == -1) return index;
+    switch (letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter) {
+      case 'B':
+        reminder_border_color = 130;
+        break;
+      case 'C':
+        color_display = color_display == 0 ? 1 : 0;
+        break;
+      case 'E':
+        european_order = 1;
+        break;
+      case 'F':
+        if (!value || strcasecmp(value, kFillValue) != 0) return 0;
+        request.fill_requested = true;
+        break;
+      case 'H':
+        request.help_requested = true;
+        break;
+      case 'M':
+        mouse_present = 0;
+        break;
+      case 'O':
+      case 'S':
+        if (request.search_mode != 0) return 0;
+        request.search_mode = letter == 'O' || letter == 'o' ? 2 : 1;
+        break;
+      case 'X':
+        explode_delay = 1;
+        break;
+      default:
+        return 0;
+    }
+  }
+}
+
+std::int16_t handle_options(int argc, const char* const* argv, StartupRequest& request) {
+  std::int16_t index = scan_options(argc, argv, request);
+  if (index != argc) return index;
+  if (european_order == 1) {
+    // Read month first, written back day/month/year (form 6).
+    std::int16_t month = 0, day = 0, year = 0;
+    std::uint16_t found = 0;
+    char text[21];
+    std::snprintf(text, sizeof text, "%s", release_date_text);
+    if (check_date(text, 1, 1, 0, month, day, year, 6, -1, -1, 0, 0, found) == 0)
+      fatal_error("zlib error, please contact programmer asap...");
+    // Form 6 is eight characters, like the text it replaces.
+    std::memcpy(release_date_text, text, sizeof release_date_text - 1);
+  }
+  if (color_display == 0) explode_delay = 1;
+  if (request.help_requested) help_screen();
+  return index;
+}

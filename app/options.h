@@ -1,0 +1,17 @@
+#pragma once
+// The command line of velmor.
+#include <cstdint>
+
+struct StartupRequest {
+  int search_mode = 0;  // 0 none, 1 -s, 2 -o
+  bool fill_requested = false;
+  bool help_requested = false;
+};
+
+// Scans the options into the settings and the request. Returns the last
+// index the scanner reported, 0 for an invalid option; the caller compares
+// it with argc. Shows the help screen (which ends the program) when asked.
+std::int16_t handle_options(int argc, const char* const* argv, StartupRequest& request);
+
+// Scanning only, without the steps after the last option (for tests).
+std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& request);

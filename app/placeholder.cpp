@@ -1,1 +1,0 @@
-int velmor_app_placeholder = 0;

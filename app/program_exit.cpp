@@ -1,0 +1,32 @@
+#include <cstdlib>
+
+#include "app/globals.h"
+#include "app/shell.h"
+#include "screen/console.h"
+#include "screen/effects.h"
+#include "screen/settings.h"
+#include "screen/windows.h"
+#include "store/data_file.h"
+#include "store/dialog/store_dialog.h"
+
+void program_end(int code) {
+  console().finish();
+  std::exit(code);
+}
+
+int program_exit(int code) {
+  if (screen_open == 1 && menu_started == 1) {
+    store_dialog(0);
+    closing_effect();
+  } else {
+    if (data_changed == 1) {
+      console().set_window(1, 1, 80, 25);
+      if (store_dialog(0) == 0) return 0;
+    }
+    if (screen_open == 1) closing_effect();
+  }
+  cursor_mode(1);
+  color_foreground(startup_text_info.attribute);
+  caps_lock(caps_lock_saved);
+  program_end(code);
+}

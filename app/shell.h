@@ -1,0 +1,23 @@
+#pragma once
+// The ends of the program and the checks of its start.
+#include <cstdint>
+
+// The common exit path: the store dialog when changes are unsaved, the
+// closing effect, cursor and Caps Lock back. Returns 0 only when the user
+// refused to store the changes of a boot-time search; otherwise never.
+int program_exit(int code);
+
+// 1 the first time it runs on a day (the data file's date stamp moves to
+// today), else 0.
+int stamp_today();
+
+// Null when a temporary file can be made in the current directory of the
+// drive, else " : drive is not writable" with the drive letter in front.
+const char* drive_writable(char drive);
+
+// The -check report when the command line is exactly "-check" or "/check":
+// 1 when it ran, else 0.
+int check_report(int argc, const char* const* argv);
+
+// Installs the report of fatal_error (the console must be installed).
+void install_fatal_report();

@@ -1,0 +1,64 @@
+// The start-up checks that reach the system: the drive test, the once-a-day
+// stamp and Caps Lock.
+#include <cstdio>
+
+#include "app/globals.h"
+#include "app/shell.h"
+#include "calendar/settings.h"
+#include "platform/dos_files.h"
+#include "platform/keyboard_flags.h"
+#include "screen/console.h"
+#include "store/data_file.h"
+
+const char* drive_writable(char drive) {
+  static char message[] = " : drive is not writable";
+  char letter = drive >= 'a' && drive <= 'z' ? static_cast<char>(drive - 'a' + 'A') : drive;
+  char previous = platform::current_drive();
+  platform::set_current_drive(letter);
+  // A name of our own, so a file left by another run is never taken.
+  char name[32];
+  bool writable = false;
+  for (int n = 0; n < 100 && !writable; ++n) {
+    std::snprintf(name, sizeof name, "%c:VELMOR%02d.TMP", letter, n);
+    platform::FileHandle handle = platform::create_new_file(name);
+    if (handle < 0) {
+      if (!platform::file_exists(name)) break;
+      continue;
+    }
+    platform::close_file(handle);
+    writable = platform::delete_file(name);
+  }
+  platform::set_current_drive(previous);
+  if (writable) return nullptr;
+  message[0] = letter;
+  return message;
+}
+
+int stamp_today() {
+  // Without a terminal nobody saw the day's reminder: keep it for the next run.
+  if (!console().backend().has_terminal()) return 0;
+  platform::FileHandle handle = platform::open_read(data_path);
+  if (handle < 0) return 0;
+  platform::FileDate stamp{};
+  int result = 0;
+  if (platform::get_file_date(handle, stamp) &&
+      !(stamp.day == today_date.day && stamp.month == today_date.month &&
+        stamp.year == today_date.year)) {
+    platform::set_file_date(handle, {today_date.day, today_date.month, today_date.year});
+    result = 1;
+  }
+  platform::close_file(handle);
+  return result;
+}
+
+std::int16_t caps_lock(int op) {
+  bool before = platform::caps_lock_state();
+  switch (op) {
+    case 0: platform::set_caps_lock_state(false); break;
+    case 1: platform::set_caps_lock_state(true); break;
+    case 2: platform::set_caps_lock_state(!before); break;
+    case 3: break;
+    default: return -1;
+  }
+  return before ? 1 : 0;
+}

@@ -1,0 +1,74 @@
+// Any bytes as velmor.dat: the load ends cleanly or with the invalid-file
+// message, every description stays terminated, and what loads saves and
+// loads back as the same events (events equal in date and notice change
+// places with each load, as later-inserted ones go first).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "calendar/date_format.h"
+#include "calendar/day_number.h"
+#include "platform/dos_files.h"
+#include "store/data_file.h"
+#include "store/event_list.h"
+
+namespace {
+
+const char* const invalid_message = "Invalid VELMOR.DAT file, invalid file ?? new version ??";
+
+void set_up_drive() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char pattern[] = "/tmp/velmor-fuzz-XXXXXX";
+  if (!mkdtemp(pattern)) std::abort();
+  setenv("XDG_DATA_HOME", pattern, 1);
+  platform::reset_drives();
+  build_paths("C:\\velmor");
+  create_list_head();
+  if (!platform::is_directory(data_dir) && !platform::make_directory(data_dir)) std::abort();
+}
+
+std::vector<std::string> snapshot() {
+  std::vector<std::string> out;
+  for (EventNode* node = list_head->next; node; node = node->next) {
+    const EventRecord& record = node->record;
+    if (std::strlen(record.description) >= description_size) std::abort();
+    // Loaded values reach the date display as they stand.
+    char text[64];
+    CalendarDate date{};
+    long_date(record.remind_date, text, 1);
+    long_date(record.notify_date, text, 0);
+    split_day(record.remind_date, date);
+    year_difference(record.remind_date, record.reference_year);
+    unsigned char bytes[record_size];
+    encode_record(record, bytes);
+    out.emplace_back(reinterpret_cast<const char*>(bytes), record_size);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  set_up_drive();
+  platform::FileHandle file = platform::create_file(data_path);
+  if (file < 0 || (size > 0 && !platform::write_file(file, data, size))) std::abort();
+  platform::close_file(file);
+
+  const char* message = load_events();
+  if (message) {
+    if (std::strcmp(message, invalid_message) != 0) std::abort();
+    return 0;
+  }
+  std::vector<std::string> first = snapshot();
+  data_changed = 1;
+  if (save_events() != nullptr || load_events() != nullptr) std::abort();
+  if (snapshot() != first) std::abort();
+  return 0;
+}

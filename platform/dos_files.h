@@ -1,0 +1,109 @@
+#pragma once
+// The DOS file services, stood in on the host file system.
+//
+// Paths are DOS texts ("C:\bin\velmor.dat", "bin\velmor.dat", "C:x.tmp";
+// "\" or "/" separate). A drive table maps letters to host directories:
+// C: is $XDG_DATA_HOME/velmor (or $HOME/.local/share/velmor), created mode
+// 0700 the first time a call needs it; every other letter is a drive that
+// is not ready, so each call on it fails. Each path component is looked up
+// case-insensitively; a component that does not exist keeps the case it was
+// written in, so new names are created as given. ".." never climbs above the
+// drive's root. Each drive has a current directory of its own, kept here and
+// not in the process, so no call changes the host's working directory.
+//
+// Results follow the store's habits: a handle >= 0 or -1, true on success.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+using FileHandle = int;  // -1: none
+
+// Host directory of a drive's root, created on first need; empty when the
+// drive is not mapped or its root cannot be made.
+std::string drive_root(char letter);
+
+// Host path of a DOS path (components matched case-insensitively); false
+// when the drive is not ready or the path is malformed.
+bool host_path(const char* dos_path, std::string& out);
+
+// Open for reading; open for writing, created or emptied; create a new file
+// for writing, failing when the name exists (O_EXCL).
+FileHandle open_read(const char* dos_path);
+FileHandle create_file(const char* dos_path);
+FileHandle create_new_file(const char* dos_path);
+// Opens a host path (not a DOS path) for reading: the installer's sources.
+FileHandle open_host_read(const char* host_path);
+
+// Bytes read (0 at the end), -1 on failure; reads until count or the end.
+long read_file(FileHandle handle, void* buffer, std::size_t count);
+// Writes all count bytes; false on any failure or short write.
+bool write_file(FileHandle handle, const void* buffer, std::size_t count);
+bool sync_file(FileHandle handle);
+bool close_file(FileHandle handle);
+// Length in bytes, -1 on failure.
+std::int64_t file_length(FileHandle handle);
+
+bool rename_file(const char* from, const char* to);  // replaces `to` when it exists
+bool delete_file(const char* dos_path);
+bool link_file(const char* existing, const char* new_name);  // hard link
+bool copy_file(const char* from, const char* to);  // into a new file (O_EXCL), synced
+// Flushes a directory's entries (renames, new names) to the disk.
+bool sync_directory(const char* dos_path);
+
+bool file_exists(const char* dos_path);  // any kind of entry
+bool is_directory(const char* dos_path);
+
+// Asked right after a failed call: true when it failed because a name in
+// its path does not exist (not for a device error or a refusal).
+bool failed_not_found();
+
+// Read-only attribute = the owner's write bit. get: 1 read-only, 0 not,
+// -1 failed.
+int get_read_only(const char* dos_path);
+bool clear_read_only(const char* dos_path);
+bool set_read_only(const char* dos_path);
+
+// A file's date stamp (its modification time) by local calendar day; setting
+// it keeps the time of day it had.
+struct FileDate {
+  int day;    // 1-31
+  int month;  // 1-12
+  int year;   // e.g. 2026
+};
+bool get_file_date(FileHandle handle, FileDate& date);
+bool set_file_date(FileHandle handle, const FileDate& date);
+
+bool make_directory(const char* dos_path);  // mode 0700 for nothing wider than the user
+bool change_directory(const char* dos_path);  // of the drive it names (default: current)
+// Current directory of the current drive as "C:\BIN" (the case as found);
+// false when it does not fit in `size` bytes with the terminator.
+bool current_directory(char* buffer, std::size_t size);
+char current_drive();                // upper-case letter, 'C' at start
+bool set_current_drive(char letter); // any letter A-Z; calls on it may still fail
+
+// Free bytes on a drive (statvfs: available blocks x fragment size), -1 on failure.
+std::int64_t free_space(char letter);
+
+// The program's own path: /proc/self/exe, else argv0 when given; empty when
+// neither is available.
+std::string program_host_path(const char* argv0);
+// The same as a DOS path on the program's drive C: ("C:\velmor"); empty
+// when the host gives no program path.
+std::string program_dos_path(const char* argv0);
+
+// Tests: the drive table reads the environment again on the next call, and
+// the current drive and directories go back to their start.
+void reset_drives();
+
+// Failure injection for tests. Every call above that reaches the file
+// system counts as one file-system call; arm_failure(n) makes the n-th call
+// from now (1 = the next) fail as a device error would, or, with crash,
+// end the process at once (_exit 86) as a kill or a power cut would, before
+// the call reaches the file system. 0 disarms.
+void arm_failure(long nth_call, bool crash = false);
+long file_system_calls();  // calls counted since start
+bool failure_fired();      // the armed failure has happened
+
+}  // namespace platform

@@ -1,0 +1,10 @@
+#pragma once
+// Questions about the program's standard streams.
+
+namespace platform {
+
+// True when standard error is the terminal that standard output shows, so
+// a report on the screen needs no second copy there.
+bool stderr_is_terminal();
+
+}  // namespace platform

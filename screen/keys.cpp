@@ -1,0 +1,228 @@
+#include "screen/keys.h"
+
+#include <cstring>
+#include <span>
+
+#include "screen/console.h"
+#include "screen/settings.h"
+#include "screen/windows.h"
+
+namespace {
+
+// Pause of a poll loop with nothing to do, so a waiting screen does not
+// spin the processor.
+constexpr int kPollMs = 3;
+
+std::int16_t pointer_shown = 0;
+
+int mouse_function(int function, int& bx, int& cx, int& dx) {
+  int ax = function;
+  mouse_call(ax, bx, cx, dx);
+  return ax;
+}
+
+// Presses of one button since the last ask; asking clears the counter.
+int presses_of(int which) {
+  int bx = which, cx = 0, dx = 0;
+  mouse_function(5, bx, cx, dx);
+  return bx;
+}
+
+struct Zone {
+  int left, right, row;
+  KeyCode code;
+};
+
+constexpr Zone kMainMenuZones[] = {{18, 63, 8, 1},  {18, 45, 10, 2}, {18, 45, 12, 3},
+                                   {18, 45, 14, 4}, {18, 45, 16, 5}, {18, 45, 18, 6},
+                                   {14, 14, 5, 27}};
+constexpr Zone kReminderZones[] = {{5, 38, 16, 1},  {5, 38, 18, 2},  {5, 38, 20, 3},
+                                   {5, 38, 22, 4},  {42, 72, 16, 5}, {42, 72, 18, 6},
+                                   {42, 72, 20, 7}, {42, 72, 22, 8}, {30, 50, 24, 27}};
+constexpr Zone kViewZones[] = {{5, 38, 18, 1},  {5, 38, 20, 2},  {5, 38, 22, 3}, {42, 72, 18, 4},
+                               {42, 72, 20, 5}, {42, 72, 22, 6}, {30, 50, 24, 27}};
+
+KeyCode map_click(std::span<const Zone> zones) {
+  KeyCode button = mouse_button(mouse_present, 1);
+  if (button == kNoKey || button == kMouseRight || button == kMouseMiddle) return button;
+  int col = 0, row = 0;
+  mouse_position(mouse_present, col, row);
+  for (const Zone& z : zones)
+    if (mouse_in_zone(mouse_present, col, row, z.left, z.row, z.right, z.row)) return z.code;
+  beep(10);
+  return kNoKey;
+}
+
+}  // namespace
+
+KeyCode read_key(int mode) {
+  Console& con = console();
+  int c = con.read_raw_key();
+  if (c == 0) return static_cast<KeyCode>(256 + con.read_raw_key());
+  if (mode == 1 && c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  else if (mode == 2 && c >= 'A' && c <= 'Z') c += 'a' - 'A';
+  return static_cast<KeyCode>(c);
+}
+
+KeyCode flush_keys() {
+  KeyCode seen = 0;
+  while (console().key_ready())
+    if (read_key(0) == kEsc) seen = kEsc;
+  return seen;
+}
+
+KeyCode wait_key_or_click(int mode) {
+  Console& con = console();
+  while (!con.key_ready() && mouse_present != 0) {
+    KeyCode button = mouse_button(mouse_present, 1);
+    if (button != kNoKey) return button;
+    con.pause_ms(kPollMs);
+  }
+  return read_key(mode);
+}
+
+void mouse_call(int& ax, int& bx, int& cx, int& dx) { console().mouse().call(ax, bx, cx, dx); }
+
+int mouse_reset() {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    int bx = 0, cx = 0, dx = 0;
+    if (mouse_function(0, bx, cx, dx) != 0) return bx;
+    if (attempt < 4) console().pause_ms(5);
+  }
+  return 0;
+}
+
+KeyCode mouse_button(int buttons, int mode) {
+  if (buttons == 0) return 0;
+  if (mode == 0) {
+    for (int which = 0; which < 3; ++which) presses_of(which);
+    return 0;
+  }
+  if (mode != 1) return kNoKey;
+  // The middle button only counts on a three-button mouse.
+  int polled = buttons == 3 ? 3 : 2;
+  for (int which = 0; which < polled; ++which)
+    if (presses_of(which) > 0) {
+      mouse_button(buttons, 0);
+      return static_cast<KeyCode>(kMouseLeft + which);
+    }
+  return kNoKey;
+}
+
+int mouse_in_zone(int present, int col, int row, int left, int top, int right, int bottom) {
+  return present != 0 && left <= col && col <= right && top <= row && row <= bottom;
+}
+
+void mouse_limits(int present, int left, int top, int right, int bottom) {
+  if (present == 0) return;
+  int bx = 0, cx = (left - 1) * 8, dx = (right - 1) * 8;
+  mouse_function(7, bx, cx, dx);
+  cx = (top - 1) * 8, dx = (bottom - 1) * 8;
+  mouse_function(8, bx, cx, dx);
+}
+
+void mouse_position(int present, int& col, int& row) {
+  if (present == 0) {
+    col = row = -1;
+    return;
+  }
+  int bx = 0, cx = 0, dx = 0;
+  mouse_function(3, bx, cx, dx);
+  col = cx / 8 + 1;
+  row = dx / 8 + 1;
+}
+
+void mouse_move_to(int present, int col, int row) {
+  if (present == 0) return;
+  int bx = 0, cx = col * 8 - 1, dx = row * 8 - 1;
+  mouse_function(4, bx, cx, dx);
+}
+
+bool mouse_pointer(int present, int show) {
+  if (present == 0) return true;
+  int bx = 0, cx = 0, dx = 0;
+  if (show == 1) {
+    if (pointer_shown != 1) {
+      pointer_shown = 1;
+      mouse_function(1, bx, cx, dx);
+    }
+    return true;
+  }
+  if (show == 0) {
+    if (pointer_shown) {
+      pointer_shown = 0;
+      mouse_function(2, bx, cx, dx);
+    }
+    return true;
+  }
+  return false;
+}
+
+void beep(int ms) {
+  if (ms <= 0) return;
+  Console& con = console();
+  con.speaker_on(1000);
+  con.pause_ms(ms);
+  con.speaker_off();
+}
+
+bool flash_screen(int ms, int with_tone) {
+  if (ms <= 0) return false;
+  constexpr int kBytes = platform::kScreenColumns * platform::kScreenRows * 2;
+  Console& con = console();
+  RegionBuffer saved{new (std::nothrow) std::uint8_t[kBytes]};
+  RegionBuffer flash{new (std::nothrow) std::uint8_t[kBytes]};
+  if (!saved || !flash) return false;
+  con.read_cells(1, 1, platform::kScreenColumns, platform::kScreenRows, saved.get());
+  int row = con.cursor_row();
+  std::memcpy(flash.get(), saved.get(), kBytes);
+  for (int i = 1; i < kBytes; i += 2) flash[i] = 0x70;
+  con.write_cells(1, 1, platform::kScreenColumns, platform::kScreenRows, flash.get());
+  flash.reset();
+
+  CursorShape shape;
+  hold_cursor_shape(0, shape);
+  cursor_style(0);
+  if (with_tone == 1) con.speaker_on(1000);
+  con.pause_ms(ms);
+  if (with_tone == 1) con.speaker_off();
+
+  con.write_cells(1, 1, platform::kScreenColumns, platform::kScreenRows, saved.get());
+  con.move_cursor(1, row);
+  hold_cursor_shape(1, shape);
+  return true;
+}
+
+KeyCode main_menu_click() { return map_click(kMainMenuZones); }
+KeyCode reminder_click() { return map_click(kReminderZones); }
+KeyCode view_click() { return map_click(kViewZones); }
+
+KeyCode store_changes_input() {
+  Console& con = console();
+  mouse_button(mouse_present, 0);
+  mouse_limits(mouse_present, 30, 12, 52, 12);
+  mouse_move_to(mouse_present, 30, 12);
+  mouse_pointer(mouse_present, 1);
+  while (!con.key_ready()) {
+    KeyCode button = mouse_button(mouse_present, 1);
+    if (button == kMouseLeft) {
+      int col = 0, row = 0;
+      mouse_position(mouse_present, col, row);
+      if (mouse_in_zone(mouse_present, col, row, 30, 12, 38, 12)) {
+        mouse_pointer(mouse_present, 0);
+        return 'O';
+      }
+      if (mouse_in_zone(mouse_present, col, row, 44, 12, 52, 12)) {
+        mouse_pointer(mouse_present, 0);
+        return kEsc;
+      }
+      beep(10);
+    } else if (button == kMouseRight) {
+      mouse_pointer(mouse_present, 0);
+      return kEsc;
+    }
+    con.pause_ms(kPollMs);
+  }
+  mouse_pointer(mouse_present, 0);
+  return read_key(1);
+}

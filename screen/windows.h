@@ -1,0 +1,52 @@
+#pragma once
+// Framed boxes that pop up (exploding, with a shadow), dividers joining a
+// frame, saved screen rectangles, cursor shapes and the colour wrappers
+// every screen uses. Coordinates are 1-based and window-relative; only
+// draw_divider and draw_mouse_marker move the cursor.
+#include <cstdint>
+#include <memory>
+
+// A cell buffer: rows of (character, attribute) byte pairs.
+using RegionBuffer = std::unique_ptr<std::uint8_t[]>;
+
+struct CursorShape {
+  std::int16_t start = 0, end = 0;  // scan lines
+};
+
+// style 0 blanks, 1 single, 2 double, any other value that character.
+// use_colors: fg + 16 bg (a negative part keeps the current one), else the
+// current attribute. explode 0 frame only, 1 blanks the inside, > 1 also
+// grows the box out of its centre with explode ms a step. Any negative
+// coordinate: all are taken by absolute value and the shadow is plain.
+bool draw_box(int left, int top, int right, int bottom, int style, int use_colors, int fg, int bg,
+              int explode, int shadow);
+bool draw_shadow(int left, int top, int right, int bottom);
+// Styles 1 single, 2 double, 3 single in double, 4 double in single frame.
+bool draw_divider(int left, int row, int right, int style, int use_colors, int fg, int bg);
+
+// restore 0: a new buffer holding the rectangle (null when it reaches past
+// the window). restore != 0: writes buffer back and hands it back, so that
+// dropping the result releases it.
+RegionBuffer save_region(int left, int top, int right, int bottom, int restore = 0,
+                         RegionBuffer buffer = nullptr);
+
+bool fill_window(int ch, int use_colors, int fg, int bg);
+
+// Main-module cursor control: 0 hide (remembering the shape the first
+// time), 1 show the remembered shape, 3 solid, 4 keep the shape in a second
+// slot and show none, 5 back to the second slot.
+bool cursor_mode(int mode);
+// Toolkit cursor: 0 hidden, 1 remembered, 2 normal, 3 solid, 4 half block.
+bool cursor_style(int style);
+// restore 0 reads the present shape into shape, else sets it from shape.
+void hold_cursor_shape(int restore, CursorShape& shape);
+
+// set_foreground / set_background on a colour display only.
+void color_foreground(int c);
+void color_background(int c);
+
+// The diamond where a click acts; nothing without a mouse.
+void draw_mouse_marker(int x, int y);
+
+// Tests: forget the shapes cursor_mode and cursor_style remembered.
+void forget_cursor_shapes();

@@ -1,0 +1,32 @@
+#pragma once
+// The data file velmor.dat and its backup velmor.bak in \bin of the program's
+// drive.
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t path_size = 256;  // 255 characters and the terminator
+
+extern char data_dir[path_size];     // e.g. "C:\bin"
+extern char data_path[path_size];    // data_dir "\velmor.dat"
+extern char backup_path[path_size];  // data_dir "\velmor.bak"
+
+// 1 while the list holds changes that are not in the data file.
+extern std::int16_t data_changed;
+
+// Inserts front before the content of text, in place; text holds size bytes.
+// Content that would not fit is cut, the terminator always stays.
+void prepend_text(char* text, std::size_t size, const char* front);
+
+// Fills the three paths from the program's path (its first character is the
+// drive letter).
+void build_paths(const char* program_path);
+
+// Empties the list and loads the data file; a missing file is an empty list.
+// Null or the message for fatal_error.
+const char* load_events();
+
+// Writes the list when data_changed is 1. At every moment velmor.dat holds
+// either the previous content or the new content in full; velmor.bak holds
+// the previous content afterwards. Null or the message for fatal_error.
+// data_changed is left for the caller to clear.
+const char* save_events();

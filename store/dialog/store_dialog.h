@@ -1,0 +1,7 @@
+#pragma once
+// "Store the Changes?": asks before the event list is written back.
+
+// form 0 offers OKAY and Cancel, form 1 OKAY and Undo. 1 when nothing
+// needed storing or the store was done; 0 when the user refused and
+// nothing was written.
+int store_dialog(int form);

@@ -1,0 +1,152 @@
+#include "store/event_list.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/fatal.h"
+#include "store/data_file.h"
+
+static_assert(sizeof(std::int16_t) == 2 && sizeof(std::int32_t) == 4);
+
+EventNode* list_head = nullptr;
+std::int32_t event_count = 0;
+std::int32_t due_count = 0;
+
+namespace {
+
+DueTest due_test = nullptr;
+
+void put16(unsigned char* at, std::uint16_t value) {
+  at[0] = static_cast<unsigned char>(value & 0xFF);
+  at[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void put32(unsigned char* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint16_t get16(const unsigned char* at) {
+  return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+}
+
+std::uint32_t get32(const unsigned char* at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | at[i];
+  return value;
+}
+
+bool same_event(const EventRecord& a, const EventRecord& b) {
+  return a.remind_date == b.remind_date && a.advance_days == b.advance_days &&
+         a.reference_year == b.reference_year && std::strcmp(a.description, b.description) == 0;
+}
+
+}  // namespace
+
+void encode_record(const EventRecord& record, unsigned char bytes[record_size]) {
+  std::memcpy(bytes, record.description, description_size);
+  put16(bytes + 71, static_cast<std::uint16_t>(record.advance_days));
+  put16(bytes + 73, static_cast<std::uint16_t>(record.reference_year));
+  put16(bytes + 75, static_cast<std::uint16_t>(record.handled));
+  put32(bytes + 77, static_cast<std::uint32_t>(record.remind_date));
+  put32(bytes + 81, static_cast<std::uint32_t>(record.notify_date));
+  put16(bytes + 85, record.reserved);
+}
+
+EventRecord decode_record(const unsigned char bytes[record_size]) {
+  EventRecord record{};
+  std::memcpy(record.description, bytes, description_size);
+  record.description[description_size - 1] = '\0';
+  record.advance_days = static_cast<std::int16_t>(get16(bytes + 71));
+  record.reference_year = static_cast<std::int16_t>(get16(bytes + 73));
+  record.handled = static_cast<std::int16_t>(get16(bytes + 75));
+  record.remind_date = static_cast<std::int32_t>(get32(bytes + 77));
+  record.notify_date = static_cast<std::int32_t>(get32(bytes + 81));
+  record.reserved = get16(bytes + 85);
+  return record;
+}
+
+void create_list_head() {
+  if (list_head) return;
+  list_head = new (std::nothrow) EventNode{};
+  if (!list_head) fatal_error("can't allocate memory");
+}
+
+// Neither the duplicate scan nor the placement can stop at a node with an
+// earlier remind_date, so starting after such nodes gives the result a walk
+// from list_head would.
+int insert_event_from(EventNode*& start, const EventRecord& record) {
+  create_list_head();
+  if (!start || (start != list_head && start->record.remind_date >= record.remind_date)) {
+    start = list_head;
+  }
+  for (EventNode* node = start->next; node && node->record.remind_date <= record.remind_date;
+       node = node->next) {
+    if (same_event(node->record, record)) return 0;
+  }
+  auto* fresh = new (std::nothrow) EventNode{};
+  if (!fresh) fatal_error("can't allocate memory");
+  fresh->record = record;
+  EventNode* prev = start;
+  while (prev->next) {
+    const EventRecord& next = prev->next->record;
+    if (next.remind_date > record.remind_date ||
+        (next.remind_date == record.remind_date && next.advance_days <= record.advance_days)) {
+      break;
+    }
+    if (next.remind_date < record.remind_date) start = prev->next;
+    prev = prev->next;
+  }
+  fresh->next = prev->next;
+  prev->next = fresh;
+  ++event_count;
+  return 1;
+}
+
+int insert_event(const EventRecord& record) {
+  EventNode* start = list_head;
+  return insert_event_from(start, record);
+}
+
+EventNode* unlink_next(EventNode* prev) {
+  if (!prev || !prev->next) return nullptr;
+  EventNode* node = prev->next;
+  prev->next = node->next;
+  node->next = nullptr;
+  --event_count;
+  return node;
+}
+
+void release_event(EventNode* node) { delete node; }
+
+void reposition_event(EventNode* prev, int mark) {
+  EventNode* node = unlink_next(prev);
+  if (!node) return;
+  int inserted = insert_event(node->record);
+  if (inserted == 1 && mark == 1) data_changed = 1;
+  release_event(node);
+}
+
+std::int32_t recount_events() {
+  event_count = 0;
+  due_count = 0;
+  for (EventNode* node = list_head ? list_head->next : nullptr; node; node = node->next) {
+    ++event_count;
+    node->record.handled = 0;
+    if (due_test && due_test(node->record)) ++due_count;
+  }
+  return due_count;
+}
+
+void empty_event_list() {
+  if (!list_head) return;
+  EventNode* node = list_head->next;
+  while (node) {
+    EventNode* next = node->next;
+    delete node;
+    node = next;
+  }
+  list_head->next = nullptr;
+  event_count = 0;
+}
+
+void set_due_test(DueTest test) { due_test = test; }

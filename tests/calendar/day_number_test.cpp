@@ -1,0 +1,241 @@
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "calendar/day_number.h"
+#include "calendar_fixture.h"
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr sys_days day_zero = sys_days{1969y / December / 31};
+
+sys_days to_sys(DayNumber n) { return day_zero + days{n}; }
+
+DayNumber from_ymd(year_month_day ymd) {
+  return static_cast<DayNumber>((sys_days{ymd} - day_zero).count());
+}
+
+std::int16_t y16(year_month_day ymd) { return static_cast<std::int16_t>(int(ymd.year())); }
+std::int16_t m16(year_month_day ymd) { return static_cast<std::int16_t>(unsigned(ymd.month())); }
+std::int16_t d16(year_month_day ymd) { return static_cast<std::int16_t>(unsigned(ymd.day())); }
+
+TEST(DayNumberSweep, EveryDayOf1970To2069AgreesWithChrono) {
+  ASSERT_EQ(from_ymd(2069y / December / 31), last_valid_day);
+  for (DayNumber n = 1; n <= last_valid_day; ++n) {
+    const year_month_day ymd{to_sys(n)};
+    ASSERT_EQ(day_number(m16(ymd), d16(ymd), y16(ymd)), n);
+    ASSERT_EQ(valid_date(m16(ymd), d16(ymd), y16(ymd)), 1) << n;
+    ASSERT_EQ(weekday_of(n), weekday{to_sys(n)}.c_encoding()) << n;
+    CalendarDate date{};
+    ASSERT_EQ(split_day(n, date), 1);
+    ASSERT_EQ(date.month, m16(ymd)) << n;
+    ASSERT_EQ(date.day, d16(ymd)) << n;
+    ASSERT_EQ(date.year, y16(ymd)) << n;
+    ASSERT_EQ(date.weekday, weekday_of(n)) << n;
+    ASSERT_EQ(year_difference(n, 1800), y16(ymd) - 1800) << n;
+    ASSERT_EQ(date_to_day(d16(ymd), m16(ymd), y16(ymd)), n);
+  }
+}
+
+TEST(DayNumberSweep, ValidDateRefusesWhatChronoRefusesAndTheYearsOutside) {
+  for (int y = 1968; y <= 2071; ++y) {
+    for (int m = -1; m <= 14; ++m) {
+      for (int d = -1; d <= 33; ++d) {
+        const bool expected = y >= 1970 && y <= 2069 && m >= 1 && m <= 12 && d >= 1 &&
+                              year_month_day{year{y}, month{unsigned(m)}, day{unsigned(d)}}.ok();
+        ASSERT_EQ(valid_date(m, d, y), expected ? 1 : 0) << m << "/" << d << "/" << y;
+        if (!expected) {
+          ASSERT_EQ(date_to_day(d, m, y), 0) << m << "/" << d << "/" << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(DayNumber, Anchors) {
+  EXPECT_EQ(day_number(1, 1, 1970), 1);
+  EXPECT_EQ(day_number(1, 6, 1993), 8407);
+  EXPECT_EQ(date_to_day(29, 2, 1996), 9556);
+  EXPECT_EQ(date_to_day(31, 12, 2030), 22280);
+  EXPECT_EQ(date_to_day(31, 12, 2069), 36525);
+  EXPECT_EQ(weekday_of(1), 4);
+  CalendarDate date{};
+  split_day(10958, date);
+  EXPECT_EQ((std::vector<int>{date.month, date.day, date.year, date.weekday}),
+            (std::vector<int>{1, 1, 2000, 6}));
+  split_day(11017, date);
+  EXPECT_EQ((std::vector<int>{date.month, date.day, date.year}), (std::vector<int>{2, 29, 2000}));
+  split_day(22280, date);
+  EXPECT_EQ((std::vector<int>{date.month, date.day, date.year, date.weekday}),
+            (std::vector<int>{12, 31, 2030, 2}));
+  split_day(36525, date);
+  EXPECT_EQ((std::vector<int>{date.month, date.day, date.year, date.weekday}),
+            (std::vector<int>{12, 31, 2069, 2}));
+}
+
+TEST(DayNumber, FullYearAndTwoDigitYears) {
+  const struct { int in, out; } cases[] = {
+      {0, 2000}, {5, 2005}, {69, 2069}, {70, 1970}, {99, 1999},
+      {100, -1}, {150, -1}, {1969, -1}, {1970, 1970}, {2031, 2031}, {2070, 2070},
+  };
+  for (const auto& c : cases) EXPECT_EQ(full_year(c.in), c.out) << c.in;
+  EXPECT_EQ(date_to_day(1, 1, 69), day_number(1, 1, 2069));
+  EXPECT_EQ(date_to_day(1, 1, 70), 1);
+  EXPECT_EQ(date_to_day(1, 1, 2031), day_number(1, 1, 2031));
+  EXPECT_EQ(date_to_day(1, 1, 2070), 0);
+  EXPECT_EQ(date_to_day(1, 1, 1969), 0);
+  EXPECT_EQ(date_to_day(1, 1, 150), 0);
+  EXPECT_EQ(date_to_day(29, 2, 1995), 0);
+  EXPECT_EQ(date_to_day(31, 4, 2001), 0);
+}
+
+class CheckDate : public FixedToday {};
+
+TEST_F(CheckDate, InferYearKeepsTodayInThisYearBothWays) {
+  EXPECT_EQ(infer_year(12, 16, 1), 2026);
+  EXPECT_EQ(infer_year(12, 16, 0), 2026);
+  EXPECT_EQ(infer_year(12, 15, 1), 2027);
+  EXPECT_EQ(infer_year(12, 17, 0), 2025);
+  EXPECT_EQ(infer_year(1, 1, 1), 2027);
+  EXPECT_EQ(infer_year(1, 1, 0), 2026);
+  EXPECT_EQ(mdy_to_day(12, 15, -1, -1), day_number(12, 15, 2027));
+}
+
+TEST_F(CheckDate, WindowAgainstTheClockNotTodayDay) {
+  std::int16_t m = 12, d = 16, y = 2026;
+  std::uint16_t found = 9;
+  EXPECT_EQ(check_date(nullptr, 1, 1, 0, m, d, y, 0, 0, -1, 0, 0, found), today_day);
+  EXPECT_EQ(found, 0);
+  d = 15;
+  EXPECT_EQ(check_date(nullptr, 1, 1, 0, m, d, y, 0, 0, -1, 0, 0, found), 0);
+  d = 17;
+  EXPECT_EQ(check_date(nullptr, 1, 1, 0, m, d, y, 0, -1, 0, 0, 0, found), 0);
+  d = 16;
+  EXPECT_EQ(check_date(nullptr, 1, 1, 0, m, d, y, 0, -1, 0, 0, 0, found), today_day);
+
+  // The clock has passed midnight since start-up: yesterday's today_day
+  // does not widen the window.
+  platform::set_fixed_local_date(2026, 12, 17);
+  d = 16;
+  EXPECT_EQ(mdy_to_day(m, d, y, 0), 0);
+  EXPECT_EQ(text_to_day("12/16/26", 0), 0);
+  EXPECT_EQ(text_to_day("12/17/26", 0), today_day + 1);
+}
+
+TEST_F(CheckDate, RewritesTheTextBeforeTheWindowAndLeavesInputsOnFailure) {
+  char text[21] = "12/25";
+  std::int16_t m = 7, d = 8, y = 9;
+  std::uint16_t found = 0;
+  EXPECT_EQ(check_date(text, 1, 1, 0, m, d, y, 8, -1, 0, 1, 1, found), 0);
+  EXPECT_STREQ(text, "DEC 25, 2026");
+  EXPECT_EQ(found, 5);
+  EXPECT_EQ((std::vector<int>{m, d, y}), (std::vector<int>{7, 8, 9}));
+
+  EXPECT_EQ(check_date(text, 1, 1, 0, m, d, y, 6, -1, -1, 0, 0, found),
+            day_number(12, 25, 2026));
+  EXPECT_STREQ(text, "25/12/26");
+  EXPECT_EQ(found, 8);
+  EXPECT_EQ((std::vector<int>{m, d, y}), (std::vector<int>{12, 25, 2026}));
+
+  char invalid[21] = "2/30/27";
+  EXPECT_EQ(check_date(invalid, 1, 1, 0, m, d, y, 8, -1, -1, 0, 0, found), 0);
+  EXPECT_STREQ(invalid, "2/30/27");
+}
+
+// --- next-occurrence rules -------------------------------------------------
+
+TEST_F(CheckDate, TheWrappersReadTheUsersOrder) {
+  EXPECT_EQ(text_to_day("12/25/26", -1), day_number(12, 25, 2026));
+  EXPECT_EQ(text_to_day("25/12/26", -1), 0);
+  european_order = 1;
+  EXPECT_EQ(text_to_day("25/12/26", -1), day_number(12, 25, 2026));
+  EXPECT_EQ(text_to_day("12/25/26", -1), 0);
+  EXPECT_EQ(date_to_day(25, 12, 2026), day_number(12, 25, 2026));
+}
+
+class NextOccurrence : public FixedToday {
+ protected:
+  // Runs rule(y) with today_day before, on and after the oracle's date.
+  template <typename Rule, typename Oracle>
+  void sweep(Rule rule, Oracle oracle, const char* what) {
+    for (int y = 1970; y <= 2069; ++y) {
+      const DayNumber expected = from_ymd(oracle(y));
+      const DayNumber next_year = y == 2069 ? 0 : from_ymd(oracle(y + 1));
+      today_day = expected - 1;
+      ASSERT_EQ(rule(y), expected) << what << " " << y << " before";
+      today_day = expected;
+      ASSERT_EQ(rule(y), expected) << what << " " << y << " on";
+      today_day = expected + 1;
+      ASSERT_EQ(rule(y), next_year) << what << " " << y << " after";
+    }
+  }
+};
+
+TEST_F(NextOccurrence, NthWeekdayEveryMonthWeekdayAndYear) {
+  for (unsigned n = 1; n <= 4; ++n)
+    for (unsigned w = 0; w < 7; ++w)
+      for (unsigned m = 1; m <= 12; ++m)
+        sweep([&](int y) { return nth_weekday(n, w, m, y); },
+              [&](int y) {
+                return year_month_day{year_month_weekday{year{y}, month{m}, weekday{w}[n]}};
+              },
+              "nth_weekday");
+}
+
+TEST_F(NextOccurrence, LastWeekdayEveryMonthWeekdayAndYear) {
+  for (unsigned w = 0; w < 7; ++w)
+    for (unsigned m = 1; m <= 12; ++m)
+      sweep([&](int y) { return last_weekday(w, m, y); },
+            [&](int y) {
+              return year_month_day{
+                  year_month_weekday_last{year{y}, month{m}, weekday_last{weekday{w}}}};
+            },
+            "last_weekday");
+}
+
+TEST_F(NextOccurrence, EasterAgainstTheTable) {
+  std::ifstream file(VELMOR_SOURCE_DIR "/../../shared/data/easter-1970-2069.txt");
+  if (!file) file.open("/work/shared/data/easter-1970-2069.txt");
+  ASSERT_TRUE(file) << "easter table not found";
+  std::vector<year_month_day> easter;
+  for (std::string line; std::getline(file, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    easter.push_back(year{std::stoi(line.substr(0, 4))} /
+                     month{unsigned(std::stoi(line.substr(5, 2)))} /
+                     day{unsigned(std::stoi(line.substr(8, 2)))});
+  }
+  ASSERT_EQ(easter.size(), 100u);
+  sweep([](int y) { return easter_sunday(y); }, [&](int y) { return easter[y - 1970]; },
+        "easter_sunday");
+  today_day = 1;
+  EXPECT_EQ(easter_sunday(1981), date_to_day(19, 4, 1981));
+  EXPECT_EQ(easter_sunday(2000), date_to_day(23, 4, 2000));
+  EXPECT_EQ(easter_sunday(2008), date_to_day(23, 3, 2008));
+  EXPECT_EQ(easter_sunday(2049), date_to_day(18, 4, 2049));
+}
+
+TEST_F(NextOccurrence, AnEarlierStartingYearStillFindsThisYearsDate) {
+  set_today(2026, 1, 10);
+  EXPECT_EQ(easter_sunday(2020), date_to_day(5, 4, 2026));
+  EXPECT_EQ(nth_weekday(4, 4, 11, 1995), date_to_day(26, 11, 2026));
+  EXPECT_EQ(last_weekday(1, 5, 2001), date_to_day(25, 5, 2026));
+}
+
+TEST_F(NextOccurrence, PastTheLastYearOrWithNonsenseArgumentsIsNoDate) {
+  set_today(2069, 12, 1);
+  EXPECT_EQ(easter_sunday(2069), 0);
+  EXPECT_EQ(nth_weekday(1, 1, 9, 2069), 0);
+  EXPECT_EQ(last_weekday(0, 10, 2069), 0);
+  EXPECT_EQ(last_weekday(0, 12, 2069), date_to_day(29, 12, 2069));
+  set_today(2026, 12, 16);
+  EXPECT_EQ(nth_weekday(1, 7, 9, 2027), 0);
+  EXPECT_EQ(nth_weekday(1, 1, 13, 2027), 0);
+  EXPECT_EQ(nth_weekday(0, 1, 9, 2027), 0);
+  EXPECT_EQ(last_weekday(1, 5, 2070), 0);
+  EXPECT_EQ(easter_sunday(1969), 0);
+}
+
+}  // namespace

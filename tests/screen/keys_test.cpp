@@ -1,0 +1,175 @@
+#include "screen/keys.h"
+
+#include "toolkit_fixture.h"
+
+namespace {
+
+using Keys = ToolkitFixture;
+using ThreeButtons = ToolkitFixtureT<3>;
+using TwoButtons = ToolkitFixtureT<2>;
+
+// A screen's wait loop polls for a key first, which lets the backend hand
+// pending clicks to the driver, then asks its click mapping.
+KeyCode poll(KeyCode (*mapping)()) {
+  EXPECT_FALSE(console().key_ready());
+  return mapping();
+}
+
+TEST_F(Keys, ReadKeyCodesAndCase) {
+  struct Case {
+    int pushed, mode;
+    KeyCode expected;
+  } cases[] = {{kF1, 0, 315},   {'a', 1, 65}, {'a', 2, 97},  {'a', 0, 97}, {'A', 2, 97},
+               {kCtrlX, 1, 24}, {'[', 1, '['}, {'{', 2, '{'}, {kDel, 1, kDel}, {0xE1, 1, 0xE1}};
+  for (const Case& c : cases) {
+    backend.push_key(c.pushed);
+    EXPECT_EQ(read_key(c.mode), c.expected) << c.pushed << " mode " << c.mode;
+  }
+}
+
+TEST_F(Keys, FlushKeysReportsAnEsc) {
+  backend.push_key(kEsc);
+  backend.push_key(kEsc);
+  backend.push_keys("q");
+  EXPECT_EQ(flush_keys(), kEsc);
+  EXPECT_TRUE(backend.script_done());
+  backend.push_keys("xy");
+  backend.push_key(kF2);
+  EXPECT_EQ(flush_keys(), 0);
+  EXPECT_TRUE(backend.script_done());
+}
+
+TEST_F(Keys, BeepAndFlash) {
+  beep(0);
+  EXPECT_TRUE(backend.tones().empty());
+  beep(30);
+  EXPECT_EQ(backend.tones(), std::vector<int>{1000});
+  EXPECT_EQ(backend.pauses(), std::vector<int>{30});
+
+  scribble();
+  con.move_cursor(12, 7);
+  con.set_cursor_shape(6, 7);
+  Frame before = screen();
+  backend.frames.clear();
+  EXPECT_FALSE(flash_screen(0, 1));
+  ASSERT_TRUE(flash_screen(10, 1));
+  ASSERT_EQ(backend.frames.size(), 1u);
+  EXPECT_EQ(cell_of(backend.frames[0], 33, 20).attr, 0x70);
+  EXPECT_EQ(cell_of(backend.frames[0], 33, 20).ch, before[19 * 80 + 32].ch);
+  EXPECT_EQ(backend.tones().size(), 2u);
+  EXPECT_EQ(screen(), before);
+  EXPECT_EQ(con.cursor_x_absolute(), 1);
+  EXPECT_EQ(con.cursor_y_absolute(), 7);
+  EXPECT_EQ(con.cursor_start(), 6);
+}
+
+TEST_F(Keys, WithoutAMouseEveryMouseCallIsANoOp) {
+  EXPECT_EQ(mouse_reset(), 0);
+  EXPECT_EQ(mouse_button(0, 1), 0);
+  int col = 5, row = 5;
+  mouse_position(0, col, row);
+  EXPECT_EQ(col, -1);
+  EXPECT_EQ(row, -1);
+  EXPECT_TRUE(mouse_pointer(0, 1));
+  EXPECT_EQ(mouse_in_zone(0, 20, 8, 18, 8, 63, 8), 0);
+  backend.push_click(0, 20, 8);
+  backend.push_keys("k");
+  EXPECT_EQ(wait_key_or_click(1), 'K');
+}
+
+TEST_F(ThreeButtons, ResetLimitsMoveAndPointer) {
+  EXPECT_EQ(mouse_reset(), 3);
+  mouse_limits(3, 30, 12, 52, 12);
+  mouse_move_to(3, 10, 3);  // outside: lands on the nearest edge
+  int col = 0, row = 0;
+  mouse_position(3, col, row);
+  EXPECT_EQ(col, 30);
+  EXPECT_EQ(row, 12);
+  mouse_move_to(3, 41, 12);
+  mouse_position(3, col, row);
+  EXPECT_EQ(col, 41);
+
+  mouse_pointer(3, 1);
+  mouse_pointer(3, 1);
+  EXPECT_TRUE(con.mouse().pointer_shown());
+  mouse_pointer(3, 0);
+  EXPECT_FALSE(con.mouse().pointer_shown());
+  EXPECT_FALSE(mouse_pointer(3, 2));
+}
+
+TEST_F(ThreeButtons, WaitKeyOrClickGivesTheButton) {
+  backend.push_idle(30);
+  backend.push_click(1, 5, 5);
+  EXPECT_EQ(wait_key_or_click(0), kMouseRight);
+  backend.push_click(2, 5, 5);
+  EXPECT_EQ(wait_key_or_click(0), kMouseMiddle);
+  backend.push_keys("a");
+  EXPECT_EQ(wait_key_or_click(1), 'A');
+}
+
+TEST_F(ThreeButtons, ClickMappingsAtZoneEdges) {
+  struct Case {
+    KeyCode (*mapping)();
+    int button, col, row;
+    KeyCode expected;
+  } cases[] = {
+      {main_menu_click, 0, 63, 8, 1},   {main_menu_click, 0, 64, 8, -1},
+      {main_menu_click, 0, 18, 8, 1},   {main_menu_click, 0, 17, 8, -1},
+      {main_menu_click, 0, 45, 18, 6},  {main_menu_click, 0, 46, 18, -1},
+      {main_menu_click, 0, 14, 5, 27},  {main_menu_click, 0, 15, 5, -1},
+      {main_menu_click, 0, 30, 9, -1},  {main_menu_click, 1, 64, 8, 502},
+      {main_menu_click, 2, 64, 8, 503}, {reminder_click, 0, 38, 22, 4},
+      {reminder_click, 0, 42, 22, 8},   {reminder_click, 0, 40, 22, -1},
+      {reminder_click, 0, 30, 24, 27},  {reminder_click, 0, 51, 24, -1},
+      {view_click, 0, 5, 18, 1},        {view_click, 0, 72, 22, 6},
+      {view_click, 0, 5, 16, -1},       {view_click, 0, 50, 24, 27},
+  };
+  for (const Case& c : cases) {
+    backend.push_click(c.button, c.col, c.row);
+    size_t tones = backend.tones().size();
+    EXPECT_EQ(poll(c.mapping), c.expected) << c.button << " at " << c.col << "," << c.row;
+    // Only a left click outside every zone beeps.
+    EXPECT_EQ(backend.tones().size(), tones + (c.expected == -1 ? 1 : 0));
+  }
+  EXPECT_EQ(poll(main_menu_click), -1);  // nothing pressed
+}
+
+TEST_F(ThreeButtons, OnePressIsTakenOnce) {
+  backend.push_click(0, 20, 8);
+  backend.push_click(1, 20, 8);  // at the same poll
+  EXPECT_EQ(poll(main_menu_click), 1);  // the right press went with the counters
+  EXPECT_EQ(poll(main_menu_click), -1);
+}
+
+TEST_F(TwoButtons, NeverGivesTheMiddleButton) {
+  backend.push_click(2, 20, 8);
+  EXPECT_EQ(poll(main_menu_click), -1);
+  backend.push_click(2, 20, 8);
+  con.key_ready();
+  EXPECT_EQ(mouse_button(2, 1), -1);
+  backend.push_click(2, 20, 8);
+  backend.push_idle(10);
+  backend.push_keys("z");
+  EXPECT_EQ(wait_key_or_click(0), 'z');
+}
+
+TEST_F(ThreeButtons, StoreChangesInput) {
+  backend.push_click(0, 40, 12);  // between the buttons: beep, wait on
+  backend.push_idle(10);
+  backend.push_click(2, 35, 12);  // middle: ignored
+  backend.push_idle(10);
+  backend.push_click(0, 38, 12);
+  EXPECT_EQ(store_changes_input(), 'O');
+  EXPECT_EQ(backend.tones().size(), 1u);
+  EXPECT_FALSE(con.mouse().pointer_shown());
+
+  backend.push_click(0, 44, 5);  // confined to row 12
+  EXPECT_EQ(store_changes_input(), kEsc);
+  backend.push_click(1, 30, 12);
+  EXPECT_EQ(store_changes_input(), kEsc);
+  backend.push_keys("n");
+  EXPECT_EQ(store_changes_input(), 'N');
+  EXPECT_FALSE(con.mouse().pointer_shown());
+}
+
+}  // namespace

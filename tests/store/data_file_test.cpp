@@ -1,0 +1,317 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "store_fixture.h"
+
+namespace {
+
+class DataFileTest : public StoreTest {
+ protected:
+  static std::vector<unsigned char> bytes_of(const std::vector<EventRecord>& records, bool end_byte) {
+    std::vector<unsigned char> out;
+    for (const EventRecord& record : records) {
+      unsigned char bytes[record_size];
+      encode_record(record, bytes);
+      out.insert(out.end(), bytes, bytes + record_size);
+    }
+    if (end_byte) out.push_back('X');
+    return out;
+  }
+
+  void fill(const std::vector<EventRecord>& records) {
+    empty_event_list();
+    for (const EventRecord& record : records) insert_event(record);
+  }
+
+  std::vector<std::string> loaded() {
+    const char* message = load_events();
+    EXPECT_EQ(message, nullptr) << message;
+    return listing();
+  }
+
+  const std::vector<EventRecord> three_ = {event("one", 100, 1), event("two", 200, 2),
+                                            event("three", 300, 3, 1960)};
+};
+
+TEST_F(DataFileTest, PathsAreOnTheProgramsDrive) {
+  build_paths("c:\\velmor");
+  EXPECT_STREQ(data_dir, "c:\\bin");
+  EXPECT_STREQ(data_path, "c:\\bin\\velmor.dat");
+  EXPECT_STREQ(backup_path, "c:\\bin\\velmor.bak");
+}
+
+TEST_F(DataFileTest, PrependTextKeepsTheTerminatorInsideTheBuffer) {
+  char text[8] = "world";
+  prepend_text(text, sizeof text, "hi ");
+  EXPECT_STREQ(text, "hi worl");
+}
+
+TEST_F(DataFileTest, MissingFileIsAnEmptyList) {
+  insert_event(event("stale", 1, 0));
+  data_changed = 1;
+  EXPECT_EQ(load_events(), nullptr);
+  EXPECT_EQ(event_count, 0);
+  EXPECT_EQ(list_head->next, nullptr);
+  EXPECT_EQ(data_changed, 0);
+}
+
+TEST_F(DataFileTest, LengthRule) {
+  const std::vector<unsigned char> two = bytes_of({event("a", 10, 0), event("b", 20, 0)}, false);
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    bool accepted;
+    std::int32_t events;
+  };
+  std::vector<unsigned char> plus_one = two, plus_two = two, minus_one = two;
+  plus_one.push_back('?');
+  plus_two.insert(plus_two.end(), {'X', 'X'});
+  minus_one.pop_back();
+  const std::vector<Case> cases = {
+      {"0 bytes", {}, true, 0},        {"1 byte", {'X'}, true, 0},
+      {"87 x 2", two, true, 2},        {"87 x 2 + 1, any last byte", plus_one, true, 2},
+      {"87 x 2 + 2", plus_two, false, 0}, {"87 x 2 - 1", minus_one, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_host("bin/velmor.dat", c.bytes);
+    const char* message = load_events();
+    if (c.accepted) {
+      EXPECT_EQ(message, nullptr);
+    } else {
+      EXPECT_STREQ(message, "Invalid VELMOR.DAT file, invalid file ?? new version ??");
+    }
+    EXPECT_EQ(event_count, c.events);
+  }
+}
+
+TEST_F(DataFileTest, LoadConvertsSecondsClearsMarksSortsAndDropsDuplicates) {
+  EventRecord seconds = event("seconds", 0, 3);
+  seconds.remind_date = 725846400;
+  seconds.notify_date = static_cast<std::int32_t>(725846400u - 3u * 86400u);
+  EventRecord late = event("late", 9000, 0);
+  late.handled = 1;
+  EventRecord dup = event("dup", 5000, 2, 1980);
+  write_host("bin/velmor.dat", bytes_of({late, dup, seconds, dup}, true));
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"dup@5000/2", "seconds@8401/3", "late@9000/0"}));
+  EXPECT_EQ(list_head->next->next->record.notify_date, 8398);
+  for (EventNode* node = list_head->next; node; node = node->next) EXPECT_EQ(node->record.handled, 0);
+}
+
+TEST_F(DataFileTest, HostileRecordsLoadSafely) {
+  std::vector<unsigned char> bytes(record_size, 0xFF);  // no terminator, every number at its extreme
+  write_host("bin/velmor.dat", bytes);
+  ASSERT_EQ(load_events(), nullptr);
+  ASSERT_EQ(event_count, 1);
+  const EventRecord& record = list_head->next->record;
+  EXPECT_EQ(std::strlen(record.description), 70u);
+  EXPECT_EQ(record.remind_date, 49710);  // 0xFFFFFFFF taken as seconds
+  EXPECT_EQ(record.notify_date, 49710);
+}
+
+TEST_F(DataFileTest, DataFileThatCannotBeOpenedStopsTheLoad) {
+  std::filesystem::create_directories(host("bin/velmor.dat"));
+  EXPECT_STREQ(load_events(), "can't open file");
+}
+
+TEST_F(DataFileTest, FileNamesAreFoundInAnyCase) {
+  write_host("BIN/VELMOR.DAT", bytes_of({event("upper", 10, 0)}, true));
+  EXPECT_EQ(loaded(), std::vector<std::string>{"upper@10/0"});
+}
+
+TEST_F(DataFileTest, UnchangedListTouchesNoFile) {
+  insert_event(event("a", 10, 0));
+  EXPECT_EQ(save_events(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(host("bin")));
+}
+
+TEST_F(DataFileTest, SaveWritesRecordsMarkedHandledAndTheEndByte) {
+  fill(three_);
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  const std::vector<unsigned char> file = read_host("bin/velmor.dat");
+  ASSERT_EQ(file.size(), 262u);
+  EXPECT_EQ(file.back(), 'X');
+  std::vector<EventRecord> marked = three_;
+  for (EventRecord& record : marked) record.handled = 1;
+  EXPECT_EQ(file, bytes_of(marked, true));
+  EXPECT_FALSE(std::filesystem::exists(host("bin/velmor.bak")));
+  for (EventNode* node = list_head->next; node; node = node->next) EXPECT_EQ(node->record.handled, 0);
+  EXPECT_EQ(event_count, 3);
+  EXPECT_EQ(data_changed, 1);  // the caller clears it
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"one@100/1", "two@200/2", "three@300/3"}));
+}
+
+TEST_F(DataFileTest, SaveKeepsThePreviousFileAsBackupAndStampsToday) {
+  const std::vector<unsigned char> previous = bytes_of({event("old", 10, 0)}, true);
+  write_host("bin/velmor.dat", previous);
+  write_host("bin/velmor.bak", {'s', 't', 'a', 'l', 'e'});
+  std::filesystem::last_write_time(host("bin/velmor.dat"),
+                                   std::filesystem::last_write_time(host("bin/velmor.dat")) -
+                                       std::chrono::hours(24 * 40));
+  fill(three_);
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  EXPECT_EQ(read_host("bin/velmor.bak"), previous);
+  EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
+  EXPECT_FALSE(std::filesystem::exists(host("bin/velmor.new")));
+
+  platform::FileHandle file = platform::open_read(data_path);
+  platform::FileDate stamp{};
+  ASSERT_TRUE(platform::get_file_date(file, stamp));
+  platform::close_file(file);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(stamp.day, local.tm_mday);
+  EXPECT_EQ(stamp.month, local.tm_mon + 1);
+  EXPECT_EQ(stamp.year, local.tm_year + 1900);
+}
+
+TEST_F(DataFileTest, EmptiedListGivesAnEmptyFile) {
+  const std::vector<unsigned char> previous = bytes_of(three_, true);
+  write_host("bin/velmor.dat", previous);
+  ASSERT_EQ(load_events(), nullptr);
+  empty_event_list();
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(host("bin/velmor.dat")));
+  EXPECT_EQ(read_host("bin/velmor.dat").size(), 0u);
+  EXPECT_EQ(read_host("bin/velmor.bak"), previous);
+}
+
+TEST_F(DataFileTest, ReadOnlyDataFileIsSavedAndLosesTheBit) {
+  write_host("bin/velmor.dat", bytes_of({event("old", 10, 0)}, true));
+  write_host("bin/velmor.bak", {});
+  ASSERT_TRUE(platform::set_read_only(data_path));
+  ASSERT_TRUE(platform::set_read_only(backup_path));
+  fill(three_);
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  EXPECT_EQ(platform::get_read_only(data_path), 0);
+  EXPECT_EQ(platform::get_read_only(backup_path), 0);
+  EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
+}
+
+TEST_F(DataFileTest, MissingBinDirectoryIsCreated) {
+  fill(three_);
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  EXPECT_TRUE(std::filesystem::is_directory(host("bin")));
+}
+
+TEST_F(DataFileTest, FileNamedBinStopsTheSave) {
+  write_host("bin", {'x'});
+  fill(three_);
+  data_changed = 1;
+  EXPECT_STREQ(save_events(),
+               "Can't Create \\bin directory, is disk write-protected?\n\r"
+               "                        filename already exists");
+  EXPECT_EQ(read_host("bin"), std::vector<unsigned char>{'x'});
+}
+
+TEST_F(DataFileTest, ListsLongerThan2002EventsAreSavedWhole) {
+  empty_event_list();
+  EventNode* start = list_head;
+  for (int i = 0; i < 40000; ++i) {
+    insert_event_from(start, event("many", 1 + i / 3, static_cast<std::int16_t>(i % 3)));
+  }
+  ASSERT_EQ(event_count, 40000);
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  EXPECT_EQ(read_host("bin/velmor.dat").size(), 40000u * record_size + 1);
+  ASSERT_EQ(load_events(), nullptr);
+  EXPECT_EQ(event_count, 40000);
+}
+
+// Every file-system call of a save fails in turn, once as an error and once
+// as a kill of the process; after each the data file loads cleanly and holds
+// either the old list or the new one, and a save that reports success holds
+// the new one with the old one as backup.
+class CrashSafetyTest : public DataFileTest {
+ protected:
+  void SetUp() override {
+    DataFileTest::SetUp();
+    for (int i = 0; i < 800; ++i) {  // more than one write of the save
+      new_list_.push_back(event("new", 1000 + i, static_cast<std::int16_t>(i % 46)));
+    }
+    fill(three_);
+    old_ = listing();
+    fill(new_list_);
+    new_ = listing();
+  }
+
+  void start_state() {
+    std::filesystem::remove_all(host("bin"));
+    write_host("bin/velmor.dat", bytes_of(three_, true));
+    write_host("bin/velmor.bak", {'o', 'l', 'd', 'e', 'r'});
+    fill(new_list_);
+    data_changed = 1;
+  }
+
+  long calls_of_one_save() {
+    start_state();
+    long before = platform::file_system_calls();
+    EXPECT_EQ(save_events(), nullptr);
+    return platform::file_system_calls() - before;
+  }
+
+  void expect_old_or_new(bool reported_success) {
+    platform::arm_failure(0);
+    std::vector<std::string> now = loaded();
+    EXPECT_TRUE(now == old_ || now == new_) << now.size() << " events";
+    if (reported_success) {
+      EXPECT_EQ(now, new_);
+      EXPECT_EQ(read_host("bin/velmor.bak"), bytes_of(three_, true));
+    }
+  }
+
+  void expect_later_save_works() {
+    fill(new_list_);
+    data_changed = 1;
+    EXPECT_EQ(save_events(), nullptr);
+    EXPECT_EQ(loaded(), new_);
+  }
+
+  std::vector<EventRecord> new_list_;
+  std::vector<std::string> old_, new_;
+};
+
+TEST_F(CrashSafetyTest, FailingEachCall) {
+  long calls = calls_of_one_save();
+  ASSERT_GT(calls, 8);
+  for (long n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n));
+    start_state();
+    platform::arm_failure(n);
+    const char* message = save_events();
+    EXPECT_TRUE(platform::failure_fired());
+    expect_old_or_new(message == nullptr);
+    expect_later_save_works();
+  }
+}
+
+TEST_F(CrashSafetyTest, KilledAtEachCall) {
+  long calls = calls_of_one_save();
+  for (long n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("killed at call " + std::to_string(n));
+    start_state();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::arm_failure(n, true);
+      save_events();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 86);
+    expect_old_or_new(false);
+    expect_later_save_works();  // a leftover new file is no obstacle
+  }
+}
+
+}  // namespace

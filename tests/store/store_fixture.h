@@ -1,0 +1,80 @@
+#pragma once
+// A temporary drive C: (XDG_DATA_HOME) and an empty event list per test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "store/data_file.h"
+#include "store/event_list.h"
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmor-store-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    home_ = pattern;
+    setenv("XDG_DATA_HOME", home_.c_str(), 1);
+    platform::reset_drives();
+    platform::arm_failure(0);
+    build_paths("C:\\velmor");
+    create_list_head();
+    empty_event_list();
+    data_changed = 0;
+  }
+
+  void TearDown() override {
+    empty_event_list();
+    platform::arm_failure(0);
+    std::filesystem::path root(home_);
+    std::error_code ignored;
+    // Read-only files stay removable: the directory is writable.
+    std::filesystem::remove_all(root, ignored);
+    platform::reset_drives();
+  }
+
+  std::filesystem::path host(const std::string& relative) const {
+    return std::filesystem::path(home_) / "velmor" / relative;
+  }
+
+  void write_host(const std::string& relative, const std::vector<unsigned char>& bytes) {
+    std::filesystem::create_directories(host(relative).parent_path());
+    std::ofstream out(host(relative), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::vector<unsigned char> read_host(const std::string& relative) const {
+    std::ifstream in(host(relative), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  static EventRecord event(const char* text, std::int32_t remind, std::int16_t advance,
+                           std::int16_t year = -1) {
+    EventRecord record{};
+    std::strncpy(record.description, text, description_size - 1);
+    record.advance_days = advance;
+    record.reference_year = year;
+    record.remind_date = remind;
+    record.notify_date = remind - advance;
+    return record;
+  }
+
+  // The list as "text@date/advance" entries, in order.
+  static std::vector<std::string> listing() {
+    std::vector<std::string> out;
+    for (EventNode* node = list_head->next; node; node = node->next) {
+      out.push_back(std::string(node->record.description) + "@" +
+                    std::to_string(node->record.remind_date) + "/" +
+                    std::to_string(node->record.advance_days));
+    }
+    return out;
+  }
+
+  std::string home_;
+};
