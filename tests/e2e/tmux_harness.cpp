@@ -93,6 +93,18 @@ void apply_sgr(CellLook& look, const std::string& params) {
   }
 }
 
+// The faketime library, preloaded straight into the program: the faketime
+// command waits for its child and turns a death by signal into exit code 1.
+std::string faketime_library() {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator("/usr/lib", ignored)) {
+    fs::path candidate = entry.path() / "faketime" / "libfaketime.so.1";
+    if (fs::exists(candidate, ignored)) return candidate.string();
+  }
+  if (fs::exists("/usr/lib/faketime/libfaketime.so.1", ignored)) return "/usr/lib/faketime/libfaketime.so.1";
+  return "";
+}
+
 // Running, and not a zombie waiting for its parent.
 bool process_alive(int pid) {
   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
@@ -178,8 +190,14 @@ void TmuxSession::start(const std::vector<std::string>& argv) {
   script << "export LANG=" << quote(options_.lang) << " HOME=" << quote(home_) << "\n";
   for (const auto& [name, value] : options_.env) script << "export " << name << "=" << quote(value) << "\n";
   script << "stty -g > stty.before\n";
-  if (!options_.faketime.empty())
-    script << "export FAKETIME_DONT_FAKE_MONOTONIC=1\nfaketime -f " << quote("@" + options_.faketime) << " ";
+  if (!options_.faketime.empty()) {
+    script << "export FAKETIME_DONT_FAKE_MONOTONIC=1\n";
+    std::string library = faketime_library();
+    if (!library.empty())
+      script << "export LD_PRELOAD=" << quote(library) << " FAKETIME=" << quote("@" + options_.faketime) << "\n";
+    else
+      script << "faketime -f " << quote("@" + options_.faketime) << " ";
+  }
   // The inner shell becomes the program, so its pid is the program's.
   script << "sh -c 'echo $PPID > ppid; echo $$ > pid.tmp; mv pid.tmp pid; exec \"$@\"' sh" << program;
   if (options_.stderr_to_file) script << " 2> stderr";
