@@ -17,7 +17,6 @@ const char* drive_writable(char drive) {
   platform::set_current_drive(letter);
   // A name of our own, so a file left by another run is never taken.
   char name[32];
-  std::snprintf(name, sizeof name, "%c:VELMOR%02d.TMP", letter, 0);
   bool writable = false;
   for (int n = 0; n < 100 && !writable; ++n) {
     std::snprintf(name, sizeof name, "%c:VELMOR%02d.TMP", letter, n);

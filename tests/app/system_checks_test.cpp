@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/shell.h"
+#include "calendar/settings.h"
+#include "platform/dos_files.h"
+#include "platform/memory_console.h"
+#include "screen/console.h"
+#include "store/data_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SystemChecks : ::testing::Test {
+  platform::MemoryConsole backend;
+  Console con{backend};
+  fs::path home;
+
+  void SetUp() override {
+    install_console(&con);
+    home = fs::temp_directory_path() / ("velmor-checks-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    platform::reset_drives();
+    build_paths("C:\\velmor");
+    today_date = {2026, 21, 12};
+  }
+  void TearDown() override {
+    install_console(nullptr);
+    fs::permissions(home / ".local/share/velmor", fs::perms::owner_all);
+    fs::remove_all(home);
+  }
+  fs::path data_file() { return home / ".local/share/velmor/bin/velmor.dat"; }
+  void make_data_file() {
+    fs::create_directories(data_file().parent_path());
+    std::FILE* f = std::fopen(data_file().c_str(), "wb");
+    std::fclose(f);
+  }
+};
+
+TEST_F(SystemChecks, DriveTestNamesTheDriveThatRefuses) {
+  EXPECT_EQ(drive_writable('c'), nullptr);
+  EXPECT_STREQ(drive_writable('a'), "A: drive is not writable");
+  // The test file is gone again.
+  int left = 0;
+  for (auto& entry : fs::directory_iterator(home / ".local/share/velmor")) left += !entry.is_directory();
+  EXPECT_EQ(left, 0);
+  if (::geteuid() != 0) {  // root writes anywhere
+    fs::permissions(home / ".local/share/velmor", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_STREQ(drive_writable('C'), "C: drive is not writable");
+  }
+}
+
+TEST_F(SystemChecks, StampMovesOncePerDay) {
+  EXPECT_EQ(stamp_today(), 0);  // no data file yet
+  make_data_file();
+  fs::last_write_time(data_file(), fs::last_write_time(data_file()) - std::chrono::hours(24 * 3));
+  platform::FileHandle h = platform::open_read(data_path);
+  platform::FileDate before{};
+  ASSERT_TRUE(platform::get_file_date(h, before));
+  platform::close_file(h);
+  today_date = {static_cast<std::int16_t>(before.year), static_cast<std::uint8_t>(before.day + 0),
+                static_cast<std::uint8_t>(before.month)};
+  EXPECT_EQ(stamp_today(), 0);  // the stamp says today already
+  // Any other day: the first call moves it, the second finds the day done.
+  today_date = {2026, 21, 12};
+  EXPECT_EQ(stamp_today(), 1);
+  EXPECT_EQ(stamp_today(), 0);
+  h = platform::open_read(data_path);
+  platform::FileDate after{};
+  ASSERT_TRUE(platform::get_file_date(h, after));
+  platform::close_file(h);
+  EXPECT_EQ(after.day, 21);
+  EXPECT_EQ(after.month, 12);
+  EXPECT_EQ(after.year, 2026);
+}
+
+TEST_F(SystemChecks, NoTerminalKeepsTheDayForTheNextRun) {
+  make_data_file();
+  backend.set_has_terminal(false);
+  today_date = {2030, 1, 1};
+  EXPECT_EQ(stamp_today(), 0);
+  backend.set_has_terminal(true);
+  EXPECT_EQ(stamp_today(), 1);
+}
+
+}  // namespace
