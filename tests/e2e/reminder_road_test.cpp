@@ -1,0 +1,225 @@
+// The road of a boot-time reminder in a real terminal: a data file with due
+// and not-due events, velmor -o and -s, an event moved a year on, the store
+// dialog, the backup, the once-a-day stamp, a first run and a refused store.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "store/data_file.h"
+#include "store/event_list.h"
+#include "tests/e2e/tmux_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using e2e::TmuxSession;
+
+const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
+
+DayNumber day_of(year_month_day date) {
+  return static_cast<DayNumber>((sys_days{date} - sys_days{1969y / December / 31}).count());
+}
+
+year_month_day local_today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
+}
+
+struct Event {
+  const char* description;
+  DayNumber remind;
+  std::int16_t advance, reference_year;
+};
+
+// The data file of a session's HOME, written and read through the store
+// itself (C: is $XDG_DATA_HOME/velmor, as the program finds it from HOME).
+class DataFile {
+ public:
+  explicit DataFile(const TmuxSession& t) : root_(t.home() + "/.local/share") {
+    select();
+  }
+  ~DataFile() { empty_event_list(); }
+  fs::path path() const { return fs::path(root_) / "velmor" / "bin" / "velmor.dat"; }
+  fs::path backup() const { return fs::path(root_) / "velmor" / "bin" / "velmor.bak"; }
+
+  void write(const std::vector<Event>& events) {
+    select();
+    create_list_head();
+    empty_event_list();
+    for (const Event& e : events) {
+      EventRecord r{};
+      std::strncpy(r.description, e.description, sizeof r.description - 1);
+      r.advance_days = e.advance;
+      r.reference_year = e.reference_year;
+      r.remind_date = e.remind;
+      r.notify_date = e.remind - e.advance;
+      insert_event(r);
+    }
+    data_changed = 1;
+    ASSERT_EQ(save_events(), nullptr);
+    data_changed = 0;
+    // Not yet searched today.
+    fs::last_write_time(path(), fs::last_write_time(path()) - hours(48));
+  }
+  std::vector<EventRecord> read() {
+    select();
+    create_list_head();
+    EXPECT_EQ(load_events(), nullptr);
+    std::vector<EventRecord> out;
+    for (EventNode* n = list_head->next; n; n = n->next) out.push_back(n->record);
+    return out;
+  }
+  static std::string bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  void select() {
+    setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    platform::reset_drives();
+    build_paths("C:\\velmor");
+  }
+  std::string root_;
+};
+
+const EventRecord* find(const std::vector<EventRecord>& events, const char* text) {
+  for (const EventRecord& e : events)
+    if (std::strstr(e.description, text)) return &e;
+  return nullptr;
+}
+
+// Real clock: the once-a-day test compares the file's stamp with the real
+// day, which faketime does not move consistently.
+TEST(ReminderRoad, BootSearchMovesAnEventAYearOnStoresItAndRunsOnceADay) {
+  const year_month_day today = local_today();
+  const DayNumber t = day_of(today);
+  TmuxSession first;
+  DataFile file(first);
+  file.write({{"Mom's Birthday", t, 0, 1950},
+              {"Dentist", t + 2, 5, -1},
+              {"Far away", t + 30, 5, -1}});
+  const std::string old_bytes = DataFile::bytes(file.path());
+
+  first.start({kVelmor, "-o"});
+  ASSERT_TRUE(first.wait_for_text(" 1 of 2")) << first.dump();
+  EXPECT_TRUE(first.wait_for_text("Mom's Birthday")) << first.dump();
+  EXPECT_TRUE(first.wait_for_text("Today!")) << first.dump();
+  first.send_text("y");
+  // The new date for 2.5 seconds, then the next due event.
+  const year_month_day next = year_month_day{today.year() + years{1}, today.month(), today.day()};
+  const DayNumber moved = next.ok() ? day_of(next) : 0;
+  ASSERT_TRUE(first.wait_for_text(", " + std::to_string(static_cast<int>(today.year()) + 1)))
+      << first.dump();
+  ASSERT_TRUE(first.wait_for_text(" 2 of 2", 6000)) << first.dump();
+  EXPECT_TRUE(first.wait_for_text("Dentist")) << first.dump();
+  EXPECT_TRUE(first.wait_for_text("2 Days Advance Notice.")) << first.dump();
+  first.send_keys({"Escape"});
+  ASSERT_TRUE(first.wait_for_text("Store the Changes?")) << first.dump();
+  first.send_text("o");
+  EXPECT_EQ(first.wait_for_exit(), 1) << first.dump();
+  EXPECT_EQ(first.terminal_flags(), "0 1 0");
+
+  std::vector<EventRecord> stored = file.read();
+  ASSERT_EQ(stored.size(), 3u);
+  if (moved != 0) {  // 29 February has no same day next year
+    EXPECT_EQ(find(stored, "Mom's")->remind_date, moved);
+  }
+  EXPECT_GT(find(stored, "Mom's")->remind_date, t + 364);
+  EXPECT_EQ(DataFile::bytes(file.backup()), old_bytes);
+
+  // The same day again: -o shows nothing, -s still searches. Each session
+  // has a HOME of its own, so the stored file moves on with today's stamp,
+  // as the save left it.
+  TmuxSession second;
+  fs::create_directories(DataFile(second).path().parent_path());
+  fs::copy_file(file.path(), DataFile(second).path());
+  fs::last_write_time(DataFile(second).path(), fs::file_time_type::clock::now());
+  second.start({kVelmor, "-o"});
+  EXPECT_EQ(second.wait_for_exit(), 0) << second.dump();
+  EXPECT_EQ(second.dump().find("of 1"), std::string::npos);
+
+  TmuxSession third;
+  fs::create_directories(DataFile(third).path().parent_path());
+  fs::copy_file(file.path(), DataFile(third).path());
+  third.start({kVelmor, "-s"});
+  ASSERT_TRUE(third.wait_for_text(" 1 of 1")) << third.dump();
+  EXPECT_TRUE(third.wait_for_text("Dentist")) << third.dump();
+  third.send_keys({"Escape"});
+  EXPECT_EQ(third.wait_for_exit(), 1) << third.dump();
+}
+
+TEST(ReminderRoad, FirstRunCreatesTheHolidaysAndSearchesThem) {
+  TmuxSession::Options options;
+  options.faketime = "2027-12-20 08:00:00";
+  TmuxSession t(options);
+  t.start({kVelmor, "-s"});
+  ASSERT_TRUE(t.wait_for_text(" 1 of 1")) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("Christmas Day")) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("5 Days Advance Notice.")) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("Saturday, December 25th, 2027")) << t.dump();
+  t.send_keys({"Escape"});
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+
+  DataFile file(t);
+  std::vector<EventRecord> stored = file.read();
+  EXPECT_EQ(stored.size(), 22u);
+  for (const EventRecord& e : stored) {
+    EXPECT_EQ(e.description[0], 17) << e.description;
+    EXPECT_GE(e.remind_date, day_of(2027y / December / 20));
+  }
+  EXPECT_EQ(find(stored, "Easter Sunday")->remind_date, day_of(2028y / April / 16));
+}
+
+TEST(ReminderRoad, FirstRunWithOnceADayFillsAndShowsNothing) {
+  TmuxSession t;
+  t.start({kVelmor, "-o"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  EXPECT_EQ(DataFile(t).read().size(), 22u);
+}
+
+TEST(ReminderRoad, FillOptionInCapitalsAddsTheHolidaysAndEndsNormally) {
+  TmuxSession::Options options;
+  options.faketime = "2027-03-01 08:00:00";
+  TmuxSession t(options);
+  DataFile file(t);
+  file.write({{"Dentist", day_of(2027y / March / 9), 3, -1}});
+  t.start({kVelmor, "-FILL_WITH_REOCCURING_EVENTS"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  EXPECT_EQ(file.read().size(), 23u);
+}
+
+TEST(ReminderRoad, ARefusedStoreSearchesTheFileAgain) {
+  TmuxSession::Options options;
+  options.faketime = "2027-03-01 08:00:00";
+  TmuxSession t(options);
+  DataFile file(t);
+  const DayNumber today = day_of(2027y / March / 1);
+  file.write({{"Dentist", today + 1, 3, -1}});
+  t.start({kVelmor, "-s"});
+  ASSERT_TRUE(t.wait_for_text("Dentist")) << t.dump();
+  t.send_text("d");
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?", 6000)) << t.dump();
+  t.send_text("n");
+  // The file as it was: the deleted event is shown again.
+  ASSERT_TRUE(t.wait_for_screen([](const std::vector<std::string>& rows) {
+    return rows[9].find("Dentist") != std::string::npos &&
+           rows[3].find(" 1 of 1") != std::string::npos;
+  })) << t.dump();
+  t.send_keys({"Escape"});
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+  EXPECT_EQ(file.read().size(), 1u);
+}
+
+}  // namespace
