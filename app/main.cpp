@@ -8,6 +8,9 @@
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
 #include "platform/clock.h"
+#include "remind/due_rules.h"
+#include "remind/holidays.h"
+#include "remind/reminder_search.h"
 #include "platform/dos_files.h"
 #include "platform/fatal.h"
 #include "platform/terminal_console.h"
@@ -43,6 +46,16 @@ void format_today_text() {
                 static_cast<unsigned>(today_date.year) % 100);
 }
 
+// -1 without a search; otherwise 1 when the search showed an event.
+int run_search(int mode) {
+  if (mode == 1) {
+    stamp_today();
+    return reminder_search(1);
+  }
+  if (mode == 2) return stamp_today() ? reminder_search(2) : 0;
+  return -1;
+}
+
 void show_date_warning(const char* text, int ms) { timed_message(text, ms); }
 
 }  // namespace
@@ -53,6 +66,7 @@ int main(int argc, char** argv) {
   install_console(&con);
   install_fatal_report();
   set_date_warning_hook(show_date_warning);
+  set_due_test(is_due);
 
   // 1. The program's own path; its drive is C:.
   std::string dos_program_path = platform::program_dos_path(argc > 0 ? argv[0] : nullptr);
@@ -79,7 +93,22 @@ int main(int argc, char** argv) {
   if (today_day == 0) fatal_error("system date must be between 1970 and 2069");
   caps_lock_saved = caps_lock(0);
   create_list_head();
+  bool first_run = !platform::file_exists(data_path);
   if (const char* message = load_events()) fatal_error("%s", message);
+  // 17. A first run creates the data file with the re-occurring holidays.
+  if (first_run || request.fill_requested) {
+    fill_holidays(0);
+    data_changed = 1;
+    if (const char* message = save_events()) fatal_error("%s", message);
+    data_changed = 0;
+  }
+  // 18. The boot-time search; it comes back here only when the user refused
+  // to store what the search changed.
+  for (int r = run_search(request.search_mode); r != -1; r = run_search(1)) {
+    program_exit(r);
+    dim_screen();
+    if (const char* message = load_events()) fatal_error("%s", message);
+  }
 
   program_exit(0);
   return 0;

@@ -86,16 +86,14 @@ class TerminalConsole : public ConsoleBackend {
       // Lazy: a blank screen is what the terminal would show anyway.
       bool drawn = std::any_of(cells, cells + kCells,
                                [](const ScreenCell& c) { return !(c == ScreenCell{}); });
-      if (!drawn) return;
-      start();
+      if (!drawn || !start()) return;
     }
     handle_events();
     render();
   }
 
   bool key_ready() override {
-    if (!tty_ || finished_) return false;
-    start();
+    if (finished_ || !start()) return false;
     pump(0);
     return !bytes_.empty();
   }
@@ -103,7 +101,6 @@ class TerminalConsole : public ConsoleBackend {
   int read_key_byte() override {
     require_screen();
     if (finished_) return 27;
-    start();
     while (bytes_.empty()) pump(-1);
     int byte = bytes_.front();
     bytes_.pop_front();
@@ -133,8 +130,7 @@ class TerminalConsole : public ConsoleBackend {
   bool has_terminal() const override { return tty_; }
 
   void require_screen() override {
-    if (!tty_) fatal_error("no terminal, run VELMOR in a terminal");
-    start();
+    if (!start() && !finished_) fatal_error("no terminal, run VELMOR in a terminal");
   }
 
   void finish(const ScreenCell* cells) override {
@@ -148,9 +144,10 @@ class TerminalConsole : public ConsoleBackend {
   }
 
  private:
-  void start() {
-    if (started_ || finished_ || !tty_) return;
-    started_ = true;
+  // Takes the terminal over at the first need; false without one.
+  bool start() {
+    if (started_) return true;
+    if (finished_ || !tty_) return false;
     std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l";
     std::string leave;
     if (mouse_.buttons() > 0) {
@@ -163,10 +160,12 @@ class TerminalConsole : public ConsoleBackend {
     if (!terminal_session::start(enter, leave)) {
       tty_ = false;  // no terminal modes after all: behave as without one
       mouse_.set_buttons(0);
-      return;
+      return false;
     }
+    started_ = true;
     read_size();
     renderer_.invalidate();
+    return true;
   }
 
   void read_size() {
@@ -228,11 +227,16 @@ class TerminalConsole : public ConsoleBackend {
         }
         continue;
       }
+      if (mouse_.buttons() == 0) continue;
+      // Beside the 80 x 25 area of a larger terminal the pointer stops at
+      // the edge, and a press there is no click on the edge's cell.
       int column = std::min(in.mouse.column, kScreenColumns);
       int row = std::min(in.mouse.row, kScreenRows);
-      if (mouse_.buttons() == 0) continue;
-      if (in.mouse.button >= 0) mouse_.button(in.mouse.button, in.mouse.down, column, row);
-      else mouse_.pointer_at(column, row);
+      bool inside = column == in.mouse.column && row == in.mouse.row;
+      if (in.mouse.button >= 0 && (inside || !in.mouse.down))
+        mouse_.button(in.mouse.button, in.mouse.down, column, row);
+      else
+        mouse_.pointer_at(column, row);
       pointer_moved = true;
     }
     if (pointer_moved && mouse_.pointer_shown()) render();

@@ -1,0 +1,35 @@
+#pragma once
+// When an event is due, how far its date lies from today, the age its
+// reference year gives, and how reminding again moves it. A move that would
+// land past 2069 gives 0: the caller refuses it and changes nothing.
+#include <cstddef>
+#include <cstdint>
+
+#include "calendar/day_number.h"
+#include "store/event_list.h"
+
+// notify_date on or before today_day. Installed with set_due_test at start-up.
+bool is_due(const EventRecord& event);
+
+// Also the mark of a holiday event: a description starting with character 17.
+bool is_holiday_event(const EventRecord& event);
+
+enum class DistanceScreen { search, browse };
+
+// Writes the distance text into buffer (at least 32 bytes) and returns its
+// colour, or -1 where the colour already set is to be kept.
+int distance_text(const EventRecord& event, DistanceScreen screen, char* buffer,
+                  std::size_t size);
+
+// The age or anniversary text; false (and an empty buffer) when there is none.
+bool age_text(const EventRecord& event, char* buffer, std::size_t size);
+
+DayNumber next_week(DayNumber remind_date);
+DayNumber next_month(DayNumber remind_date);
+DayNumber next_year(DayNumber remind_date, const char* description);
+
+// remind_date = n and notify_date after it.
+void set_remind_date(EventRecord& event, DayNumber n);
+// Refused (false) unless the event's date is after today; then k counts only
+// when smaller than the current advance days. true when the event changed.
+bool lower_advance(EventRecord& event, std::int16_t k);

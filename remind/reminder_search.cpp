@@ -1,0 +1,423 @@
+#include "remind/reminder_search.h"
+
+#include <cstdio>
+
+#include "calendar/date_format.h"
+#include "calendar/settings.h"
+#include "platform/fatal.h"
+#include "remind/due_rules.h"
+#include "remind/search_prompts.h"
+#include "screen/console.h"
+#include "screen/effects.h"
+#include "screen/keys.h"
+#include "screen/message_box.h"
+#include "screen/settings.h"
+#include "screen/windows.h"
+#include "store/data_file.h"
+#include "store/event_list.h"
+
+namespace {
+
+constexpr const char* kInternalError = "zlib error, please contact programmer asap...";
+
+struct MenuItem {
+  const char* text;
+  int column, row;
+  char hot1;
+  int hot1_offset;
+  char hot2;
+  int hot2_offset;  // -1: none
+};
+
+constexpr MenuItem kItems[8] = {
+    {" 1.  Continue / Next (SPACE BAR).", 5, 16, 'C', 5, 'N', 16},
+    {" 2.  Delete.", 5, 18, 'D', 5, 0, -1},
+    {" 3.  Change Advance Notice.", 5, 20, 'A', 12, 0, -1},
+    {" 4.  Remind Again Next Year.", 5, 22, 'Y', 23, 0, -1},
+    {" 5.  Change Remind Date.", 43, 16, 'R', 12, 0, -1},
+    {" 6.  Change Event Description.", 43, 18, 'E', 12, 0, -1},
+    {" 7.  Remind Again Next Week.", 43, 20, 'W', 23, 0, -1},
+    {" 8.  Remind Again Next Month.", 43, 22, 'M', 23, 0, -1},
+};
+
+// Where the mouse pointer was last seen; kept from one search to the next.
+int pointer_column = 30, pointer_row = 24;
+
+// The item a key stands for, 0 for none.
+int item_of_key(KeyCode key) {
+  switch (key) {
+    case kSpace: case '1': case 'C': case 'N': case kF1: return 1;
+    case '2': case 'D': case kF2: return 2;
+    case '3': case 'A': case kF3: return 3;
+    case '4': case 'Y': case kF4: return 4;
+    case '5': case 'R': case kF5: return 5;
+    case '6': case 'E': case kF6: return 6;
+    case '7': case 'W': case kF7: return 7;
+    case '8': case 'M': case kF8: return 8;
+    default: return 0;
+  }
+}
+
+class Search {
+ public:
+  explicit Search(int mode) : mode_(mode) {}
+  void run();
+
+ private:
+  EventRecord& event() { return position_->next->record; }
+  bool holiday() { return is_holiday_event(event()); }
+  // Items 5-8 are drawn disabled while the holiday menu is up.
+  int state_of(int item) const { return item >= 5 && holiday_menu_ ? kItemDisabled : 0; }
+
+  void paint(int item, int normal);
+  void paint_all();
+  void highlight(int item, bool remove_previous = true);
+  void remove_highlight() { paint(current_, 1); }
+  void refuse();
+  void draw_screen();
+  void draw_details();
+  void show_new_date();
+  KeyCode wait_input(bool& from_item);
+  // false when the search ends.
+  bool dispatch(KeyCode input, bool is_item);
+  void move(int item, DayNumber n);
+  void change_advance();
+  void change_remind_date();
+  void change_description();
+
+  int mode_;
+  EventNode* position_ = list_head;
+  int current_ = 1, previous_ = 0;
+  int ordinal_ = 1;
+  bool frame_drawn_ = false;
+  bool redraw_details_ = true;
+  bool holiday_menu_ = false;
+  bool select_pending_ = false;
+};
+
+void Search::paint(int item, int normal) {
+  const MenuItem& m = kItems[item - 1];
+  paint_menu_item(m.text, normal, m.column, m.row, m.hot1, m.hot1_offset, m.hot2, m.hot2_offset,
+                  state_of(item));
+}
+
+void Search::paint_all() {
+  for (int item = 1; item <= 8; ++item) paint(item, 1);
+}
+
+void Search::highlight(int item, bool remove_previous) {
+  if (remove_previous && previous_ != 0) paint(previous_, 1);
+  paint(item, 0);
+  current_ = item;
+}
+
+void Search::refuse() {
+  beep(10);
+  redraw_details_ = false;
+}
+
+void Search::draw_screen() {
+  Console& con = console();
+  con.set_window(1, 1, 80, 25);
+  color_background(1);
+  if (!draw_box(2, 2, 79, 24, 2, color_display, 3, 1, explode_delay, 0) ||
+      !draw_divider(2, 6, 79, 3, color_display, 3, 1) ||
+      !draw_divider(2, 14, 79, 3, color_display, 3, 1))
+    fatal_error("%s", kInternalError);
+  draw_esc_label();
+  draw_mouse_marker(30, 24);
+  if (mode_ != 0 && color_display == 1) {
+    // Through the attribute, so that the blink bit of -b survives.
+    con.set_foreground(reminder_border_color);
+    con.set_background(4);
+    if (!draw_box(1, 1, 80, 25, 219, 0, 0, 0, 0, 0)) fatal_error("%s", kInternalError);
+  }
+  color_foreground(14);
+  color_background(1);
+  con.move_cursor(6, 4);
+  con.write_string("VELMOR / Important Event Reminder");
+  con.move_cursor(68, 4);
+  con.write_string(today_text);
+  // Clearing a line stops short of the right frame.
+  con.set_window(1, 1, 77, 25);
+  holiday_menu_ = holiday();
+  paint_all();
+  paint(current_, 0);
+  frame_drawn_ = true;
+}
+
+void Search::draw_details() {
+  Console& con = console();
+  const EventRecord& e = event();
+  color_background(1);
+  con.move_cursor(42, 4);
+  color_foreground(14);
+  con.write_formatted("%2d of %d\n", ordinal_, static_cast<int>(due_count));
+
+  if (holiday() != holiday_menu_) {
+    holiday_menu_ = holiday();
+    for (int item = 5; item <= 8; ++item) paint(item, 1);
+    color_background(1);
+  }
+
+  char text[40];
+  con.move_cursor(6, 8);
+  color_foreground(15);
+  con.write_string(long_date(e.remind_date, text, 1));
+  con.clear_eol();
+
+  con.move_cursor(6, 12);
+  if (age_text(e, text, sizeof text)) {
+    color_foreground(15);
+    con.write_string(text);
+  }
+  con.clear_eol();
+
+  con.move_cursor(46, 8);
+  int color = distance_text(e, DistanceScreen::search, text, sizeof text);
+  color_foreground(color);
+  con.write_string(text);
+
+  con.move_cursor(6, 10);
+  color_foreground(15);
+  const bool markers = holiday() && color_display == 1;
+  for (const char* p = e.description; *p; ++p) {
+    const bool marker = *p == 16 || *p == 17;
+    if (markers) color_foreground(marker ? 12 : 15);
+    const char one[2] = {*p, 0};
+    con.write_string(one);
+  }
+  color_foreground(15);
+  con.clear_eol();
+}
+
+void Search::show_new_date() {
+  char text[40];
+  timed_message(long_date(event().remind_date, text, 1), 2500);
+}
+
+KeyCode Search::wait_input(bool& is_item) {
+  Console& con = console();
+  mouse_pointer(mouse_present, 1);
+  KeyCode click = kNoKey;
+  if (!select_pending_) {
+    while (!con.key_ready()) {
+      con.pause_ms(3);
+      if (mouse_present != 0 && (click = reminder_click()) != kNoKey) break;
+    }
+  }
+  mouse_pointer(mouse_present, 0);
+  if (mouse_present != 0) mouse_position(mouse_present, pointer_column, pointer_row);
+
+  previous_ = current_;
+  KeyCode input;
+  // Item numbers come only from a click or a pending select: a typed
+  // control key with the same code (Backspace is 8) is no item.
+  is_item = false;
+  if (select_pending_) {
+    input = static_cast<KeyCode>(current_);
+    is_item = true;
+  } else if (click != kNoKey) {
+    input = click;
+    is_item = click >= 1 && click <= 8;
+  } else {
+    input = read_key(1);
+  }
+  flush_keys();
+  select_pending_ = false;
+  return input;
+}
+
+void Search::move(int item, DayNumber n) {
+  if (n == 0) {  // past 2069
+    refuse();
+    return;
+  }
+  EventRecord& e = event();
+  remove_highlight();
+  e.handled = 1;
+  e.remind_date = n;
+  e.notify_date = n - e.advance_days;
+  show_new_date();
+  highlight(item, false);
+  reposition_event(position_, 1);
+  data_changed = 1;  // also when the moved event merged into an equal one
+  ++ordinal_;
+}
+
+void Search::change_advance() {
+  EventRecord& e = event();
+  if (e.remind_date <= today_day) {
+    refuse();
+    return;
+  }
+  highlight(3);
+  int k = search_change_days(e.advance_days, [this](int) { paint_all(); });
+  if (k != 100) {
+    if (k >= e.advance_days) {
+      redraw_details_ = false;
+    } else {
+      lower_advance(e, static_cast<std::int16_t>(k));
+      if (!is_due(e)) {
+        ++ordinal_;
+        e.handled = 1;
+      }
+      reposition_event(position_, 1);
+      data_changed = 1;
+    }
+  }
+  highlight(3, false);
+}
+
+void Search::change_remind_date() {
+  remove_highlight();
+  DayNumber n = search_change_date(event().remind_date, [this](int) { paint_all(); });
+  if (n == 0) {
+    redraw_details_ = false;
+  } else {
+    EventRecord& e = event();
+    set_remind_date(e, n);
+    if (!is_due(e)) {
+      ++ordinal_;
+      e.handled = 1;
+    } else {
+      e.handled = 0;
+    }
+    show_new_date();
+    reposition_event(position_, 1);
+  }
+  highlight(5, false);
+}
+
+void Search::change_description() {
+  if (search_change_description(event().description, [this](int) { paint_all(); }) == 0)
+    redraw_details_ = false;
+  highlight(6);
+}
+
+bool Search::dispatch(KeyCode input, bool is_item) {
+  const int item = is_item ? input : item_of_key(input);
+  if (item >= 5 && holiday()) {
+    refuse();
+    return true;
+  }
+  switch (item) {
+    case 1:
+      ++ordinal_;
+      event().handled = 1;
+      highlight(1);
+      return true;
+    case 2: {
+      remove_highlight();
+      release_event(unlink_next(position_));
+      data_changed = 1;
+      ++ordinal_;
+      timed_message("Record Deleted", 1000);
+      highlight(2);
+      return true;
+    }
+    case 3: change_advance(); return true;
+    case 4: move(4, next_year(event().remind_date, event().description)); return true;
+    case 5: change_remind_date(); return true;
+    case 6: change_description(); return true;
+    case 7: move(7, next_week(event().remind_date)); return true;
+    case 8: move(8, next_month(event().remind_date)); return true;
+    default: break;
+  }
+
+  int next = 0;
+  switch (input) {
+    case kEnter:
+    case kMouseMiddle:
+      select_pending_ = true;
+      return true;
+    case kEsc:
+    case kMouseRight:
+      return false;
+    case 'X':
+      remove_highlight();
+      toggle_explode();
+      highlight(current_, false);
+      redraw_details_ = false;
+      return true;
+    case kHome: next = 1; break;
+    case kEnd: next = holiday() ? 4 : 8; break;
+    case kUp:
+    case kPgUp:
+      next = current_ == 1 ? 8 : current_ - 1;
+      if (holiday() && next >= 5) next = 4;
+      break;
+    case kDown:
+    case kPgDn:
+      next = current_ == 8 ? 1 : current_ + 1;
+      if (holiday() && next >= 5) next = 1;
+      break;
+    case kLeft:
+    case kRight:
+      if (current_ >= 5) {
+        next = current_ - 4;
+      } else if (holiday()) {
+        refuse();
+        return true;
+      } else {
+        next = current_ + 4;
+      }
+      break;
+    default:
+      flush_keys();
+      refuse();
+      flush_keys();
+      return true;
+  }
+  highlight(next);
+  redraw_details_ = false;
+  return true;
+}
+
+void Search::run() {
+  while (position_->next) {
+    EventRecord& e = event();
+    flush_keys();
+    if (e.handled == 1 || !is_due(e)) {
+      e.handled = 0;
+      position_ = position_->next;
+      continue;
+    }
+    if (screen_open == 0) opening_effect();
+    if (!frame_drawn_) draw_screen();
+    mouse_button(mouse_present, 0);
+    mouse_limits(mouse_present, 10, 16, 71, 24);
+    mouse_move_to(mouse_present, pointer_column, pointer_row);
+    if (redraw_details_) draw_details();
+    else redraw_details_ = true;
+    if (holiday() && current_ >= 5) {
+      previous_ = 0;
+      highlight(1);
+    }
+    bool is_item = false;
+    KeyCode input = wait_input(is_item);
+    if (!dispatch(input, is_item)) break;
+  }
+  if (frame_drawn_) {
+    remove_highlight();
+    mouse_pointer(mouse_present, 0);
+    mouse_limits(mouse_present, 1, 1, 80, 25);
+  }
+}
+
+}  // namespace
+
+std::int16_t reminder_search(int mode) {
+  flush_keys();
+  if (event_count == 0) return 0;
+  cursor_mode(0);
+  recount_events();
+  Search search(mode);
+  search.run();
+  return screen_open == 1 ? 1 : 0;
+}
+
+void reset_search_pointer() {
+  pointer_column = 30;
+  pointer_row = 24;
+}

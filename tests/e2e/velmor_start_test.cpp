@@ -1,0 +1,103 @@
+// The real program's start in a real terminal: the -check report, invalid
+// options, and the terminal handed back after each end.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/tmux_harness.h"
+
+namespace {
+
+using e2e::TmuxSession;
+
+const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
+
+TmuxSession::Options on_date(const char* date) {
+  TmuxSession::Options options;
+  options.faketime = date;
+  return options;
+}
+
+void expect_handed_back(TmuxSession& t) {
+  EXPECT_EQ(t.stty_after(), t.stty_before());
+  EXPECT_EQ(t.terminal_flags(), "0 1 0");  // main screen, cursor shown, no mouse reports
+}
+
+TEST(VelmorStart, CheckReportStaysOnTheTerminal) {
+  TmuxSession t(on_date("2027-03-01 08:00:00"));
+  t.start({kVelmor, "-check"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("Current Text Mode = 3")) << t.dump();
+  std::vector<std::string> rows = t.lines();
+  int version = 0;
+  while (version < 25 && rows[version].rfind("Version ", 0) != 0) ++version;
+  ASSERT_LT(version, 23) << t.dump();
+  EXPECT_EQ(rows[version + 1], "");
+  EXPECT_EQ(rows[version + 2].rfind("Compiled: ", 0), 0u) << t.dump();
+  EXPECT_EQ(rows[version + 3], "Current Text Mode = 3");
+  EXPECT_EQ(t.dos_attr_at(1, version + 1), 0x0E);  // yellow
+  EXPECT_EQ(t.dos_attr_at(1, version + 3), 0x03);  // cyan
+  expect_handed_back(t);
+}
+
+TEST(VelmorStart, CheckReportWithoutColours) {
+  TmuxSession::Options options;
+  options.term = "vt100";
+  TmuxSession t(options);
+  t.start({kVelmor, "-check"});
+  EXPECT_EQ(t.wait_for_exit(), 0);
+  EXPECT_TRUE(t.wait_for_text("Current Text Mode = 7")) << t.dump();
+  expect_handed_back(t);
+}
+
+TEST(VelmorStart, CheckReportInAPipe) {
+  int status = -1;
+  std::string out = e2e::run_command({kVelmor, "-check"}, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out.rfind("Version ", 0), 0u) << out;
+  EXPECT_NE(out.find("\n\nCompiled: "), std::string::npos) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "escape sequences in a pipe";
+}
+
+class InvalidOptions : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(InvalidOptions, EndWithTheReportAndExitCodeOne) {
+  std::vector<std::string> argv = {kVelmor};
+  for (const std::string& a : GetParam()) argv.push_back(a);
+  TmuxSession t(on_date("2027-03-01 08:00:00"));
+  t.start(argv);
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("   VELMOR ERROR: Invalid option, -h for help")) << t.dump();
+  EXPECT_NE(t.stderr_text().find("Invalid option, -h for help"), std::string::npos);
+  expect_handed_back(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, InvalidOptions,
+    ::testing::Values(std::vector<std::string>{"-s", "-o"}, std::vector<std::string>{"-oo"},
+                      std::vector<std::string>{"-so"}, std::vector<std::string>{"-h", "-q"},
+                      std::vector<std::string>{"word"}, std::vector<std::string>{"-?"},
+                      std::vector<std::string>{"-check", "-s"}));
+
+// The help screen waits for a key: the signals that end a waiting
+// program, and Ctrl-C and Ctrl-\ that do not.
+class SignalsWhileWaiting : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalsWhileWaiting, HandTheTerminalBack) {
+  TmuxSession t(on_date("2027-03-01 08:00:00"));
+  t.start({kVelmor, "-h"});
+  ASSERT_TRUE(t.wait_for_text("Syntax: VELMOR")) << t.dump();
+  EXPECT_EQ(t.terminal_flags(), "1 0 1");
+  t.send_keys({"C-c"});
+  t.send_keys({"C-\\"});
+  EXPECT_FALSE(t.wait_for_exit(100)) << "Ctrl-C or Ctrl-\\ ended the program";
+  t.signal(GetParam());
+  EXPECT_EQ(t.wait_for_exit(), 128 + GetParam());
+  expect_handed_back(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(EndSignals, SignalsWhileWaiting, ::testing::Values(SIGTERM, SIGHUP));
+
+}  // namespace
