@@ -1,4 +1,4 @@
-#include <strings.h>
+#include "app/text_compare.h"
 
 #include "app/globals.h"
 #include "app/shell.h"
@@ -12,7 +12,7 @@ constexpr std::int32_t kBuildDay = 8433;  // 1 February 1993
 }
 
 int check_report(int argc, const char* const* argv) {
-  if (argc != 2 || (strcasecmp(argv[1], "-check") != 0 && strcasecmp(argv[1], "/check") != 0))
+  if (argc != 2 || (!same_text_any_case(argv[1], "-check") && !same_text_any_case(argv[1], "/check")))
     return 0;
   Console& con = console();
   con.clear_window();

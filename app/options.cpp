@@ -1,6 +1,6 @@
 #include "app/options.h"
 
-#include <strings.h>
+#include "app/text_compare.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,7 +35,7 @@ std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& req
         european_order = 1;
         break;
       case 'F':
-        if (!value || strcasecmp(value, kFillValue) != 0) return 0;
+        if (!value || !same_text_any_case(value, kFillValue)) return 0;
         request.fill_requested = true;
         break;
       case 'H':
