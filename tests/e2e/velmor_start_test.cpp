@@ -53,8 +53,10 @@ TEST(VelmorStart, CheckReportWithoutColours) {
 }
 
 TEST(VelmorStart, CheckReportInAPipe) {
+  TmuxSession t;  // only for its temporary HOME: the drive test writes there
   int status = -1;
-  std::string out = e2e::run_command({kVelmor, "-check"}, &status);
+  std::string out = e2e::run_command(
+      {"env", "-u", "XDG_DATA_HOME", "HOME=" + t.home(), kVelmor, "-check"}, &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out.rfind("Version ", 0), 0u) << out;
   EXPECT_NE(out.find("\n\nCompiled: "), std::string::npos) << out;
