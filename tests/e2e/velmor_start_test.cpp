@@ -2,7 +2,12 @@
 // options, and the terminal handed back after each end.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +66,29 @@ TEST(VelmorStart, CheckReportInAPipe) {
   EXPECT_EQ(out.rfind("Version ", 0), 0u) << out;
   EXPECT_NE(out.find("\n\nCompiled: "), std::string::npos) << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos) << "escape sequences in a pipe";
+}
+
+// velmor -o in a shell start-up file: when the day needs no search the
+// terminal must not see a single byte (no alternate screen, no colours).
+// A first run creates the data file, and its save marks the day as done,
+// so two runs on the real clock both leave the terminal alone.
+TEST(VelmorStart, OnceADayLeavesTheTerminalUntouched) {
+  TmuxSession t;
+  t.start({"sh", "-c",
+           "while [ ! -e go ]; do sleep 0.01; done; " + kVelmor + " -o && " + kVelmor +
+               " -o; s=$?; echo END; exit $s"});
+  t.tmux({"pipe-pane", "cat > " + t.dir() + "/output"});
+  std::ofstream(t.dir() + "/go");
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump() << t.stderr_text();
+  std::string output;
+  for (int tries = 0; tries < 500 && output.find("END") == std::string::npos; ++tries) {
+    std::ifstream in(t.dir() + "/output");
+    output.assign(std::istreambuf_iterator<char>(in), {});
+    if (output.find("END") == std::string::npos) usleep(10000);
+  }
+  EXPECT_EQ(output, "END\r\n") << "the terminal saw output";
+  EXPECT_TRUE(std::filesystem::file_size(t.home() + "/.local/share/velmor/bin/velmor.dat") > 0);
+  expect_handed_back(t);
 }
 
 class InvalidOptions : public ::testing::TestWithParam<std::vector<std::string>> {};
