@@ -111,6 +111,20 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"word"}, std::vector<std::string>{"-?"},
                       std::vector<std::string>{"-check", "-s"}));
 
+// With standard error on the same terminal the report is there once.
+TEST(VelmorStart, FatalReportOnceWhenStandardErrorIsTheTerminal) {
+  TmuxSession::Options options = on_date("2027-03-01 08:00:00");
+  options.stderr_to_file = false;
+  TmuxSession t(options);
+  t.start({kVelmor, "-q"});
+  EXPECT_EQ(t.wait_for_exit(), 1);
+  ASSERT_TRUE(t.wait_for_text("   VELMOR ERROR: Invalid option, -h for help")) << t.dump();
+  int reports = 0;
+  for (const std::string& row : t.lines()) reports += row.find("ERROR") != std::string::npos;
+  EXPECT_EQ(reports, 1) << t.dump();
+  expect_handed_back(t);
+}
+
 // The help screen waits for a key: the signals that end a waiting
 // program, and Ctrl-C and Ctrl-\ that do not.
 class SignalsWhileWaiting : public ::testing::TestWithParam<int> {};
