@@ -30,6 +30,13 @@ void expect_handed_back(TmuxSession& t) {
   EXPECT_EQ(t.terminal_flags(), "0 1 0");  // main screen, cursor shown, no mouse reports
 }
 
+// Starts a shell command that waits until release(), so the test can set
+// the terminal up (tmux options, an output log) before the program runs.
+void start_held(TmuxSession& t, const std::string& command) {
+  t.start({"sh", "-c", "while [ ! -e go ]; do sleep 0.01; done; " + command});
+}
+void release(TmuxSession& t) { std::ofstream(t.dir() + "/go"); }
+
 TEST(VelmorStart, CheckReportStaysOnTheTerminal) {
   TmuxSession t(on_date("2027-03-01 08:00:00"));
   t.start({kVelmor, "-check"});
@@ -57,6 +64,23 @@ TEST(VelmorStart, CheckReportWithoutColours) {
   expect_handed_back(t);
 }
 
+// A terminal without an alternate screen keeps what the program drew: it
+// is cleared at the end, so the report stands there once.
+TEST(VelmorStart, ReportsOnceWithoutAnAlternateScreen) {
+  for (const char* option : {"-check", "-q"}) {
+    TmuxSession t(on_date("2027-03-01 08:00:00"));
+    start_held(t, kVelmor + " " + option);
+    t.tmux({"set-option", "-g", "alternate-screen", "off"});
+    release(t);
+    EXPECT_TRUE(t.wait_for_exit()) << t.dump();
+    const char* line = option[1] == 'c' ? "Compiled: " : "VELMOR ERROR: Invalid option";
+    int shown = 0;
+    for (const std::string& row : t.lines()) shown += row.find(line) != std::string::npos;
+    EXPECT_EQ(shown, 1) << option << t.dump();
+    expect_handed_back(t);
+  }
+}
+
 TEST(VelmorStart, CheckReportInAPipe) {
   TmuxSession t;  // only for its temporary HOME: the drive test writes there
   int status = -1;
@@ -74,11 +98,9 @@ TEST(VelmorStart, CheckReportInAPipe) {
 // so two runs on the real clock both leave the terminal alone.
 TEST(VelmorStart, OnceADayLeavesTheTerminalUntouched) {
   TmuxSession t;
-  t.start({"sh", "-c",
-           "while [ ! -e go ]; do sleep 0.01; done; " + kVelmor + " -o && " + kVelmor +
-               " -o; s=$?; echo END; exit $s"});
+  start_held(t, kVelmor + " -o && " + kVelmor + " -o; s=$?; echo END; exit $s");
   t.tmux({"pipe-pane", "cat > " + t.dir() + "/output"});
-  std::ofstream(t.dir() + "/go");
+  release(t);
   EXPECT_EQ(t.wait_for_exit(), 0) << t.dump() << t.stderr_text();
   std::string output;
   for (int tries = 0; tries < 500 && output.find("END") == std::string::npos; ++tries) {
