@@ -60,7 +60,9 @@ std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& req
 
 std::int16_t handle_options(int argc, const char* const* argv, StartupRequest& request) {
   std::int16_t index = scan_options(argc, argv, request);
-  if (index != argc) return index;
+  // An invalid option ends the handling before help can be shown; a plain
+  // word only ends the scan, so "-h word" still shows the help screen.
+  if (index == 0) return 0;
   if (european_order == 1) {
     // Read month first, written back day/month/year (form 6).
     std::int16_t month = 0, day = 0, year = 0;

@@ -154,7 +154,10 @@ class TerminalConsole : public ConsoleBackend {
       enter += "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
       leave += "\x1b[?1003l\x1b[?1006l\x1b[?1000l";
     }
-    leave += "\x1b[0m";
+    // Cleared first: where the terminal has no alternate screen (the Linux
+    // console, screen without altscreen) the program's screen would stay,
+    // and a report written after the end would show twice.
+    leave += "\x1b[0m\x1b[H\x1b[2J";
     leave += style_.linux_console ? "\x1b[?0c" : "\x1b[0 q";
     leave += "\x1b[?25h\x1b[?7h\x1b[?1049l";
     if (!terminal_session::start(enter, leave)) {

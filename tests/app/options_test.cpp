@@ -40,6 +40,7 @@ const Expect kLines[] = {
     {{"-h", "-q"}, false, 0, false, false},
     {{"word"}, false, 0, false, false},
     {{"-s", "word"}, false, 0, false, false},
+    {{"word", "-h"}, false, 0, false, false},
     {{"-?"}, false, 0, false, false},
     {{"/?"}, false, 0, false, false},
     {{"-check", "-s"}, false, 0, false, false},

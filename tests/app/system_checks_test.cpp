@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/globals.h"
 #include "app/shell.h"
 #include "calendar/settings.h"
 #include "platform/dos_files.h"
@@ -34,7 +35,8 @@ struct SystemChecks : ::testing::Test {
   }
   void TearDown() override {
     install_console(nullptr);
-    fs::permissions(home / ".local/share/velmor", fs::perms::owner_all);
+    std::error_code absent;  // a test that never touched the drive made no folder
+    fs::permissions(home / ".local/share/velmor", fs::perms::owner_all, absent);
     fs::remove_all(home);
   }
   fs::path data_file() { return home / ".local/share/velmor/bin/velmor.dat"; }
@@ -89,6 +91,22 @@ TEST_F(SystemChecks, NoTerminalKeepsTheDayForTheNextRun) {
   EXPECT_EQ(stamp_today(), 0);
   backend.set_has_terminal(true);
   EXPECT_EQ(stamp_today(), 1);
+}
+
+// Each op answers the state before it; an unknown op answers -1 and
+// leaves the state alone.
+TEST_F(SystemChecks, CapsLockOperations) {
+  struct Step {
+    int op, before, after;
+  };
+  const Step steps[] = {{1, 0, 1}, {3, 1, 1}, {2, 1, 0}, {2, 0, 1}, {4, -1, 1},
+                        {-1, -1, 1}, {0, 1, 0}, {0, 0, 0}};
+  caps_lock(0);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.op);
+    EXPECT_EQ(caps_lock(s.op), s.before);
+    EXPECT_EQ(caps_lock(3), s.after);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/tmux_harness.h"
@@ -201,8 +202,14 @@ TEST(ConsoleDemo, TerminalKindDecidesColoursMouseAndGlyphs) {
 
 TEST(NoTerminal, ReportAsPlainLinesAndScreenRefused) {
   int status = 0;
-  EXPECT_EQ(e2e::run_command({kDemo, "report"}, &status), "first line\nsecond ╔═╗\nthird line\n");
-  EXPECT_EQ(status, 0);
+  // The glyphs follow the locale of the run, not that of whoever runs the tests.
+  for (auto [lang, second] : {std::pair{"C.UTF-8", "second ╔═╗"}, std::pair{"C", "second +=+"}}) {
+    EXPECT_EQ(e2e::run_command({"env", "-u", "LC_ALL", "-u", "LC_CTYPE", std::string("LANG=") + lang,
+                                kDemo, "report"},
+                               &status),
+              std::string("first line\n") + second + "\nthird line\n");
+    EXPECT_EQ(status, 0);
+  }
   EXPECT_EQ(e2e::run_command({"sh", "-c", kDemo + " keys 2>&1 >/dev/null"}, &status),
             "no terminal, run VELMOR in a terminal\n");
   EXPECT_EQ(status, 1);

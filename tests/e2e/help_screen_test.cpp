@@ -72,6 +72,14 @@ TEST(HelpScreen, EuropeanOrderShowsTheDayFirst) {
   expect_clean_end(t);
 }
 
+// A plain word ends the options; help asked before it is still shown.
+TEST(HelpScreen, PlainWordAfterTheRequest) {
+  TmuxSession t(faked_date());
+  expect_help(t, {"-h", "word"}, "01/06/93");
+  t.send_keys({"Enter"});
+  expect_clean_end(t);
+}
+
 TEST(HelpScreen, SlashQuestionMarkIsAnInvalidOption) {
   TmuxSession t(faked_date());
   t.start({kVelmor, "-?"});

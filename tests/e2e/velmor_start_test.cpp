@@ -2,7 +2,12 @@
 // options, and the terminal handed back after each end.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,13 @@ void expect_handed_back(TmuxSession& t) {
   EXPECT_EQ(t.stty_after(), t.stty_before());
   EXPECT_EQ(t.terminal_flags(), "0 1 0");  // main screen, cursor shown, no mouse reports
 }
+
+// Starts a shell command that waits until release(), so the test can set
+// the terminal up (tmux options, an output log) before the program runs.
+void start_held(TmuxSession& t, const std::string& command) {
+  t.start({"sh", "-c", "while [ ! -e go ]; do sleep 0.01; done; " + command});
+}
+void release(TmuxSession& t) { std::ofstream(t.dir() + "/go"); }
 
 TEST(VelmorStart, CheckReportStaysOnTheTerminal) {
   TmuxSession t(on_date("2027-03-01 08:00:00"));
@@ -52,13 +64,53 @@ TEST(VelmorStart, CheckReportWithoutColours) {
   expect_handed_back(t);
 }
 
+// A terminal without an alternate screen keeps what the program drew: it
+// is cleared at the end, so the report stands there once.
+TEST(VelmorStart, ReportsOnceWithoutAnAlternateScreen) {
+  for (const char* option : {"-check", "-q"}) {
+    TmuxSession t(on_date("2027-03-01 08:00:00"));
+    start_held(t, kVelmor + " " + option);
+    t.tmux({"set-option", "-g", "alternate-screen", "off"});
+    release(t);
+    EXPECT_TRUE(t.wait_for_exit()) << t.dump();
+    const char* line = option[1] == 'c' ? "Compiled: " : "VELMOR ERROR: Invalid option";
+    int shown = 0;
+    for (const std::string& row : t.lines()) shown += row.find(line) != std::string::npos;
+    EXPECT_EQ(shown, 1) << option << t.dump();
+    expect_handed_back(t);
+  }
+}
+
 TEST(VelmorStart, CheckReportInAPipe) {
+  TmuxSession t;  // only for its temporary HOME: the drive test writes there
   int status = -1;
-  std::string out = e2e::run_command({kVelmor, "-check"}, &status);
+  std::string out = e2e::run_command(
+      {"env", "-u", "XDG_DATA_HOME", "HOME=" + t.home(), kVelmor, "-check"}, &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out.rfind("Version ", 0), 0u) << out;
   EXPECT_NE(out.find("\n\nCompiled: "), std::string::npos) << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos) << "escape sequences in a pipe";
+}
+
+// velmor -o in a shell start-up file: when the day needs no search the
+// terminal must not see a single byte (no alternate screen, no colours).
+// A first run creates the data file, and its save marks the day as done,
+// so two runs on the real clock both leave the terminal alone.
+TEST(VelmorStart, OnceADayLeavesTheTerminalUntouched) {
+  TmuxSession t;
+  start_held(t, kVelmor + " -o && " + kVelmor + " -o; s=$?; echo END; exit $s");
+  t.tmux({"pipe-pane", "cat > " + t.dir() + "/output"});
+  release(t);
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump() << t.stderr_text();
+  std::string output;
+  for (int tries = 0; tries < 500 && output.find("END") == std::string::npos; ++tries) {
+    std::ifstream in(t.dir() + "/output");
+    output.assign(std::istreambuf_iterator<char>(in), {});
+    if (output.find("END") == std::string::npos) usleep(10000);
+  }
+  EXPECT_EQ(output, "END\r\n") << "the terminal saw output";
+  EXPECT_TRUE(std::filesystem::file_size(t.home() + "/.local/share/velmor/bin/velmor.dat") > 0);
+  expect_handed_back(t);
 }
 
 class InvalidOptions : public ::testing::TestWithParam<std::vector<std::string>> {};
@@ -80,6 +132,20 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"-so"}, std::vector<std::string>{"-h", "-q"},
                       std::vector<std::string>{"word"}, std::vector<std::string>{"-?"},
                       std::vector<std::string>{"-check", "-s"}));
+
+// With standard error on the same terminal the report is there once.
+TEST(VelmorStart, FatalReportOnceWhenStandardErrorIsTheTerminal) {
+  TmuxSession::Options options = on_date("2027-03-01 08:00:00");
+  options.stderr_to_file = false;
+  TmuxSession t(options);
+  t.start({kVelmor, "-q"});
+  EXPECT_EQ(t.wait_for_exit(), 1);
+  ASSERT_TRUE(t.wait_for_text("   VELMOR ERROR: Invalid option, -h for help")) << t.dump();
+  int reports = 0;
+  for (const std::string& row : t.lines()) reports += row.find("ERROR") != std::string::npos;
+  EXPECT_EQ(reports, 1) << t.dump();
+  expect_handed_back(t);
+}
 
 // The help screen waits for a key: the signals that end a waiting
 // program, and Ctrl-C and Ctrl-\ that do not.
