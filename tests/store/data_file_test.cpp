@@ -195,6 +195,20 @@ TEST_F(DataFileTest, ReadOnlyDataFileIsSavedAndLosesTheBit) {
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
 }
 
+// The backup is a convenience the program never reads: a velmor.bak that
+// cannot be replaced does not keep the user's changes out of the data file.
+TEST_F(DataFileTest, BackupThatCannotBeReplacedDoesNotStopTheSave) {
+  write_host("bin/velmor.dat", bytes_of({event("old", 10, 0)}, true));
+  std::filesystem::create_directories(host("bin/VELMOR.BAK/inside"));
+  fill(three_);
+  data_changed = 1;
+  EXPECT_EQ(save_events(), nullptr);
+  EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"one@100/1", "two@200/2", "three@300/3"}));
+  EXPECT_TRUE(std::filesystem::is_directory(host("bin/VELMOR.BAK/inside")));
+  EXPECT_FALSE(std::filesystem::exists(host("bin/velmor.new")));
+}
+
 TEST_F(DataFileTest, MissingBinDirectoryIsCreated) {
   fill(three_);
   data_changed = 1;
@@ -229,7 +243,8 @@ TEST_F(DataFileTest, ListsLongerThan2002EventsAreSavedWhole) {
 // Every file-system call of a save fails in turn, once as an error and once
 // as a kill of the process; after each the data file loads cleanly and holds
 // either the old list or the new one, and a save that reports success holds
-// the new one with the old one as backup.
+// the new one; the backup is the old list, or, when the failed call was one
+// of the backup's, the backup as it stood or none, never a part of a file.
 class CrashSafetyTest : public DataFileTest {
  protected:
   void SetUp() override {
@@ -246,7 +261,7 @@ class CrashSafetyTest : public DataFileTest {
   void start_state() {
     std::filesystem::remove_all(host("bin"));
     write_host("bin/velmor.dat", bytes_of(three_, true));
-    write_host("bin/velmor.bak", {'o', 'l', 'd', 'e', 'r'});
+    write_host("bin/velmor.bak", older_);
     fill(new_list_);
     data_changed = 1;
   }
@@ -264,8 +279,10 @@ class CrashSafetyTest : public DataFileTest {
     EXPECT_TRUE(now == old_ || now == new_) << now.size() << " events";
     if (reported_success) {
       EXPECT_EQ(now, new_);
-      EXPECT_EQ(read_host("bin/velmor.bak"), bytes_of(three_, true));
     }
+    const std::vector<unsigned char> backup = read_host("bin/velmor.bak");
+    EXPECT_TRUE(backup == bytes_of(three_, true) || backup == older_ ||
+                !std::filesystem::exists(host("bin/velmor.bak")));
   }
 
   void expect_later_save_works() {
@@ -277,6 +294,7 @@ class CrashSafetyTest : public DataFileTest {
 
   std::vector<EventRecord> new_list_;
   std::vector<std::string> old_, new_;
+  const std::vector<unsigned char> older_ = {'o', 'l', 'd', 'e', 'r'};
 };
 
 TEST_F(CrashSafetyTest, FailingEachCall) {
