@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "store_fixture.h"
@@ -119,6 +120,33 @@ TEST_F(DataFileTest, DataFileThatCannotBeOpenedStopsTheLoad) {
 TEST_F(DataFileTest, FileNamesAreFoundInAnyCase) {
   write_host("BIN/VELMOR.DAT", bytes_of({event("upper", 10, 0)}, true));
   EXPECT_EQ(loaded(), std::vector<std::string>{"upper@10/0"});
+}
+
+TEST_F(DataFileTest, SaveReplacesNamesInTheCaseTheyStandIn) {
+  const std::vector<unsigned char> previous = bytes_of({event("upper", 10, 0)}, true);
+  write_host("BIN/VELMOR.DAT", previous);
+  write_host("BIN/Velmor.Bak", {'o'});
+  fill(three_);
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(host("BIN")))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  // The old backup went; the new one is a new name, written as the program writes it.
+  EXPECT_EQ(names, (std::vector<std::string>{"VELMOR.DAT", "velmor.bak"}));
+  EXPECT_EQ(read_host("BIN/VELMOR.DAT").size(), 262u);
+  EXPECT_EQ(read_host("BIN/velmor.bak"), previous);
+}
+
+TEST_F(DataFileTest, FileNamedBinInAnyCaseStopsTheSave) {
+  write_host("BIN", {'x'});
+  fill(three_);
+  data_changed = 1;
+  EXPECT_STREQ(save_events(),
+               "Can't Create \\bin directory, is disk write-protected?\n\r"
+               "                        filename already exists");
+  EXPECT_EQ(read_host("BIN"), std::vector<unsigned char>{'x'});
 }
 
 TEST_F(DataFileTest, UnchangedListTouchesNoFile) {
