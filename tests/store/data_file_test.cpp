@@ -237,6 +237,18 @@ TEST_F(DataFileTest, BackupThatCannotBeReplacedDoesNotStopTheSave) {
   EXPECT_FALSE(std::filesystem::exists(host("bin/velmor.new")));
 }
 
+TEST_F(DataFileTest, LeftoverOfAnInterruptedSaveGivesWay) {
+  write_host("bin/velmor.dat", bytes_of({event("old", 10, 0)}, true));
+  write_host("bin/VELMOR.NEW", {'h', 'a', 'l', 'f'});
+  std::filesystem::permissions(host("bin/VELMOR.NEW"), std::filesystem::perms::owner_read);
+  fill(three_);
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"one@100/1", "two@200/2", "three@300/3"}));
+  EXPECT_FALSE(std::filesystem::exists(host("bin/VELMOR.NEW")));
+  EXPECT_FALSE(std::filesystem::exists(host("bin/velmor.new")));
+}
+
 TEST_F(DataFileTest, MissingBinDirectoryIsCreated) {
   fill(three_);
   data_changed = 1;
