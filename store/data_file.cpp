@@ -89,12 +89,13 @@ const char* write_temp_file() {
 
 // velmor.bak becomes the data file as it stands: a second name for it, or a
 // copy where the file system has no links. Without a data file there is
-// nothing to keep.
-bool back_up_data_file() {
+// nothing to keep. The program never reads the backup, so a velmor.bak that
+// cannot be replaced (a directory of that name, say) leaves the old one and
+// does not keep the new content out of the data file.
+void back_up_data_file() {
   platform::delete_file(backup_path);
-  if (platform::link_file(data_path, backup_path)) return true;
-  if (platform::failed_not_found()) return true;
-  return platform::copy_file(data_path, backup_path);
+  if (platform::link_file(data_path, backup_path) || platform::failed_not_found()) return;
+  platform::copy_file(data_path, backup_path);
 }
 
 }  // namespace
@@ -180,7 +181,8 @@ const char* save_events() {
     platform::delete_file(temp_path);
     return message;
   }
-  if (!back_up_data_file() || !platform::rename_file(temp_path, data_path)) {
+  back_up_data_file();
+  if (!platform::rename_file(temp_path, data_path)) {
     platform::delete_file(temp_path);
     return write_message;
   }

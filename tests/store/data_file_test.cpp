@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "store_fixture.h"
@@ -121,6 +122,33 @@ TEST_F(DataFileTest, FileNamesAreFoundInAnyCase) {
   EXPECT_EQ(loaded(), std::vector<std::string>{"upper@10/0"});
 }
 
+TEST_F(DataFileTest, SaveReplacesNamesInTheCaseTheyStandIn) {
+  const std::vector<unsigned char> previous = bytes_of({event("upper", 10, 0)}, true);
+  write_host("BIN/VELMOR.DAT", previous);
+  write_host("BIN/Velmor.Bak", {'o'});
+  fill(three_);
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(host("BIN")))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  // The old backup went; the new one is a new name, written as the program writes it.
+  EXPECT_EQ(names, (std::vector<std::string>{"VELMOR.DAT", "velmor.bak"}));
+  EXPECT_EQ(read_host("BIN/VELMOR.DAT").size(), 262u);
+  EXPECT_EQ(read_host("BIN/velmor.bak"), previous);
+}
+
+TEST_F(DataFileTest, FileNamedBinInAnyCaseStopsTheSave) {
+  write_host("BIN", {'x'});
+  fill(three_);
+  data_changed = 1;
+  EXPECT_STREQ(save_events(),
+               "Can't Create \\bin directory, is disk write-protected?\n\r"
+               "                        filename already exists");
+  EXPECT_EQ(read_host("BIN"), std::vector<unsigned char>{'x'});
+}
+
 TEST_F(DataFileTest, UnchangedListTouchesNoFile) {
   insert_event(event("a", 10, 0));
   EXPECT_EQ(save_events(), nullptr);
@@ -195,6 +223,32 @@ TEST_F(DataFileTest, ReadOnlyDataFileIsSavedAndLosesTheBit) {
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
 }
 
+// The backup is a convenience the program never reads: a velmor.bak that
+// cannot be replaced does not keep the user's changes out of the data file.
+TEST_F(DataFileTest, BackupThatCannotBeReplacedDoesNotStopTheSave) {
+  write_host("bin/velmor.dat", bytes_of({event("old", 10, 0)}, true));
+  std::filesystem::create_directories(host("bin/VELMOR.BAK/inside"));
+  fill(three_);
+  data_changed = 1;
+  EXPECT_EQ(save_events(), nullptr);
+  EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"one@100/1", "two@200/2", "three@300/3"}));
+  EXPECT_TRUE(std::filesystem::is_directory(host("bin/VELMOR.BAK/inside")));
+  EXPECT_FALSE(std::filesystem::exists(host("bin/velmor.new")));
+}
+
+TEST_F(DataFileTest, LeftoverOfAnInterruptedSaveGivesWay) {
+  write_host("bin/velmor.dat", bytes_of({event("old", 10, 0)}, true));
+  write_host("bin/VELMOR.NEW", {'h', 'a', 'l', 'f'});
+  std::filesystem::permissions(host("bin/VELMOR.NEW"), std::filesystem::perms::owner_read);
+  fill(three_);
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"one@100/1", "two@200/2", "three@300/3"}));
+  EXPECT_FALSE(std::filesystem::exists(host("bin/VELMOR.NEW")));
+  EXPECT_FALSE(std::filesystem::exists(host("bin/velmor.new")));
+}
+
 TEST_F(DataFileTest, MissingBinDirectoryIsCreated) {
   fill(three_);
   data_changed = 1;
@@ -229,7 +283,8 @@ TEST_F(DataFileTest, ListsLongerThan2002EventsAreSavedWhole) {
 // Every file-system call of a save fails in turn, once as an error and once
 // as a kill of the process; after each the data file loads cleanly and holds
 // either the old list or the new one, and a save that reports success holds
-// the new one with the old one as backup.
+// the new one; the backup is the old list, or, when the failed call was one
+// of the backup's, the backup as it stood or none, never a part of a file.
 class CrashSafetyTest : public DataFileTest {
  protected:
   void SetUp() override {
@@ -246,7 +301,7 @@ class CrashSafetyTest : public DataFileTest {
   void start_state() {
     std::filesystem::remove_all(host("bin"));
     write_host("bin/velmor.dat", bytes_of(three_, true));
-    write_host("bin/velmor.bak", {'o', 'l', 'd', 'e', 'r'});
+    write_host("bin/velmor.bak", older_);
     fill(new_list_);
     data_changed = 1;
   }
@@ -264,8 +319,10 @@ class CrashSafetyTest : public DataFileTest {
     EXPECT_TRUE(now == old_ || now == new_) << now.size() << " events";
     if (reported_success) {
       EXPECT_EQ(now, new_);
-      EXPECT_EQ(read_host("bin/velmor.bak"), bytes_of(three_, true));
     }
+    const std::vector<unsigned char> backup = read_host("bin/velmor.bak");
+    EXPECT_TRUE(backup == bytes_of(three_, true) || backup == older_ ||
+                !std::filesystem::exists(host("bin/velmor.bak")));
   }
 
   void expect_later_save_works() {
@@ -277,6 +334,7 @@ class CrashSafetyTest : public DataFileTest {
 
   std::vector<EventRecord> new_list_;
   std::vector<std::string> old_, new_;
+  const std::vector<unsigned char> older_ = {'o', 'l', 'd', 'e', 'r'};
 };
 
 TEST_F(CrashSafetyTest, FailingEachCall) {
