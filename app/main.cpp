@@ -98,7 +98,9 @@ int main(int argc, char** argv) {
   // 17. A first run creates the data file with the re-occurring holidays.
   if (first_run || request.fill_requested) {
     fill_holidays(0);
-    data_changed = 1;
+    // A fill that changed nothing leaves the file, its backup and its date
+    // stamp alone; only a first run must create the file in any case.
+    if (first_run) data_changed = 1;
     if (const char* message = save_events()) fatal_error("%s", message);
     data_changed = 0;
   }

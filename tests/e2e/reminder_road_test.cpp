@@ -200,6 +200,41 @@ TEST(ReminderRoad, FillOptionInCapitalsAddsTheHolidaysAndEndsNormally) {
   EXPECT_EQ(file.read().size(), 23u);
 }
 
+// Real clock, as the once-a-day test needs. A fill with nothing to do must
+// not rewrite the file: that would replace the backup and stamp the day as
+// searched, so that -o on the same command line showed nothing.
+TEST(ReminderRoad, AFillWithNothingToDoKeepsTheFileAndOnceADayStillSearches) {
+  TmuxSession t;
+  DataFile file(t);
+  t.start({kVelmor, "-fill_with_reoccuring_events"});
+  ASSERT_EQ(t.wait_for_exit(), 0) << t.dump();
+  std::vector<EventRecord> holidays = file.read();
+  ASSERT_EQ(holidays.size(), 22u);
+  std::vector<Event> events;
+  for (const EventRecord& h : holidays)
+    events.push_back({h.description, h.remind_date, h.advance_days, h.reference_year});
+  events.push_back({"Dentist", day_of(local_today()), 0, -1});
+  file.write(events);
+  {
+    std::ofstream(file.backup(), std::ios::binary | std::ios::trunc) << "the backup";
+  }
+  const std::string dat_bytes = DataFile::bytes(file.path());
+  const auto stamp = fs::last_write_time(file.path());
+
+  TmuxSession again;
+  fs::create_directories(DataFile(again).path().parent_path());
+  fs::copy_file(file.path(), DataFile(again).path());
+  fs::copy_file(file.backup(), DataFile(again).backup());
+  fs::last_write_time(DataFile(again).path(), stamp);
+  again.start({kVelmor, "-o", "-fill_with_reoccuring_events"});
+  ASSERT_TRUE(again.wait_for_text(" 1 of ")) << again.dump();
+  again.send_keys({"Escape"});
+  EXPECT_EQ(again.wait_for_exit(), 1) << again.dump();
+  DataFile stored(again);
+  EXPECT_EQ(DataFile::bytes(stored.backup()), "the backup");
+  EXPECT_EQ(DataFile::bytes(stored.path()), dat_bytes);
+}
+
 TEST(ReminderRoad, ARefusedStoreSearchesTheFileAgain) {
   TmuxSession::Options options;
   options.faketime = "2027-03-01 08:00:00";

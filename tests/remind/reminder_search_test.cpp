@@ -292,4 +292,37 @@ TEST_F(Search, ChangeRemindDateAndDescription) {
   EXPECT_EQ(data_changed, 1);
 }
 
+// A move onto an event equal in every other field merges the two; a new
+// date that keeps the event due shows it again at once, counted as before.
+TEST_F(Search, NoEventIsLostOrDoubledByAMoveOrANewDate) {
+  insert_event(event("Rent", today_day - 7, 0));
+  insert_event(event("Party", today_day + 3, 10));
+  insert_event(event("Rent", today_day + 7, 0));
+  key('w');  // "Rent" a week on: the same as the other "Rent"
+  backend.push_idle(1000);
+  backend.push_key('z');  // ends the shown date
+  key('r');
+  key(kCtrlY);
+  keys("12/18/26");  // today + 2: still inside the ten days' notice
+  key(kEnter);
+  backend.push_idle(1000);
+  backend.push_key('z');
+  key('w');  // "Party" once more
+  backend.push_idle(1000);
+  backend.push_key('z');
+  EXPECT_EQ(reminder_search(1), 1);
+  EXPECT_TRUE(backend.script_done());
+  ASSERT_EQ(backend.seen.size(), 16u);
+  EXPECT_EQ(counter(2), " 2 of 2");
+  EXPECT_EQ(description(2, 5), "Party");
+  EXPECT_EQ(counter(14), " 2 of 2");
+  EXPECT_EQ(description(14, 5), "Party");
+  EXPECT_EQ(frame_text(backend.seen[14], 6, 8, 27), "Friday, December 18th, 2026");
+  EXPECT_EQ(listing(), (std::vector<std::string>{
+                           "Rent@" + std::to_string(today_day + 7) + "/0",
+                           "Party@" + std::to_string(today_day + 9) + "/10"}));
+  EXPECT_EQ(event_count, 2);
+  EXPECT_EQ(data_changed, 1);
+}
+
 }  // namespace
