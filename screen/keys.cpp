@@ -44,7 +44,9 @@ constexpr Zone kViewZones[] = {{5, 38, 18, 1},  {5, 38, 20, 2},  {5, 38, 22, 3},
 
 KeyCode map_click(std::span<const Zone> zones) {
   KeyCode button = mouse_button(mouse_present, 1);
-  if (button == kNoKey || button == kMouseRight || button == kMouseMiddle) return button;
+  if (button == kMouseRight || button == kMouseMiddle) return button;
+  // Without a mouse mouse_button answers 0: no click, and nothing to beep at.
+  if (button != kMouseLeft) return kNoKey;
   int col = 0, row = 0;
   mouse_position(mouse_present, col, row);
   for (const Zone& z : zones)
