@@ -67,6 +67,9 @@ KeyCode read_key(int mode) {
 }
 
 KeyCode flush_keys() {
+  // Without a terminal nothing can wait, and a run that never shows a
+  // screen (nothing due) must not end for want of one.
+  if (!console().backend().has_terminal()) return 0;
   KeyCode seen = 0;
   while (console().key_ready())
     if (read_key(0) == kEsc) seen = kEsc;
