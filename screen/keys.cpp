@@ -44,7 +44,9 @@ constexpr Zone kViewZones[] = {{5, 38, 18, 1},  {5, 38, 20, 2},  {5, 38, 22, 3},
 
 KeyCode map_click(std::span<const Zone> zones) {
   KeyCode button = mouse_button(mouse_present, 1);
-  if (button == kNoKey || button == kMouseRight || button == kMouseMiddle) return button;
+  if (button == kMouseRight || button == kMouseMiddle) return button;
+  // Without a mouse mouse_button answers 0: no click, and nothing to beep at.
+  if (button != kMouseLeft) return kNoKey;
   int col = 0, row = 0;
   mouse_position(mouse_present, col, row);
   for (const Zone& z : zones)
@@ -65,6 +67,9 @@ KeyCode read_key(int mode) {
 }
 
 KeyCode flush_keys() {
+  // Without a terminal nothing can wait, and a run that never shows a
+  // screen (nothing due) must not end for want of one.
+  if (!console().backend().has_terminal()) return 0;
   KeyCode seen = 0;
   while (console().key_ready())
     if (read_key(0) == kEsc) seen = kEsc;

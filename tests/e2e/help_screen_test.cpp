@@ -80,6 +80,18 @@ TEST(HelpScreen, PlainWordAfterTheRequest) {
   expect_clean_end(t);
 }
 
+TEST(HelpScreen, MonochromeShowsEverythingInTheStartUpAttribute) {
+  TmuxSession t(faked_date());
+  t.start({kVelmor, "-c", "-h"});
+  ASSERT_TRUE(t.wait_for_text("(dd/mm/yy).")) << t.dump();
+  EXPECT_TRUE(t.row(2).starts_with("  ╔══")) << t.dump();
+  EXPECT_NE(t.row(10).find("-c   Monochrome display.  (w/o color)"), std::string::npos);
+  for (auto [column, row] : {std::pair{3, 2}, {8, 3}, {16, 5}, {58, 5}, {42, 10}, {40, 20}})
+    EXPECT_EQ(t.dos_attr_at(column, row), 0x07) << column << "," << row;
+  t.send_keys({"x"});
+  expect_clean_end(t);
+}
+
 TEST(HelpScreen, SlashQuestionMarkIsAnInvalidOption) {
   TmuxSession t(faked_date());
   t.start({kVelmor, "-?"});

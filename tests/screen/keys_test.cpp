@@ -72,6 +72,9 @@ TEST_F(Keys, WithoutAMouseEveryMouseCallIsANoOp) {
   EXPECT_EQ(row, -1);
   EXPECT_TRUE(mouse_pointer(0, 1));
   EXPECT_EQ(mouse_in_zone(0, 20, 8, 18, 8, 63, 8), 0);
+  for (KeyCode (*mapping)() : {main_menu_click, reminder_click, view_click})
+    EXPECT_EQ(mapping(), kNoKey);
+  EXPECT_TRUE(backend.tones().empty());  // a screen polling without a mouse stays silent
   backend.push_click(0, 20, 8);
   backend.push_keys("k");
   EXPECT_EQ(wait_key_or_click(1), 'K');
