@@ -212,7 +212,15 @@ bool Console::key_ready() {
   return backend_.key_ready();
 }
 
+bool Console::screen_in_use() const {
+  if (key_read_) return true;
+  for (const platform::ScreenCell& c : cells_)
+    if (!(c == platform::ScreenCell{})) return true;
+  return false;
+}
+
 int Console::read_raw_key() {
+  key_read_ = true;
   backend_.require_screen();
   flush();
   return backend_.read_key_byte();

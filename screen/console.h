@@ -50,6 +50,9 @@ class Console {
 
   // Shows what was drawn; the waits above do it themselves.
   void flush();
+  // True once something was drawn or a key was read: before that no key
+  // can be meant for this program.
+  bool screen_in_use() const;
   // Ends the backend's use of the terminal (program end).
   void finish();
   platform::MouseDriver& mouse() { return backend_.mouse(); }
@@ -77,6 +80,7 @@ class Console {
   std::uint8_t attribute_ = 0x07;
   std::uint8_t normal_attribute_ = 0x07;
   platform::CursorState cursor_;  // absolute position and shape
+  bool key_read_ = false;
 };
 
 // The console both programs draw on; set once at start-up (or by a test).

@@ -67,9 +67,10 @@ KeyCode read_key(int mode) {
 }
 
 KeyCode flush_keys() {
-  // Without a terminal nothing can wait, and a run that never shows a
-  // screen (nothing due) must not end for want of one.
-  if (!console().backend().has_terminal()) return 0;
+  // Without a terminal, or before anything is shown, nothing can wait for
+  // us; a run that never shows a screen (nothing due) must neither end for
+  // want of a terminal nor take the terminal over.
+  if (!console().backend().has_terminal() || !console().screen_in_use()) return 0;
   KeyCode seen = 0;
   while (console().key_ready())
     if (read_key(0) == kEsc) seen = kEsc;

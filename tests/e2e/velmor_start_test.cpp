@@ -113,6 +113,27 @@ TEST(VelmorStart, OnceADayLeavesTheTerminalUntouched) {
   expect_handed_back(t);
 }
 
+// velmor -s with nothing due shows nothing either: the search looks at
+// the list without taking the terminal over.
+TEST(VelmorStart, SearchWithNothingDueLeavesTheTerminalUntouched) {
+  TmuxSession t;
+  std::filesystem::create_directories(t.home() + "/.local/share/velmor/bin");
+  std::ofstream(t.home() + "/.local/share/velmor/bin/velmor.dat");  // an empty list
+  t.start({"sh", "-c",
+           "while [ ! -e go ]; do sleep 0.01; done; " + kVelmor + " -s; s=$?; echo END; exit $s"});
+  t.tmux({"pipe-pane", "cat > " + t.dir() + "/output"});
+  std::ofstream(t.dir() + "/go");
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump() << t.stderr_text();
+  std::string output;
+  for (int tries = 0; tries < 500 && output.find("END") == std::string::npos; ++tries) {
+    std::ifstream in(t.dir() + "/output");
+    output.assign(std::istreambuf_iterator<char>(in), {});
+    if (output.find("END") == std::string::npos) usleep(10000);
+  }
+  EXPECT_EQ(output, "END\r\n") << "the terminal saw output";
+  expect_handed_back(t);
+}
+
 class InvalidOptions : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(InvalidOptions, EndWithTheReportAndExitCodeOne) {

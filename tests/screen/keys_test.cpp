@@ -28,10 +28,15 @@ TEST_F(Keys, ReadKeyCodesAndCase) {
 }
 
 TEST_F(Keys, FlushKeysReportsAnEsc) {
+  // Before anything is shown the keys are not ours: they stay.
+  backend.push_keys("z");
+  EXPECT_EQ(flush_keys(), 0);
+  EXPECT_FALSE(backend.script_done());
+  console().write_string("a screen");
   backend.push_key(kEsc);
   backend.push_key(kEsc);
   backend.push_keys("q");
-  EXPECT_EQ(flush_keys(), kEsc);
+  EXPECT_EQ(flush_keys(), kEsc);  // "z" too
   EXPECT_TRUE(backend.script_done());
   backend.push_keys("xy");
   backend.push_key(kF2);
