@@ -171,8 +171,11 @@ TEST_F(ThreeButtons, StoreChangesInput) {
   EXPECT_EQ(backend.tones().size(), 1u);
   EXPECT_FALSE(con.mouse().pointer_shown());
 
-  backend.push_click(0, 44, 5);  // confined to row 12
+  backend.push_click(0, 44, 5);  // off the buttons' row: no click at all
+  backend.push_idle(10);
+  backend.push_click(0, 44, 12);
   EXPECT_EQ(store_changes_input(), kEsc);
+  EXPECT_EQ(backend.tones().size(), 1u);
   backend.push_click(1, 30, 12);
   EXPECT_EQ(store_changes_input(), kEsc);
   backend.push_keys("n");
