@@ -1,8 +1,6 @@
 #pragma once
 // The field prompts as the reminder search runs them: prompt row 17, rows
-// 16-23 cleared before and after, the search's menu drawn again. Kept in a
-// file of their own because the prompts and the event list both define a
-// description_size.
+// 16-23 cleared before and after, the search's menu drawn again.
 #include <cstdint>
 #include <functional>
 

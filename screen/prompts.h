@@ -7,13 +7,11 @@
 #include <functional>
 
 #include "calendar/day_number.h"
+#include "store/event_list.h"  // description_size
 
 // Draws the caller's option menu again; called with 0 or the caller's menu
 // argument.
 using MenuRedraw = std::function<void(int)>;
-
-// Size of a description buffer: 70 characters and the terminator.
-constexpr int description_size = 71;
 
 // 1 accepted, 0 abandoned. day (0 = none) gives the starting text and
 // receives the date read at every attempt; no date before today passes.
