@@ -96,9 +96,10 @@ TEST(VelmorStart, CheckReportInAPipe) {
 // terminal must not see a single byte (no alternate screen, no colours).
 // A first run creates the data file, and its save marks the day as done,
 // so two runs on the real clock both leave the terminal alone.
-TEST(VelmorStart, OnceADayLeavesTheTerminalUntouched) {
-  TmuxSession t;
-  start_held(t, kVelmor + " -o && " + kVelmor + " -o; s=$?; echo END; exit $s");
+// Runs a shell command in the pane and gives back every byte the terminal
+// got from it, up to the END the command echoes last.
+std::string terminal_output(TmuxSession& t, const std::string& command) {
+  start_held(t, command + "; s=$?; echo END; exit $s");
   t.tmux({"pipe-pane", "cat > " + t.dir() + "/output"});
   release(t);
   EXPECT_EQ(t.wait_for_exit(), 0) << t.dump() << t.stderr_text();
@@ -108,7 +109,13 @@ TEST(VelmorStart, OnceADayLeavesTheTerminalUntouched) {
     output.assign(std::istreambuf_iterator<char>(in), {});
     if (output.find("END") == std::string::npos) usleep(10000);
   }
-  EXPECT_EQ(output, "END\r\n") << "the terminal saw output";
+  return output;
+}
+
+TEST(VelmorStart, OnceADayLeavesTheTerminalUntouched) {
+  TmuxSession t;
+  EXPECT_EQ(terminal_output(t, kVelmor + " -o && " + kVelmor + " -o"), "END\r\n")
+      << "the terminal saw output";
   EXPECT_TRUE(std::filesystem::file_size(t.home() + "/.local/share/velmor/bin/velmor.dat") > 0);
   expect_handed_back(t);
 }
@@ -119,18 +126,7 @@ TEST(VelmorStart, SearchWithNothingDueLeavesTheTerminalUntouched) {
   TmuxSession t;
   std::filesystem::create_directories(t.home() + "/.local/share/velmor/bin");
   std::ofstream(t.home() + "/.local/share/velmor/bin/velmor.dat");  // an empty list
-  t.start({"sh", "-c",
-           "while [ ! -e go ]; do sleep 0.01; done; " + kVelmor + " -s; s=$?; echo END; exit $s"});
-  t.tmux({"pipe-pane", "cat > " + t.dir() + "/output"});
-  std::ofstream(t.dir() + "/go");
-  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump() << t.stderr_text();
-  std::string output;
-  for (int tries = 0; tries < 500 && output.find("END") == std::string::npos; ++tries) {
-    std::ifstream in(t.dir() + "/output");
-    output.assign(std::istreambuf_iterator<char>(in), {});
-    if (output.find("END") == std::string::npos) usleep(10000);
-  }
-  EXPECT_EQ(output, "END\r\n") << "the terminal saw output";
+  EXPECT_EQ(terminal_output(t, kVelmor + " -s"), "END\r\n") << "the terminal saw output";
   expect_handed_back(t);
 }
 
