@@ -1,5 +1,8 @@
 // velmor: the important event reminder.
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/globals.h"
 #include "app/options.h"
