@@ -55,8 +55,19 @@ void on_end_signal(int sig) {
 void on_stop(int) {
   int saved_errno = errno;
   if (session_active) {
+    // When the job's other processes (a wrapper script) stopped first, the
+    // shell may own the terminal already: SIGTTOU would stop us inside
+    // this handler, and the "fg" meant for the program would only finish
+    // the restore and stop it again. Blocked, the bytes still go out; the
+    // modes are the shell's business then.
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &old);
     write_fully(leave_bytes, leave_length);
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+    if (::tcgetpgrp(STDIN_FILENO) == ::getpgrp())
+      ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
   }
   ::raise(SIGSTOP);
   errno = saved_errno;

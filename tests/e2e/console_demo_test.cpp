@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,6 +163,34 @@ TEST(ConsoleDemo, StopAndContinueLeaveAndReenterTheScreen) {
   EXPECT_TRUE(t.wait_for_row(1, "VELMOR console demo")) << t.dump();
   t.send_keys({"x"});
   EXPECT_TRUE(t.wait_for_row(5, "keys: 120")) << t.dump();  // raw mode again
+}
+
+// Started from a wrapper (a script, faketime), the program is not the job's
+// only process: "kill -TSTP %1" stops the wrapper at once and the shell
+// takes the terminal back while the program still restores its modes. It
+// must stop cleanly all the same, and come back with "fg".
+TEST(ConsoleDemo, StopOfAWrappedJobComesBackWithFg) {
+  TmuxSession::Options shell;
+  shell.stderr_to_file = false;  // the shell's prompt
+  TmuxSession t(shell);
+  t.start({"bash", "--norc", "--noprofile", "-i"});
+  t.send_text("PS1='shell$ '\r");
+  ASSERT_TRUE(t.wait_for_text("shell$")) << t.dump();
+  t.send_text("sh -c 'echo $$ > job.pid; " + kDemo + " keys; echo wrapper done'\r");
+  ASSERT_TRUE(t.wait_for_row(3, "mode")) << t.dump();
+  std::string job = e2e::run_command({"cat", t.dir() + "/job.pid"});
+  ASSERT_GT(std::atoi(job.c_str()), 1);
+  ::kill(-std::atoi(job.c_str()), SIGTSTP);
+  ASSERT_TRUE(t.wait_for_text("Stopped")) << t.dump();
+  EXPECT_TRUE(t.wait_for_screen([&](const auto&) { return t.terminal_flags() == kHandedBack; }))
+      << t.terminal_flags();
+  t.send_text("fg\r");
+  EXPECT_TRUE(t.wait_for_row(1, "VELMOR console demo")) << t.dump();
+  t.send_keys({"x"});
+  EXPECT_TRUE(t.wait_for_row(5, "keys: 120")) << t.dump();  // running, in raw mode
+  t.send_keys({"q"});
+  EXPECT_TRUE(t.wait_for_text("wrapper done")) << t.dump();
+  EXPECT_EQ(t.terminal_flags(), kHandedBack);
 }
 
 TEST(ConsoleDemo, SmallTerminalShowsANoticeUntilResized) {
