@@ -219,6 +219,9 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   void deliver(const std::vector<DecodedInput>& input) {
+    // Keys and clicks made while only the enlarge notice shows were aimed
+    // at a screen nobody could see: a blind Delete must not act.
+    if (renderer_.too_small()) return;
     bool pointer_moved = false;
     for (const DecodedInput& in : input) {
       if (in.kind == DecodedInput::kKey) {

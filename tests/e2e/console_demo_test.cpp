@@ -205,6 +205,23 @@ TEST(ConsoleDemo, SmallTerminalShowsANoticeUntilResized) {
   EXPECT_EQ(t.row(3), "mode 3 buttons 3");  // the 80 x 25 area at the top left
 }
 
+TEST(ConsoleDemo, KeysTypedAtTheEnlargeNoticeAreDropped) {
+  TmuxSession::Options small;
+  small.rows = 24;  // the common default size, one row short
+  TmuxSession t(small);
+  t.start({kDemo, "keys"});
+  ASSERT_TRUE(t.wait_for_text("Please enlarge the terminal to 80x25")) << t.dump();
+  t.send_text("xy");
+  t.click(10, 10);
+  t.tmux({"resize-window", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(t.wait_for_row(1, "VELMOR console demo")) << t.dump();
+  t.send_text("z");
+  EXPECT_TRUE(t.wait_for_row(5, "keys: 122")) << t.dump();
+  EXPECT_EQ(t.row(6), "") << "a click at the notice reached the program";
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0);
+}
+
 TEST(ConsoleDemo, TerminalKindDecidesColoursMouseAndGlyphs) {
   struct Case {
     const char* term;
