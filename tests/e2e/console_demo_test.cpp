@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,6 +168,25 @@ TEST(ConsoleDemo, StopAndContinueLeaveAndReenterTheScreen) {
   EXPECT_TRUE(t.wait_for_row(5, "keys: 120")) << t.dump();  // raw mode again
 }
 
+// True once every process of the group is stopped (state T in /proc).
+bool group_stopped(int pgid) {
+  int members = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0, group = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d %d", &state, &ppid, &group) != 3) continue;
+    if (group != pgid) continue;
+    ++members;
+    if (state != 'T') return false;
+  }
+  return members > 0;
+}
+
 // Started from a wrapper (a script, faketime), the program is not the job's
 // only process: "kill -TSTP %1" stops the wrapper at once and the shell
 // takes the terminal back while the program still restores its modes. It
@@ -180,8 +202,12 @@ TEST(ConsoleDemo, StopOfAWrappedJobComesBackWithFg) {
   ASSERT_TRUE(t.wait_for_row(3, "mode")) << t.dump();
   std::string job = e2e::run_command({"cat", t.dir() + "/job.pid"});
   ASSERT_GT(std::atoi(job.c_str()), 1);
-  ::kill(-std::atoi(job.c_str()), SIGTSTP);
-  ASSERT_TRUE(t.wait_for_text("Stopped")) << t.dump();
+  int group = std::atoi(job.c_str());
+  ::kill(-group, SIGTSTP);
+  // The shell may report the stop while the program still shows its screen,
+  // and that report leaves with the screen; what counts is that the whole
+  // job stopped and the terminal came back.
+  ASSERT_TRUE(t.wait_for_screen([&](const auto&) { return group_stopped(group); })) << t.dump();
   EXPECT_TRUE(t.wait_for_screen([&](const auto&) { return t.terminal_flags() == kHandedBack; }))
       << t.terminal_flags();
   t.send_text("fg\r");
