@@ -59,7 +59,7 @@ void help_screen() {
     cursor_mode(0);
   }
   if (!draw_box(3, 2, 78, 24, 2, color_display, 3, 1, explode_delay, 0))
-    fatal_error("zlib error, please contact programmer asap...");
+    internal_error();
   if (help_image[0] != 0) {
     con.write_cells(1, 1, platform::kScreenColumns, platform::kScreenRows, help_image.get());
   } else {

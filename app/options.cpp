@@ -70,7 +70,7 @@ std::int16_t handle_options(int argc, const char* const* argv, StartupRequest& r
     char text[21];
     std::snprintf(text, sizeof text, "%s", release_date_text);
     if (check_date(text, 1, 1, 0, month, day, year, 6, -1, -1, 0, 0, found) == 0)
-      fatal_error("zlib error, please contact programmer asap...");
+      internal_error();
     // Form 6 is eight characters, like the text it replaces.
     std::memcpy(release_date_text, text, sizeof release_date_text - 1);
   }

@@ -20,3 +20,5 @@ void fatal_error(const char* format, ...) {
   std::fprintf(stderr, "%s\n", message);
   std::exit(1);
 }
+
+void internal_error() { fatal_error("zlib error, please contact programmer asap..."); }

@@ -10,3 +10,7 @@ using FatalHandler = void (*)(const char* message);
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void set_fatal_handler(FatalHandler handler);
+
+// The one report of a screen operation that failed (a box that cannot be
+// drawn, no memory for a screen buffer).
+[[noreturn]] void internal_error();

@@ -16,7 +16,6 @@ namespace {
 
 using R = HolidayRule;
 constexpr const char* kProgramName = "VELMOR";
-constexpr const char* kInternalError = "zlib error, please contact programmer asap...";
 constexpr const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 // Lines written by the running interactive fill; all but the first start
@@ -58,7 +57,7 @@ void open_update_screen() {
   color_foreground(2);
   if (!draw_box(2, 1, 79, 25, 2, 0, 0, 0, explode_delay, 0) ||
       !draw_divider(2, 3, 79, 3, 0, 0, 0))
-    fatal_error("%s", kInternalError);
+    internal_error();
   con.move_cursor(16, 2);
   color_foreground(15);
   con.write_formatted("%s Re-Occurring Important Event Update Utility.", kProgramName);

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr const char* kInternalError = "zlib error, please contact programmer asap...";
-
 struct MenuItem {
   const char* text;
   int column, row;
@@ -123,14 +121,14 @@ void Search::draw_screen() {
   if (!draw_box(2, 2, 79, 24, 2, color_display, 3, 1, explode_delay, 0) ||
       !draw_divider(2, 6, 79, 3, color_display, 3, 1) ||
       !draw_divider(2, 14, 79, 3, color_display, 3, 1))
-    fatal_error("%s", kInternalError);
+    internal_error();
   draw_esc_label();
   draw_mouse_marker(30, 24);
   if (mode_ != 0 && color_display == 1) {
     // Through the attribute, so that the blink bit of -b survives.
     con.set_foreground(reminder_border_color);
     con.set_background(4);
-    if (!draw_box(1, 1, 80, 25, 219, 0, 0, 0, 0, 0)) fatal_error("%s", kInternalError);
+    if (!draw_box(1, 1, 80, 25, 219, 0, 0, 0, 0, 0)) internal_error();
   }
   color_foreground(14);
   color_background(1);

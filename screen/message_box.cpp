@@ -145,7 +145,7 @@ void timed_message(const char* text, int ms) {
   box.flags = kBoxLine0 | kBoxBackground | kBoxTimeout;
   if (explode_delay == 1) box.flags |= kBoxNoExplode;
   if (show_message(box, color_display) == -1)
-    fatal_error("zlib error, please contact programmer asap...");
+    internal_error();
 
   con.set_window(info.winleft, info.wintop, info.winright, info.winbottom);
   con.move_cursor(info.curx, info.cury);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kInternalError = "zlib error, please contact programmer asap...";
-
 void text_at(int column, int row, int fg, const char* text) {
   console().move_cursor(column, row);
   color_foreground(fg);
@@ -20,7 +18,7 @@ void text_at(int column, int row, int fg, const char* text) {
 void button_boxes(int frame_fg, int bg) {
   if (!draw_box(3, 2, 14, 4, 1, color_display, frame_fg, bg, 1, 0) ||
       !draw_box(18, 2, 29, 4, 1, color_display, frame_fg, bg, 1, 0))
-    fatal_error("%s", kInternalError);
+    internal_error();
 }
 
 bool refuses(int answer) {
@@ -39,12 +37,12 @@ int store_dialog(int form) {
   }
   con.set_window(1, 1, 80, 25);
   RegionBuffer under = save_region(25, 9, 59, 18);
-  if (!under) fatal_error("%s", kInternalError);
+  if (!under) internal_error();
 
   color_background(2);
   // Always grows out of the centre, whatever the explode setting says.
   if (!draw_box(25, 9, 57, 14, 1, color_display, frame_fg, bg, 20, 1))
-    fatal_error("%s", kInternalError);
+    internal_error();
   con.set_window(26, 10, 56, 17);
   button_boxes(frame_fg, bg);
   text_at(8, 1, 15, "Store the Changes?");
@@ -71,7 +69,7 @@ int store_dialog(int form) {
   }
 
   con.set_window(1, 1, 80, 25);
-  if (!save_region(25, 9, 59, 18, 1, std::move(under))) fatal_error("%s", kInternalError);
+  if (!save_region(25, 9, 59, 18, 1, std::move(under))) internal_error();
   if (color_display == 1) {
     con.set_foreground(3);
     con.set_background(1);
