@@ -21,6 +21,7 @@
 #include "screen/windows.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
+#include "tests/support/event_builder.h"
 
 using Frame = std::array<platform::ScreenCell, platform::kScreenColumns * platform::kScreenRows>;
 
@@ -131,13 +132,7 @@ struct RemindFixtureT : ::testing::Test {
 
   static EventRecord event(const char* text, DayNumber remind, std::int16_t advance,
                            std::int16_t year = -1) {
-    EventRecord record{};
-    std::strncpy(record.description, text, description_size - 1);
-    record.advance_days = advance;
-    record.reference_year = year;
-    record.remind_date = remind;
-    record.notify_date = remind - advance;
-    return record;
+    return make_event(text, remind, advance, year);
   }
   static EventNode* find(const std::string& text) {
     for (EventNode* node = list_head->next; node; node = node->next)

@@ -13,6 +13,7 @@
 #include "platform/dos_files.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
+#include "tests/support/event_builder.h"
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -56,13 +57,7 @@ class StoreTest : public ::testing::Test {
 
   static EventRecord event(const char* text, std::int32_t remind, std::int16_t advance,
                            std::int16_t year = -1) {
-    EventRecord record{};
-    std::strncpy(record.description, text, description_size - 1);
-    record.advance_days = advance;
-    record.reference_year = year;
-    record.remind_date = remind;
-    record.notify_date = remind - advance;
-    return record;
+    return make_event(text, remind, advance, year);
   }
 
   // The list as "text@date/advance" entries, in order.
