@@ -77,6 +77,10 @@ void Console::put_char(std::uint8_t ch) {
     default:
       break;
   }
+  put_glyph(ch);
+}
+
+void Console::put_glyph(std::uint8_t ch) {
   cell(cursor_.column, cursor_.row) = {ch, attribute_};
   if (++cursor_.column > right_) {
     cursor_.column = left_;
@@ -87,6 +91,10 @@ void Console::put_char(std::uint8_t ch) {
 
 void Console::write_string(const char* text) {
   for (const char* p = text; *p; ++p) put_char(static_cast<std::uint8_t>(*p));
+}
+
+void Console::write_glyphs(const char* text) {
+  for (const char* p = text; *p; ++p) put_glyph(static_cast<std::uint8_t>(*p));
 }
 
 void Console::write_formatted(const char* format, ...) {

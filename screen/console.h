@@ -25,6 +25,9 @@ class Console {
   void set_window(int left, int top, int right, int bottom);
   void move_cursor(int x, int y);
   void write_string(const char* text);
+  // Every byte as its CP437 glyph, control codes included: for data such as
+  // a description, which must never move the cursor, scroll or beep.
+  void write_glyphs(const char* text);
   void write_formatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void clear_eol();
   void clear_window();
@@ -72,6 +75,7 @@ class Console {
   platform::ScreenCell& cell(int column, int row);
   const platform::ScreenCell& cell(int column, int row) const;
   void put_char(std::uint8_t ch);
+  void put_glyph(std::uint8_t ch);
   void scroll_window_up();
 
   platform::ConsoleBackend& backend_;

@@ -1,0 +1,3 @@
+#include "screens/add_event.h"
+
+void add_event_screen() {}

@@ -1,0 +1,3 @@
+#include "screens/view_events.h"
+
+void view_events(int) {}
