@@ -234,15 +234,12 @@ class TerminalConsole : public ConsoleBackend {
         continue;
       }
       if (mouse_.buttons() == 0) continue;
-      // Beside the 80 x 25 area of a larger terminal the pointer stops at
-      // the edge, and a press there is no click on the edge's cell.
-      int column = std::min(in.mouse.column, kScreenColumns);
-      int row = std::min(in.mouse.row, kScreenRows);
-      bool inside = column == in.mouse.column && row == in.mouse.row;
-      if (in.mouse.button >= 0 && (inside || !in.mouse.down))
-        mouse_.button(in.mouse.button, in.mouse.down, column, row);
+      // The driver keeps the drawn pointer inside its limits (and so inside
+      // 80 x 25); a press keeps its real cell, which may lie beyond them.
+      if (in.mouse.button >= 0)
+        mouse_.button(in.mouse.button, in.mouse.down, in.mouse.column, in.mouse.row);
       else
-        mouse_.pointer_at(column, row);
+        mouse_.pointer_at(in.mouse.column, in.mouse.row);
       pointer_moved = true;
     }
     if (pointer_moved && mouse_.pointer_shown()) render();

@@ -63,6 +63,8 @@ int store_dialog(int form) {
     if (color_display == 1) button_boxes(8, bg);
     text_at(7, 3, 8, "OKAY");
     text_at(21, 3, 8, "Cancel");
+    // Shown before the save, whose fsyncs may take long on a slow disk.
+    con.flush();
     if (const char* message = save_events()) fatal_error("%s", message);
     data_changed = 0;
     result = 1;
