@@ -51,12 +51,12 @@ void format_today_text() {
 
 // -1 without a search; otherwise 1 when the search showed an event.
 int run_search(int mode) {
-  if (mode == 1) {
-    stamp_today();
-    return reminder_search(1);
-  }
-  if (mode == 2) return stamp_today() ? reminder_search(2) : 0;
-  return -1;
+  if (mode != 1 && mode != 2) return -1;
+  if (!stamp_today() && mode == 2) return 0;
+  set_boot_search(true);
+  int shown = reminder_search(mode);
+  set_boot_search(false);
+  return shown;
 }
 
 void show_date_warning(const char* text, int ms) { timed_message(text, ms); }
@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   Console con(*backend);
   install_console(&con);
   install_fatal_report();
+  platform::set_leave_hook(leave_program);
   set_date_warning_hook(show_date_warning);
   set_due_test(is_due);
 

@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kCells = kScreenRows * kScreenColumns;
 
+void (*leave_hook)() = nullptr;
+
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
@@ -220,8 +222,13 @@ class TerminalConsole : public ConsoleBackend {
 
   void deliver(const std::vector<DecodedInput>& input) {
     // Keys and clicks made while only the enlarge notice shows were aimed
-    // at a screen nobody could see: a blind Delete must not act.
-    if (renderer_.too_small()) return;
+    // at a screen nobody could see: a blind Delete must not act. Esc is the
+    // way out the notice names, for a terminal that cannot grow.
+    if (renderer_.too_small()) {
+      for (const DecodedInput& in : input)
+        if (in.kind == DecodedInput::kKey && in.key == 27) leave();
+      return;
+    }
     bool pointer_moved = false;
     for (const DecodedInput& in : input) {
       if (in.kind == DecodedInput::kKey) {
@@ -245,7 +252,21 @@ class TerminalConsole : public ConsoleBackend {
     if (pointer_moved && mouse_.pointer_shown()) render();
   }
 
+  void leave() {
+    if (leaving_) return;  // the leave asks something already: it waits for room
+    leaving_ = true;
+    if (!leave_hook) {
+      finished_ = true;
+      terminal_session::drain_input(20);
+      terminal_session::restore();
+      std::exit(0);
+    }
+    leave_hook();
+    leaving_ = false;
+  }
+
   bool tty_;
+  bool leaving_ = false;
   std::string term_;
   TerminalStyle style_;
   TerminalRenderer renderer_;
@@ -264,6 +285,8 @@ class TerminalConsole : public ConsoleBackend {
 std::unique_ptr<ConsoleBackend> make_terminal_console() {
   return std::make_unique<TerminalConsole>();
 }
+
+void set_leave_hook(void (*leave)()) { leave_hook = leave; }
 
 void ignore_interrupt_keys() {
   ::signal(SIGINT, SIG_IGN);

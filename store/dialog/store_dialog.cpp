@@ -21,6 +21,8 @@ void button_boxes(int frame_fg, int bg) {
     internal_error();
 }
 
+bool dialog_open = false;
+
 bool refuses(int answer) {
   return answer == kEsc || answer == 'C' || answer == 'N' || answer == 'U' || answer == 'Q';
 }
@@ -38,6 +40,7 @@ int store_dialog(int form) {
   con.set_window(1, 1, 80, 25);
   RegionBuffer under = save_region(25, 9, 59, 18);
   if (!under) internal_error();
+  dialog_open = true;
 
   color_background(2);
   // Always grows out of the centre, whatever the explode setting says.
@@ -70,6 +73,7 @@ int store_dialog(int form) {
     result = 1;
   }
 
+  dialog_open = false;
   con.set_window(1, 1, 80, 25);
   if (!save_region(25, 9, 59, 18, 1, std::move(under))) internal_error();
   if (color_display == 1) {
@@ -80,3 +84,5 @@ int store_dialog(int form) {
   }
   return result;
 }
+
+bool store_dialog_open() { return dialog_open; }
