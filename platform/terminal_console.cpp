@@ -85,7 +85,9 @@ class TerminalConsole : public ConsoleBackend {
     cursor_ = cursor;
     if (!tty_) return;
     if (!started_) {
-      // Lazy: a blank screen is what the terminal would show anyway.
+      // Lazy: a blank screen is what the terminal would show anyway, and a
+      // report is written at the end as ordinary lines.
+      if (report_only_) return;
       bool drawn = std::any_of(cells, cells + kCells,
                                [](const ScreenCell& c) { return !(c == ScreenCell{}); });
       if (!drawn || !start()) return;
@@ -133,6 +135,10 @@ class TerminalConsole : public ConsoleBackend {
 
   void require_screen() override {
     if (!start() && !finished_) fatal_error("no terminal, run VELMOR in a terminal");
+  }
+
+  void begin_report() override {
+    if (!started_) report_only_ = true;
   }
 
   void finish(const ScreenCell* cells) override {
@@ -275,6 +281,7 @@ class TerminalConsole : public ConsoleBackend {
   int video_mode_;
   bool started_ = false;
   bool finished_ = false;
+  bool report_only_ = false;
   std::deque<int> bytes_;
   ScreenCell shown_cells_[kCells];
   CursorState cursor_;

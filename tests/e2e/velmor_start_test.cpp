@@ -130,6 +130,23 @@ TEST(VelmorStart, SearchWithNothingDueLeavesTheTerminalUntouched) {
   expect_handed_back(t);
 }
 
+// A report shown before anything else is written as ordinary lines,
+// without the full screen for an instant (a flicker, and a cleared screen
+// where the terminal has no alternate one).
+TEST(VelmorStart, ReportsWithoutTakingTheTerminalOver) {
+  for (const char* option : {"-check", "-q"}) {
+    TmuxSession t(on_date("2027-03-01 08:00:00"));
+    std::string output = terminal_output(t, kVelmor + " " + option + " || true");
+    EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << option;
+    EXPECT_EQ(output.find("\x1b[2J"), std::string::npos) << option;
+    EXPECT_EQ(output.find("\x1b[?25l"), std::string::npos) << option;
+    const char* line = option[1] == 'c' ? "Compiled: " : "VELMOR ERROR: Invalid option";
+    EXPECT_NE(output.find(line), std::string::npos) << option << output;
+    EXPECT_TRUE(t.wait_for_text(line)) << t.dump();
+    expect_handed_back(t);
+  }
+}
+
 class InvalidOptions : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(InvalidOptions, EndWithTheReportAndExitCodeOne) {
