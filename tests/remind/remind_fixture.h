@@ -33,10 +33,14 @@ class SeenConsole : public platform::MemoryConsole {
     std::copy(cells, cells + last_.size(), last_.begin());
     flashes += std::all_of(cells, cells + last_.size(),
                            [](const platform::ScreenCell& c) { return c.attr == 0x70; });
+    last_cursor_ = cursor;
     MemoryConsole::present(cells, cursor);
   }
   int read_key_byte() override {
-    if (!extended_) seen.push_back(last_);
+    if (!extended_) {
+      seen.push_back(last_);
+      cursors.push_back(last_cursor_);
+    }
     int byte = MemoryConsole::read_key_byte();
     extended_ = byte == 0;
     return byte;
@@ -45,9 +49,11 @@ class SeenConsole : public platform::MemoryConsole {
   std::vector<Frame> seen;
   // Screens shown all black on light grey: flashes.
   int flashes = 0;
+  std::vector<platform::CursorState> cursors;  // and the cursor
 
  private:
   Frame last_{};
+  platform::CursorState last_cursor_;
   bool extended_ = false;
 };
 
