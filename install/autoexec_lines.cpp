@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "calendar/date_parser.h"
-
 namespace install {
 namespace {
 
@@ -34,12 +32,13 @@ std::string without_line_end(std::string text) {
   return text;
 }
 
+// Blanks, tabs, carriage returns and line feeds off both ends. Not the C
+// string trims: a line may hold a NUL byte, and what follows it counts.
 std::string trimmed(const std::string& line) {
-  std::vector<char> buffer(line.begin(), line.end());
-  buffer.push_back('\0');
-  trim_right(buffer.data(), " \t\r\n");
-  trim_left(buffer.data(), " \t\r\n");
-  return buffer.data();
+  constexpr const char* kBlanks = " \t\r\n";
+  std::size_t first = line.find_first_not_of(kBlanks);
+  if (first == std::string::npos) return {};
+  return line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
 }
 
 }  // namespace
