@@ -96,7 +96,10 @@ std::uint8_t HostPrinter::closed_status() {
     }
     return found_ ? kReady : kPrinterTimeOut;
   }
-  if (monotonic_ms() < quiet_until_ms_) return kReady;
+  if (quiet_until_ms_ != 0) {
+    if (monotonic_ms() < quiet_until_ms_) return kReady;
+    quiet_until_ms_ = 0;
+  }
   return path_status();
 }
 
