@@ -47,7 +47,7 @@ TEST(VelmorStart, CheckReportStaysOnTheTerminal) {
   while (version < 25 && rows[version].rfind("Version ", 0) != 0) ++version;
   ASSERT_LT(version, 23) << t.dump();
   EXPECT_EQ(rows[version + 1], "");
-  EXPECT_EQ(rows[version + 2].rfind("Compiled: ", 0), 0u) << t.dump();
+  EXPECT_EQ(rows[version + 2], "Compiled: Monday, February 1st, 1993") << t.dump();
   EXPECT_EQ(rows[version + 3], "Current Text Mode = 3");
   EXPECT_EQ(t.dos_attr_at(1, version + 1), 0x0E);  // yellow
   EXPECT_EQ(t.dos_attr_at(1, version + 3), 0x03);  // cyan
@@ -72,8 +72,9 @@ TEST(VelmorStart, ReportsOnceWithoutAnAlternateScreen) {
     start_held(t, kVelmor + " " + option);
     t.tmux({"set-option", "-g", "alternate-screen", "off"});
     release(t);
-    EXPECT_TRUE(t.wait_for_exit()) << t.dump();
-    const char* line = option[1] == 'c' ? "Compiled: " : "VELMOR ERROR: Invalid option";
+    const bool check = option[1] == 'c';
+    EXPECT_EQ(t.wait_for_exit(), check ? 0 : 1) << t.dump();
+    const char* line = check ? "Compiled: " : "VELMOR ERROR: Invalid option";
     int shown = 0;
     for (const std::string& row : t.lines()) shown += row.find(line) != std::string::npos;
     EXPECT_EQ(shown, 1) << option << t.dump();
