@@ -9,6 +9,28 @@
 #include "store/data_file.h"
 #include "store/dialog/store_dialog.h"
 
+namespace {
+bool boot_search_running = false;
+}
+
+void set_boot_search(bool running) { boot_search_running = running; }
+
+void leave_program() {
+  if (store_dialog_open()) return;
+  int code = boot_search_running && screen_open == 1 ? 1 : 0;
+  if (data_changed == 1) {
+    console().set_window(1, 1, 80, 25);
+    store_dialog(0);
+  }
+  // At once: no dissolve nobody could watch.
+  explode_delay = 1;
+  if (screen_open == 1) closing_effect();
+  cursor_mode(1);
+  color_foreground(startup_text_info.attribute);
+  caps_lock(caps_lock_saved);
+  program_end(code);
+}
+
 void program_end(int code) {
   console().finish();
   std::exit(code);

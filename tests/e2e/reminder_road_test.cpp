@@ -3,102 +3,25 @@
 // dialog, the backup, the once-a-day stamp, a first run and a refused store.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "store/data_file.h"
-#include "store/event_list.h"
+#include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+using e2e::DataFile;
+using e2e::Event;
 using e2e::TmuxSession;
+using e2e::day_of;
+using e2e::find;
+using e2e::local_today;
 
 const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
-
-DayNumber day_of(year_month_day date) {
-  return static_cast<DayNumber>((sys_days{date} - sys_days{1969y / December / 31}).count());
-}
-
-year_month_day local_today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
-}
-
-struct Event {
-  const char* description;
-  DayNumber remind;
-  std::int16_t advance, reference_year;
-};
-
-// The data file of a session's HOME, written and read through the store
-// itself (C: is $XDG_DATA_HOME/velmor, as the program finds it from HOME).
-class DataFile {
- public:
-  explicit DataFile(const TmuxSession& t) : root_(t.home() + "/.local/share") {
-    select();
-  }
-  ~DataFile() { empty_event_list(); }
-  fs::path path() const { return fs::path(root_) / "velmor" / "bin" / "velmor.dat"; }
-  fs::path backup() const { return fs::path(root_) / "velmor" / "bin" / "velmor.bak"; }
-
-  void write(const std::vector<Event>& events) {
-    select();
-    create_list_head();
-    empty_event_list();
-    for (const Event& e : events) {
-      EventRecord r{};
-      std::strncpy(r.description, e.description, sizeof r.description - 1);
-      r.advance_days = e.advance;
-      r.reference_year = e.reference_year;
-      r.remind_date = e.remind;
-      r.notify_date = e.remind - e.advance;
-      insert_event(r);
-    }
-    data_changed = 1;
-    ASSERT_EQ(save_events(), nullptr);
-    data_changed = 0;
-    // Not yet searched today.
-    fs::last_write_time(path(), fs::last_write_time(path()) - hours(48));
-  }
-  std::vector<EventRecord> read() {
-    select();
-    create_list_head();
-    EXPECT_EQ(load_events(), nullptr);
-    std::vector<EventRecord> out;
-    for (EventNode* n = list_head->next; n; n = n->next) out.push_back(n->record);
-    return out;
-  }
-  static std::string bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  void select() {
-    setenv("XDG_DATA_HOME", root_.c_str(), 1);
-    platform::reset_drives();
-    build_paths("C:\\velmor");
-  }
-  std::string root_;
-};
-
-const EventRecord* find(const std::vector<EventRecord>& events, const char* text) {
-  for (const EventRecord& e : events)
-    if (std::strstr(e.description, text)) return &e;
-  return nullptr;
-}
 
 // Real clock: the once-a-day test compares the file's stamp with the real
 // day, which faketime does not move consistently.
@@ -189,13 +112,17 @@ TEST(ReminderRoad, FirstRunWithOnceADayFillsAndShowsNothing) {
   EXPECT_EQ(DataFile(t).read().size(), 22u);
 }
 
-TEST(ReminderRoad, FillOptionInCapitalsAddsTheHolidaysAndEndsNormally) {
+// The fill is stored at once, so the menu that follows has nothing to ask
+// at the end.
+TEST(ReminderRoad, FillOptionInCapitalsAddsTheHolidaysAndOpensTheMenu) {
   TmuxSession::Options options;
   options.faketime = "2027-03-01 08:00:00";
   TmuxSession t(options);
   DataFile file(t);
   file.write({{"Dentist", day_of(2027y / March / 9), 3, -1}});
   t.start({kVelmor, "-FILL_WITH_REOCCURING_EVENTS"});
+  ASSERT_TRUE(t.wait_for_text("View 23 Events.")) << t.dump();
+  t.send_text("q");
   EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
   EXPECT_EQ(file.read().size(), 23u);
 }
@@ -207,6 +134,8 @@ TEST(ReminderRoad, AFillWithNothingToDoKeepsTheFileAndOnceADayStillSearches) {
   TmuxSession t;
   DataFile file(t);
   t.start({kVelmor, "-fill_with_reoccuring_events"});
+  ASSERT_TRUE(t.wait_for_text("View 22 Events.")) << t.dump();
+  t.send_text("q");
   ASSERT_EQ(t.wait_for_exit(), 0) << t.dump();
   std::vector<EventRecord> holidays = file.read();
   ASSERT_EQ(holidays.size(), 22u);
@@ -268,6 +197,76 @@ TEST(ReminderRoad, ARefusedStoreSearchesTheFileAgain) {
   std::vector<EventRecord> stored = file.read();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].remind_date, today + 8);
+}
+
+// The common terminal size: rows 1-24 of the screen, every key and click
+// there working, clicks on the items' numbers and ends included.
+TEST(ReminderRoad, TwentyFourRowsShowTheSearchAndTakeItsClicks) {
+  TmuxSession::Options options;
+  options.faketime = "2027-03-01 08:00:00";
+  options.rows = 24;
+  TmuxSession t(options);
+  DataFile file(t);
+  const DayNumber today = day_of(2027y / March / 1);
+  file.write({{"Dentist", today + 1, 3, -1}, {"Plumber", today + 2, 3, -1}});
+  t.start({kVelmor, "-s"});
+  ASSERT_TRUE(t.wait_for_text(" 1 of 2")) << t.dump();
+  EXPECT_TRUE(t.wait_for_row(24, "Press ESC to quit")) << t.dump();
+  EXPECT_NE(t.row(22).find("8.  Remind Again Next Month."), std::string::npos) << t.dump();
+  t.click(7, 16);  // the "1." of Continue / Next
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2")) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("Plumber")) << t.dump();
+  t.click(72, 22);  // the end of "Remind Again Next Month."
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?", 6000)) << t.dump();
+  t.send_text("o");
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+  EXPECT_EQ(t.terminal_flags(), "0 1 0");
+  std::vector<EventRecord> stored = file.read();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(find(stored, "Dentist")->remind_date, today + 1);
+  EXPECT_EQ(find(stored, "Plumber")->remind_date, day_of(2027y / April / 3));
+}
+
+// A terminal too small for the screen: Esc leaves as leaving the search
+// would, the store dialog asking first when something changed.
+TEST(ReminderRoad, EscAtTheEnlargeNoticeLeavesTheSearch) {
+  TmuxSession::Options options;
+  options.faketime = "2027-03-01 08:00:00";
+  const DayNumber today = day_of(2027y / March / 1);
+  {
+    TmuxSession t(options);
+    DataFile file(t);
+    file.write({{"Dentist", today + 1, 3, -1}});
+    t.start({kVelmor, "-s"});
+    ASSERT_TRUE(t.wait_for_text("Dentist")) << t.dump();
+    t.tmux({"resize-window", "-x", "80", "-y", "20"});
+    ASSERT_TRUE(t.wait_for_row(2, "Esc: leave")) << t.dump();
+    t.send_text("d");  // dropped: nobody sees what it would delete
+    t.send_keys({"Escape"});
+    EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();  // at once: nothing changed
+    EXPECT_EQ(t.stty_after(), t.stty_before());
+    EXPECT_EQ(t.terminal_flags(), "0 1 0");
+    EXPECT_EQ(file.read().size(), 1u);
+  }
+  TmuxSession t(options);
+  DataFile file(t);
+  file.write({{"Dentist", today + 1, 3, -1}, {"Plumber", today + 2, 3, -1}});
+  t.start({kVelmor, "-s"});
+  ASSERT_TRUE(t.wait_for_text("Dentist")) << t.dump();
+  t.send_text("d");
+  ASSERT_TRUE(t.wait_for_text("Plumber", 6000)) << t.dump();
+  t.tmux({"resize-window", "-x", "60", "-y", "25"});
+  ASSERT_TRUE(t.wait_for_row(2, "Esc: leave")) << t.dump();
+  t.send_keys({"Escape"});
+  t.send_keys({"Escape"});  // the dialog asks already: this one waits too
+  t.tmux({"resize-window", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?")) << t.dump();
+  t.send_text("o");
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+  EXPECT_EQ(t.terminal_flags(), "0 1 0");
+  std::vector<EventRecord> stored = file.read();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_NE(find(stored, "Plumber"), nullptr);
 }
 
 }  // namespace
