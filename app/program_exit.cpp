@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/shell.h"
+#include "platform/terminal_session.h"
 #include "screen/console.h"
 #include "screen/effects.h"
 #include "screen/settings.h"
@@ -9,19 +10,40 @@
 #include "store/data_file.h"
 #include "store/dialog/store_dialog.h"
 
+namespace {
+
+// SIGHUP (the terminal window closed, the connection dropped) or SIGTERM
+// (a shutdown) while the program waits: what is unsaved is stored as OKAY
+// would store it, the previous list kept as the backup. Nobody is left to
+// read a message when that fails; the data file then holds the last list.
+void store_before_termination(int) {
+  if (data_changed == 1 && save_events() == nullptr) data_changed = 0;
+}
+
+}  // namespace
+
+void install_termination_store() {
+  platform::terminal_session::set_termination_hook(store_before_termination);
+}
+
 void program_end(int code) {
   console().finish();
   std::exit(code);
 }
 
 int program_exit(int code) {
+  // Changes the user refused to store are dropped here, so that a
+  // termination signal during the closing effect does not store them.
   if (screen_open == 1 && menu_started == 1) {
-    store_dialog(0);
+    if (store_dialog(0) == 0) data_changed = 0;
     closing_effect();
   } else {
     if (data_changed == 1) {
       console().set_window(1, 1, 80, 25);
-      if (store_dialog(0) == 0) return 0;
+      if (store_dialog(0) == 0) {
+        data_changed = 0;
+        return 0;
+      }
     }
     if (screen_open == 1) closing_effect();
   }

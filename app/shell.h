@@ -7,6 +7,10 @@
 // refused to store the changes of a boot-time search; otherwise never.
 int program_exit(int code);
 
+// From now on SIGHUP and SIGTERM store unsaved changes before the program
+// ends; also sets the program's handling of every other signal.
+void install_termination_store();
+
 // 1 the first time it runs on a day (the data file's date stamp moves to
 // today), else 0.
 int stamp_today();
