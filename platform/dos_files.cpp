@@ -33,6 +33,14 @@ long failing_call = 0;  // absolute call number that fails, 0 none
 bool fired = false;
 bool crash_on_failure = false;
 
+std::vector<std::string>* call_log = nullptr;
+
+void note(const char* call, const std::string& first, const std::string& second = {}) {
+  if (!call_log) return;
+  call_log->push_back(second.empty() ? std::string(call) + " " + first
+                                     : std::string(call) + " " + first + " " + second);
+}
+
 // Counts one file-system call and tells whether the armed failure hits it.
 bool call_allowed() {
   ++calls_made;
@@ -204,11 +212,15 @@ FileHandle open_read(const char* dos_path) {
 }
 
 FileHandle create_file(const char* dos_path) {
-  return open_with(dos_path, O_WRONLY | O_CREAT | O_TRUNC);
+  FileHandle fd = open_with(dos_path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd >= 0) note("create", dos_path, std::to_string(fd));
+  return fd;
 }
 
 FileHandle create_new_file(const char* dos_path) {
-  return open_with(dos_path, O_WRONLY | O_CREAT | O_EXCL);
+  FileHandle fd = open_with(dos_path, O_WRONLY | O_CREAT | O_EXCL);
+  if (fd >= 0) note("create", dos_path, std::to_string(fd));
+  return fd;
 }
 
 bool failed_not_found() { return errno == ENOENT || errno == ENOTDIR; }
@@ -238,6 +250,7 @@ long read_file(FileHandle handle, void* buffer, std::size_t count) {
 
 bool write_file(FileHandle handle, const void* buffer, std::size_t count) {
   if (!call_allowed()) return false;
+  note("write", std::to_string(handle));
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
@@ -249,12 +262,17 @@ bool write_file(FileHandle handle, const void* buffer, std::size_t count) {
   return true;
 }
 
-bool sync_file(FileHandle handle) { return call_allowed() && ::fsync(handle) == 0; }
+bool sync_file(FileHandle handle) {
+  if (!call_allowed()) return false;
+  note("sync", std::to_string(handle));
+  return ::fsync(handle) == 0;
+}
 
 bool close_file(FileHandle handle) {
   // The descriptor is released even when the armed failure hits, as a
   // failed close on the host does.
   bool allowed = call_allowed();
+  if (allowed) note("close", std::to_string(handle));
   bool closed = ::close(handle) == 0;
   return allowed && closed;
 }
@@ -268,12 +286,15 @@ std::int64_t file_length(FileHandle handle) {
 bool rename_file(const char* from, const char* to) {
   std::string source, target;
   if (!call_allowed() || !resolve_path(from, source) || !resolve_path(to, target)) return false;
+  note("rename", from, to);
   return ::rename(source.c_str(), target.c_str()) == 0;
 }
 
 bool delete_file(const char* dos_path) {
   std::string path;
-  return call_allowed() && resolve_path(dos_path, path) && ::unlink(path.c_str()) == 0;
+  if (!call_allowed() || !resolve_path(dos_path, path)) return false;
+  note("delete", dos_path);
+  return ::unlink(path.c_str()) == 0;
 }
 
 bool link_file(const char* existing, const char* new_name) {
@@ -281,6 +302,7 @@ bool link_file(const char* existing, const char* new_name) {
   if (!call_allowed() || !resolve_path(existing, source) || !resolve_path(new_name, target)) {
     return false;
   }
+  note("link", existing, new_name);
   return ::link(source.c_str(), target.c_str()) == 0;
 }
 
@@ -313,6 +335,7 @@ bool copy_file(const char* from, const char* to) {
 bool sync_directory(const char* dos_path) {
   std::string path;
   if (!call_allowed() || !resolve_path(dos_path, path)) return false;
+  note("sync_directory", dos_path);
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fsync(fd) == 0;
@@ -449,5 +472,7 @@ void arm_failure(long nth_call, bool crash) {
 long file_system_calls() { return calls_made; }
 
 bool failure_fired() { return fired; }
+
+void record_calls(std::vector<std::string>* log) { call_log = log; }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -105,5 +106,13 @@ void reset_drives();
 void arm_failure(long nth_call, bool crash = false);
 long file_system_calls();  // calls counted since start
 bool failure_fired();      // the armed failure has happened
+
+// Tests: while a log is set, the calls that decide what a crash leaves on
+// the disk append a line each, in the order they reach the file system:
+// "create NAME HANDLE" (also for a new file), "write HANDLE",
+// "sync HANDLE", "close HANDLE", "rename FROM TO", "link FROM TO",
+// "delete NAME", "sync_directory NAME" (names as the caller gave them).
+// Null stops the record.
+void record_calls(std::vector<std::string>* log);
 
 }  // namespace platform

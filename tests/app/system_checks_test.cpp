@@ -60,28 +60,44 @@ TEST_F(SystemChecks, DriveTestNamesTheDriveThatRefuses) {
   }
 }
 
+// The stamp and today are both chosen here, so the test means the same on
+// any day it runs; a stamp that shares only the day of the month, or the day
+// and the month, is another day.
 TEST_F(SystemChecks, StampMovesOncePerDay) {
   EXPECT_EQ(stamp_today(), 0);  // no data file yet
   make_data_file();
-  fs::last_write_time(data_file(), fs::last_write_time(data_file()) - std::chrono::hours(24 * 3));
-  platform::FileHandle h = platform::open_read(data_path);
-  platform::FileDate before{};
-  ASSERT_TRUE(platform::get_file_date(h, before));
-  platform::close_file(h);
-  today_date = {static_cast<std::int16_t>(before.year), static_cast<std::uint8_t>(before.day + 0),
-                static_cast<std::uint8_t>(before.month)};
-  EXPECT_EQ(stamp_today(), 0);  // the stamp says today already
-  // Any other day: the first call moves it, the second finds the day done.
-  today_date = {2026, 21, 12};
-  EXPECT_EQ(stamp_today(), 1);
-  EXPECT_EQ(stamp_today(), 0);
-  h = platform::open_read(data_path);
-  platform::FileDate after{};
-  ASSERT_TRUE(platform::get_file_date(h, after));
-  platform::close_file(h);
-  EXPECT_EQ(after.day, 21);
-  EXPECT_EQ(after.month, 12);
-  EXPECT_EQ(after.year, 2026);
+  struct Case {
+    const char* what;
+    platform::FileDate stamp;
+    TodayDate today;
+    int moved;
+  };
+  const Case cases[] = {
+      {"same day", {21, 12, 2026}, {2026, 21, 12}, 0},
+      {"next day", {21, 12, 2026}, {2026, 22, 12}, 1},
+      {"day before", {22, 12, 2026}, {2026, 21, 12}, 1},
+      {"same day of another month", {21, 11, 2026}, {2026, 21, 12}, 1},
+      {"same day and month of another year", {21, 12, 2025}, {2026, 21, 12}, 1},
+      {"same day of another month and year", {3, 2, 2031}, {2030, 3, 7}, 1},
+      {"first of the year", {31, 12, 2026}, {2027, 1, 1}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::FileHandle h = platform::open_read(data_path);
+    ASSERT_GE(h, 0);
+    ASSERT_TRUE(platform::set_file_date(h, c.stamp));
+    platform::close_file(h);
+    today_date = c.today;
+    EXPECT_EQ(stamp_today(), c.moved);
+    EXPECT_EQ(stamp_today(), 0);  // the day is done now
+    h = platform::open_read(data_path);
+    platform::FileDate after{};
+    ASSERT_TRUE(platform::get_file_date(h, after));
+    platform::close_file(h);
+    EXPECT_EQ(after.day, c.today.day);
+    EXPECT_EQ(after.month, c.today.month);
+    EXPECT_EQ(after.year, c.today.year);
+  }
 }
 
 TEST_F(SystemChecks, NoTerminalKeepsTheDayForTheNextRun) {

@@ -173,10 +173,23 @@ TEST(DateTextParser, OffsetsBeforeNineteenSeventyFail) {
 // Days move by the calendar: the night after the clocks go forward, a
 // 24-hour step back from just after midnight would land two days back.
 TEST(DateTextParser, WordsAndOffsetsCrossADaylightSavingChange) {
-  const char* old_tz = std::getenv("TZ");
-  const std::string saved = old_tz ? old_tz : "";
+  struct ZoneGuard {
+    const char* old_tz = std::getenv("TZ");
+    const std::string saved = old_tz ? old_tz : "";
+    ~ZoneGuard() {
+      if (old_tz) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+      tzset();
+    }
+  } guard;
   setenv("TZ", "America/New_York", 1);
   tzset();
+  // Without its zone file the C library quietly keeps UTC, which has no
+  // change to cross: say so instead of passing on nothing.
+  std::time_t summer = 1782907200;  // 2026-07-01 12:00 UTC
+  std::tm local{};
+  localtime_r(&summer, &local);
+  if (local.tm_gmtoff != -4 * 3600)
+    GTEST_SKIP() << "time zone America/New_York cannot be loaded (install tzdata)";
   platform::set_fixed_local_date(2026, 3, 9, 0);  // clocks went forward on the 8th
   EXPECT_EQ(text_to_day("Y", -1), day_number(3, 8, 2026));
   EXPECT_EQ(text_to_day("-1", -1), day_number(3, 8, 2026));
@@ -186,8 +199,6 @@ TEST(DateTextParser, WordsAndOffsetsCrossADaylightSavingChange) {
   EXPECT_EQ(text_to_day("2", -1), day_number(11, 3, 2026));
   EXPECT_EQ(text_to_day("mon", -1), day_number(11, 2, 2026));
   platform::set_fixed_clock(std::nullopt);
-  if (old_tz) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
-  tzset();
 }
 
 TEST(Trim, LeftAndRight) {

@@ -197,9 +197,9 @@ TEST_F(NextOccurrence, LastWeekdayEveryMonthWeekdayAndYear) {
 }
 
 TEST_F(NextOccurrence, EasterAgainstTheTable) {
-  std::ifstream file(VELMOR_SOURCE_DIR "/../../shared/data/easter-1970-2069.txt");
-  if (!file) file.open("/work/shared/data/easter-1970-2069.txt");
-  ASSERT_TRUE(file) << "easter table not found";
+  const std::string table = VELMOR_SOURCE_DIR "/tests/calendar/easter-1970-2069.txt";
+  std::ifstream file(table);
+  ASSERT_TRUE(file) << "easter table not found: " << table;
   std::vector<year_month_day> easter;
   for (std::string line; std::getline(file, line);) {
     if (line.empty() || line[0] == '#') continue;

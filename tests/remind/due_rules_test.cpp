@@ -98,7 +98,12 @@ const MoveCase kMoves[] = {
     {1993y / January / 31, 1993y / January / 31, "x", Move::month, 1993y / February / 28},
     {1993y / December / 31, 1993y / December / 31, "x", Move::month, 1994y / January / 31},
     {2069y / December / 15, 2069y / December / 15, "x", Move::month, kRefused},
+    // An overdue event whose next date is today lands on today.
+    {1993y / May / 12, 1993y / April / 12, "x", Move::month, 1993y / May / 12},
+    {1993y / February / 28, 1993y / January / 31, "x", Move::month, 1993y / February / 28},
     {1993y / May / 12, 1993y / May / 12, "x", Move::year, 1994y / May / 12},
+    {1993y / May / 12, 1992y / May / 12, "x", Move::year, 1993y / May / 12},
+    {1996y / February / 29, 1992y / February / 29, "x", Move::year, 1996y / February / 29},
     {1996y / March / 1, 1996y / February / 29, "x", Move::year, 2000y / February / 29},
     {1993y / May / 12, 1990y / June / 1, "x", Move::year, 1993y / June / 1},
     {1995y / November / 23, 1995y / November / 23, "\x11\x11\x11 Thanksgiving Day \x10\x10\x10",

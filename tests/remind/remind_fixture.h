@@ -30,19 +30,25 @@ class SeenConsole : public platform::MemoryConsole {
   using MemoryConsole::MemoryConsole;
   void present(const platform::ScreenCell* cells, const platform::CursorState& cursor) override {
     std::copy(cells, cells + last_.size(), last_.begin());
+    last_cursor_ = cursor;
     MemoryConsole::present(cells, cursor);
   }
   int read_key_byte() override {
-    if (!extended_) seen.push_back(last_);
+    if (!extended_) {
+      seen.push_back(last_);
+      cursors.push_back(last_cursor_);
+    }
     int byte = MemoryConsole::read_key_byte();
     extended_ = byte == 0;
     return byte;
   }
   // The screen as shown when each keystroke was read.
   std::vector<Frame> seen;
+  std::vector<platform::CursorState> cursors;  // and the cursor
 
  private:
   Frame last_{};
+  platform::CursorState last_cursor_;
   bool extended_ = false;
 };
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
+#include <sstream>
 
 #include "store_fixture.h"
 
@@ -349,6 +351,51 @@ TEST_F(CrashSafetyTest, FailingEachCall) {
     expect_old_or_new(message == nullptr);
     expect_later_save_works();
   }
+}
+
+// A kill cannot show a missing flush: the disk may keep a rename whose file
+// never reached it. The order of the calls does: the new file is written
+// whole and synced before it takes the data file's name, and the directory
+// that holds the name is synced after the rename.
+TEST_F(CrashSafetyTest, NewFileSyncedBeforeTheRenameAndTheDirectoryAfter) {
+  start_state();
+  std::vector<std::string> log;
+  platform::record_calls(&log);
+  const char* message = save_events();
+  platform::record_calls(nullptr);
+  ASSERT_EQ(message, nullptr);
+  std::vector<std::vector<std::string>> calls;
+  std::string all;
+  for (const std::string& line : log) {
+    std::istringstream words(line);
+    calls.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+    all += line + "\n";
+  }
+  auto is = [&](std::size_t i, const char* call, const std::string& first) {
+    return calls[i].size() >= 2 && calls[i][0] == call && calls[i][1] == first;
+  };
+  std::size_t rename = calls.size();
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    if (calls[i][0] == "rename" && calls[i].size() == 3 && calls[i][2] == data_path) rename = i;
+  ASSERT_LT(rename, calls.size()) << "no rename onto the data file:\n" << all;
+  const std::string new_file = calls[rename][1];
+  std::size_t create = rename;
+  while (create > 0 && !is(--create, "create", new_file)) {}
+  ASSERT_TRUE(is(create, "create", new_file)) << all;
+  const std::string handle = calls[create][2];
+  std::size_t last_write = 0, sync = 0;
+  for (std::size_t i = create + 1; i < calls.size(); ++i) {
+    if (is(i, "write", handle) && sync == 0) last_write = i;
+    if (is(i, "write", handle) && sync != 0) ADD_FAILURE() << "written after its sync:\n" << all;
+    if (is(i, "sync", handle) && sync == 0) sync = i;
+    if (is(i, "close", handle)) break;
+  }
+  EXPECT_GT(last_write, create) << all;
+  EXPECT_GT(sync, last_write) << "the new file is not synced after its last write:\n" << all;
+  EXPECT_LT(sync, rename) << "the new file is not synced before the rename:\n" << all;
+  std::size_t directory = rename;
+  while (++directory < calls.size() && !is(directory, "sync_directory", data_dir)) {}
+  EXPECT_LT(directory, calls.size()) << "the directory is not synced after the rename:\n" << all;
 }
 
 TEST_F(CrashSafetyTest, KilledAtEachCall) {

@@ -1,0 +1,157 @@
+#include "screens/view_screen.h"
+
+#include "calendar/date_format.h"
+#include "calendar/settings.h"
+#include "platform/fatal.h"
+#include "remind/due_rules.h"
+#include "screen/console.h"
+#include "screen/message_box.h"
+#include "screen/settings.h"
+#include "screen/windows.h"
+
+namespace {
+
+constexpr int kBlue = 1;
+constexpr int kCyan = 3;
+constexpr int kLightRed = 12;
+constexpr int kLightCyan = 11;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+
+struct MenuItem {
+  const char* text;
+  int column, row;
+  char hot1;
+  int hot1_offset;
+  char hot2;
+  int hot2_offset;  // -1: none
+};
+
+constexpr MenuItem kItems[6] = {
+    {" 1.  Continue / Next (SPACE BAR).", 5, 18, 'C', 5, 'N', 16},
+    {" 2.  Delete.", 5, 20, 'D', 5, 0, -1},
+    {" 3.  Change Advance Notice.", 5, 22, 'A', 12, 0, -1},
+    {" 4.  Change Remind Date.", 43, 18, 'R', 12, 0, -1},
+    {" 5.  Change Event Description.", 43, 20, 'E', 12, 0, -1},
+    {" 6.  Change Reference Year.", 43, 22, 'Y', 22, 0, -1},
+};
+
+void paint(int item, int normal, int first_char) {
+  const MenuItem& m = kItems[item - 1];
+  paint_menu_item(m.text, normal, m.column, m.row, m.hot1, m.hot1_offset, m.hot2, m.hot2_offset,
+                  item >= 4 ? first_char : 0);
+}
+
+void write_at(int column, int row, const char* text) {
+  console().move_cursor(column, row);
+  console().write_string(text);
+}
+
+void write_description(const EventRecord& e, bool markers) {
+  Console& con = console();
+  if (!markers) {
+    con.write_glyphs(e.description);
+    return;
+  }
+  for (const char* p = e.description; *p; ++p) {
+    color_foreground(*p == 16 || *p == 17 ? kLightRed : kWhite);
+    const char one[2] = {*p, 0};
+    con.write_glyphs(one);
+  }
+}
+
+}  // namespace
+
+void draw_view_frame() {
+  Console& con = console();
+  con.set_window(1, 1, 80, 25);
+  color_background(kBlue);
+  if (!draw_box(2, 2, 79, 24, 2, color_display, kCyan, kBlue, explode_delay, 0) ||
+      !draw_divider(2, 6, 79, 3, color_display, kCyan, kBlue) ||
+      !draw_divider(2, 16, 79, 3, color_display, kCyan, kBlue))
+    internal_error();
+  draw_esc_label();
+  // Clearing a line stops short of the right frame.
+  con.set_window(1, 1, 77, 25);
+  color_foreground(kYellow);
+  write_at(6, 4, "VELMOR / View Event ");
+  write_at(68, 4, today_text);
+}
+
+void show_event_details(const EventNode* prev, int sel, int old_sel, int index, int total,
+                        int& first_drawn, int& holiday_items, int& due) {
+  Console& con = console();
+  const EventRecord& e = prev->next->record;
+  const int first_char = static_cast<unsigned char>(e.description[0]);
+  color_foreground(kYellow);
+  con.move_cursor(28, 4);
+  con.write_formatted("%2d of %-5d\n", index, total);
+
+  if (first_drawn == 0) {
+    draw_mouse_marker(30, 24);
+    draw_action_menu(first_char);
+    move_highlight(sel, old_sel, first_char);
+    first_drawn = 1;
+  }
+  const bool holiday = is_holiday_event(e);
+  if (holiday && holiday_items == 0) {
+    holiday_items = 1;
+    set_holiday_items(kItemDisabled);
+  } else if (!holiday && holiday_items == 1) {
+    holiday_items = 0;
+    set_holiday_items(0);
+  }
+
+  due = is_due(e) ? 1 : 0;
+  const int record_color = due ? kWhite : kLightCyan;
+  color_foreground(record_color);
+  char text[40];
+  con.move_cursor(6, 8);
+  con.write_string(long_date(e.remind_date, text, 1));
+  con.clear_eol();
+
+  con.move_cursor(6, 10);
+  if (e.advance_days != 0) {
+    con.write_formatted("Notify %d Day%s in Advance on ", e.advance_days,
+                        e.advance_days == 1 ? "" : "s");
+    con.write_string(long_date(e.notify_date, text, 1));
+  }
+  con.clear_eol();
+
+  con.move_cursor(6, 12);
+  if (e.reference_year != -1) con.write_formatted("Reference Year is %d", e.reference_year);
+  con.clear_eol();
+
+  con.move_cursor(6, 14);
+  write_description(e, holiday && due);
+  color_foreground(record_color);
+  con.clear_eol();
+
+  con.move_cursor(46, 8);
+  const int color = distance_text(e, DistanceScreen::browse, text, sizeof text);
+  if (color != -1) color_foreground(color);
+  con.write_string(text);
+  color_foreground(record_color);
+}
+
+void move_highlight(int new_item, int old_item, int first_char) {
+  if (old_item >= 1 && old_item <= 6) paint(old_item, 1, first_char);
+  if (new_item >= 1 && new_item <= 6) paint(new_item, 0, first_char);
+}
+
+void draw_action_menu(int first_char) {
+  Console& con = console();
+  color_foreground(kCyan);
+  for (int item = 1; item <= 6; ++item) paint(item, 1, first_char);
+  if (color_display == 1) {
+    con.set_background(kBlue);
+  } else {
+    con.set_foreground(7);
+    con.set_background(0);
+  }
+}
+
+void set_holiday_items(int first_char) {
+  color_background(kBlue);
+  for (int item = 4; item <= 6; ++item) paint(item, 1, first_char);
+}

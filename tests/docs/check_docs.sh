@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# check_docs.sh SOURCE_DIR BUILD_DIR CMAKE
+set -euo pipefail
+src=$1 build=$2 cmake=$3
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+
+page=$src/doc/velmor.1
+out=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on velmor.1"
+[ -z "$out" ] || fail "groff -man -ww -z velmor.1 warns: $out"
+out=$(MANWIDTH=80 man --warnings=w -l "$page" 2>&1 >/dev/null) || fail "man -l failed"
+[ -z "$out" ] || fail "man -l velmor.1 warns: $out"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
+  grep -qx "\.SH \"\?$section\"\?" "$page" || fail "velmor.1 has no $section section"
+done
+
+# Plain text a terminal shows as it is: ASCII, no tabs, at most 78 columns.
+for doc in VELMOR.DOC QUICK.DOC; do
+  file=$src/doc/$doc
+  if LC_ALL=C grep -n '[^ -~]' "$file" >&2; then fail "$doc holds a tab or a non-ASCII character"; fi
+  wide=$(awk 'length > 78 { print FILENAME ":" FNR ": " length " columns" }' "$file")
+  [ -z "$wide" ] || fail "$doc is wider than 78 columns: $wide"
+  cmp -s "$file" "$build/$doc" || fail "the build folder's $doc is not doc/$doc"
+done
+lines=$(wc -l <"$src/doc/QUICK.DOC")
+[ "$lines" -le 60 ] || fail "QUICK.DOC is $lines lines, more than one page"
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+installed=$(cd "$prefix" && find . ! -type d | sort)
+expected='./bin/velmor
+./share/doc/velmor/QUICK.DOC
+./share/doc/velmor/VELMOR.DOC
+./share/man/man1/velmor.1'
+[ "$installed" = "$expected" ] || fail "cmake --install gave:
+$installed
+instead of:
+$expected"
+[ -x "$prefix/bin/velmor" ] || fail "the installed velmor is not executable"
+for doc in VELMOR.DOC QUICK.DOC; do
+  cmp -s "$src/doc/$doc" "$prefix/share/doc/velmor/$doc" || fail "installed $doc differs from doc/$doc"
+done
+exit $status

@@ -1,0 +1,480 @@
+#include "screens/view_events.h"
+
+#include "screen/keys.h"
+#include "screens/event_search.h"
+#include "tests/remind/remind_fixture.h"
+
+namespace {
+
+constexpr std::uint8_t kHighlight = 0x30;  // black on cyan
+constexpr std::uint8_t kNormal = 0x13;     // cyan on blue
+constexpr std::uint8_t kDisabled = 0x10;   // black on blue
+constexpr std::uint8_t kWhite = 0x1F;
+constexpr std::uint8_t kLightCyan = 0x1B;
+constexpr const char* kChristmas = "\x11\x11\x11 Christmas Day \x10\x10\x10";
+
+struct View : RemindFixtureT<3> {
+  void SetUp() override {
+    RemindFixtureT::SetUp();
+    screen_open = 1;
+    menu_started = 1;
+    view_pointer = {};
+    search_text[0] = '\0';
+  }
+  const Frame& at(std::size_t i) const { return backend.seen.at(i); }
+  std::string counter(std::size_t i) const { return frame_text(at(i), 28, 4, 11); }
+  std::string description(std::size_t i, int length) const {
+    return frame_text(at(i), 6, 14, length);
+  }
+  // The item drawn highlighted when keystroke i was read (0: none, -1: several).
+  int highlighted(std::size_t i) const {
+    static constexpr int kPlaces[6][2] = {{5, 18}, {5, 20}, {5, 22}, {43, 18}, {43, 20}, {43, 22}};
+    int found = 0;
+    for (int item = 1; item <= 6; ++item)
+      if (frame_attr(at(i), kPlaces[item - 1][0], kPlaces[item - 1][1]) == kHighlight)
+        found = found ? -1 : item;
+    return found;
+  }
+  std::size_t tones() const { return backend.tones().size(); }
+  // Types a date into the open date prompt.
+  void date(const char* text) {
+    key(kF1);
+    keys(text);
+    key(kEnter);
+  }
+};
+
+TEST_F(View, FrameTitleAndMenu) {
+  insert_event(event("Dentist", today_day + 2, 1));
+  insert_event(event("Taxes", today_day + 30, 5));
+  key(kEsc);
+  view_events(0);
+  const Frame& f = at(0);
+  EXPECT_EQ(frame_text(f, 2, 2, 1), "\xC9");
+  EXPECT_EQ(frame_attr(f, 2, 2), kNormal);
+  EXPECT_EQ(frame_text(f, 2, 6, 1), "\xC7");
+  EXPECT_EQ(frame_text(f, 79, 16, 1), "\xB6");
+  EXPECT_EQ(frame_text(f, 79, 10, 1), "\xBA");  // clearing the rows left the frame
+  EXPECT_EQ(frame_text(f, 6, 4, 20), "VELMOR / View Event ");
+  EXPECT_EQ(frame_attr(f, 6, 4), 0x1E);
+  EXPECT_EQ(counter(0), " 1 of 2    ");
+  EXPECT_EQ(frame_attr(f, 28, 4), 0x1E);
+  EXPECT_EQ(frame_text(f, 68, 4, 8), "12/16/26");
+  EXPECT_EQ(frame_text(f, 32, 24, 17), "Press ESC to quit");
+  EXPECT_EQ(frame_text(f, 30, 24, 1), "\x04");  // the mouse diamond
+  const char* const items[6][3] = {
+      {" 1.  Continue / Next (SPACE BAR). ", "5", "18"},
+      {" 2.  Delete.", "5", "20"},
+      {" 3.  Change Advance Notice.", "5", "22"},
+      {" 4.  Change Remind Date.", "43", "18"},
+      {" 5.  Change Event Description.", "43", "20"},
+      {" 6.  Change Reference Year.", "43", "22"},
+  };
+  for (const auto& item : items)
+    EXPECT_EQ(frame_text(f, std::atoi(item[1]), std::atoi(item[2]), std::strlen(item[0])),
+              item[0]);
+  EXPECT_EQ(highlighted(0), 1);
+  const int hot[][2] = {{10, 20}, {17, 22}, {55, 18}, {55, 20}, {65, 22}};  // D A R E Y
+  for (const auto& h : hot) EXPECT_EQ(frame_attr(f, h[0], h[1]), 0x1E) << h[0] << "," << h[1];
+  EXPECT_EQ(frame_attr(f, 43, 18), kNormal);
+  EXPECT_TRUE(backend.script_done());
+  EXPECT_EQ(data_changed, 0);
+}
+
+TEST_F(View, DetailsAndColoursOfEachEventInListOrder) {
+  struct Shown {
+    EventRecord record;
+    const char* date;
+    const char* distance;
+    std::uint8_t distance_attr;
+    const char* notice;
+    const char* reference;
+    std::uint8_t record_attr;
+  };
+  const Shown shown[] = {
+      {event("Pay the rent", today_day - 2, 0), "Monday, December 14th, 2026", "2 Days OVERDUE!",
+       0x9F, "", "", kWhite},
+      {event("Dentist", today_day, 1), "Wednesday, December 16th, 2026", "Today!", 0x1A,
+       "Notify 1 Day in Advance on Tuesday, December 15th, 2026", "", kWhite},
+      {event("Mom's Birthday", today_day + 1, 3, 1950), "Thursday, December 17th, 2026",
+       "1 Day Away.", 0x1E, "Notify 3 Days in Advance on Monday, December 14th, 2026",
+       "Reference Year is 1950", kWhite},
+      {event("Taxes", today_day + 20, 5), "Tuesday, January 5th, 2027", "20 Days Away.",
+       kLightCyan, "Notify 5 Days in Advance on Thursday, December 31st, 2026", "", kLightCyan},
+      {event("Far off", today_day + 365, 0), "Thursday, December 16th, 2027",
+       "Over 1 year to go.", kLightCyan, "", "", kLightCyan},
+  };
+  for (const Shown& s : shown) insert_event(s.record);
+  for (std::size_t i = 0; i < std::size(shown); ++i) key(' ');  // the last one ends the walk
+  view_events(0);
+  ASSERT_EQ(backend.seen.size(), std::size(shown));
+  for (std::size_t i = 0; i < std::size(shown); ++i) {
+    const Shown& s = shown[i];
+    const Frame& f = at(i);
+    SCOPED_TRACE(s.record.description);
+    EXPECT_EQ(counter(i), " " + std::to_string(i + 1) + " of 5    ");
+    EXPECT_EQ(frame_text(f, 6, 8, std::strlen(s.date) + 1), std::string(s.date) + " ");
+    EXPECT_EQ(frame_attr(f, 6, 8), s.record_attr);
+    EXPECT_EQ(frame_text(f, 46, 8, 31), (s.distance + std::string(31, ' ')).substr(0, 31));
+    EXPECT_EQ(frame_attr(f, 46, 8), s.distance_attr);
+    EXPECT_EQ(frame_text(f, 6, 10, 71), (s.notice + std::string(71, ' ')).substr(0, 71));
+    if (*s.notice) {
+      EXPECT_EQ(frame_attr(f, 6, 10), s.record_attr);
+    }
+    EXPECT_EQ(frame_text(f, 6, 12, 71), (s.reference + std::string(71, ' ')).substr(0, 71));
+    EXPECT_EQ(description(i, 71),
+              (s.record.description + std::string(71, ' ')).substr(0, 71));
+    EXPECT_EQ(frame_attr(f, 6, 14), s.record_attr);
+    EXPECT_EQ(highlighted(i), 1);
+  }
+  EXPECT_TRUE(backend.script_done());
+  EXPECT_EQ(data_changed, 0);
+}
+
+TEST_F(View, ControlBytesOfADescriptionAreDrawnAsGlyphs) {
+  insert_event(event("Bell\x07 and\r return", today_day + 3, 1));
+  key(kEsc);
+  view_events(0);
+  EXPECT_EQ(description(0, 17), "Bell\x07 and\r return");
+  EXPECT_EQ(tones(), 0u);
+}
+
+TEST_F(View, EnterAndTheMiddleButtonCarryOutTheHighlightedItem) {
+  insert_event(event("First", today_day + 1, 0));
+  insert_event(event("Second", today_day + 2, 0));
+  insert_event(event("Third", today_day + 3, 0));
+  key(kEnter);  // item 1 at once: the second event, index 2
+  key(kDown);
+  key(kEnter);  // on item 2: deleted
+  click(2, 60, 20);  // the middle button: item 2 again
+  view_events(0);
+  ASSERT_EQ(backend.seen.size(), 3u);
+  EXPECT_EQ(description(1, 6), "Second");
+  EXPECT_EQ(counter(1), " 2 of 3    ");
+  EXPECT_EQ(description(2, 6), "Second");
+  EXPECT_EQ(highlighted(2), 2);
+  EXPECT_EQ(event_count, 1);
+  EXPECT_EQ(listing(), std::vector<std::string>{"First@" + std::to_string(today_day + 1) + "/0"});
+  EXPECT_EQ(data_changed, 1);
+  EXPECT_TRUE(backend.script_done());  // deleting the last event ended the walk
+}
+
+TEST_F(View, DeleteShowsTheNextEventAtOnce) {
+  insert_event(event("First", today_day + 1, 0));
+  insert_event(event(kChristmas, today_day + 9, 10));
+  key('d');
+  // A key while "Record Deleted" shows: it ends the message and is dropped.
+  backend.push_idle(500);
+  backend.push_key('z');
+  key(kEsc);
+  view_events(0);
+  ASSERT_EQ(backend.seen.size(), 3u);
+  EXPECT_NE(frame_text(at(1), 1, 1, 80 * 25).find("Record Deleted"), std::string::npos);
+  EXPECT_EQ(counter(2), " 2 of 2    ");
+  EXPECT_EQ(description(2, 21), kChristmas);
+  EXPECT_EQ(highlighted(2), 2);
+  EXPECT_EQ(frame_attr(at(2), 43, 18), kDisabled);
+  EXPECT_EQ(event_count, 1);
+  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(tones(), 0u);
+}
+
+TEST_F(View, AdvanceNoticeTakesAnyValueWithoutMovingTheEvent) {
+  insert_event(event("First", today_day + 20, 5));
+  insert_event(event("Same day", today_day + 20, 3));
+  key('a');
+  key(kF1);
+  keys("40");
+  key(kEnter);  // larger than before: taken
+  key('3');
+  key(kEsc);  // abandoned: unchanged
+  key(kF3);
+  key(kF1);
+  keys("0");
+  key(kEnter);
+  key(kEsc);
+  view_events(0);
+  const std::vector<std::string> order = {"First@" + std::to_string(today_day + 20) + "/0",
+                                          "Same day@" + std::to_string(today_day + 20) + "/3"};
+  EXPECT_EQ(listing(), order);  // not re-filed, although the notice is now smaller
+  const EventRecord& e = find("First")->record;
+  EXPECT_EQ(e.notify_date, today_day + 20);
+  EXPECT_EQ(data_changed, 1);
+  // Each time the same event again, with its new notice and item 3 highlighted.
+  const std::size_t after_40 = 5, after_esc = 7, after_0 = 11;
+  EXPECT_EQ(frame_text(at(after_40), 6, 10, 37), "Notify 40 Days in Advance on Thursday");
+  EXPECT_EQ(frame_attr(at(after_40), 6, 10), kWhite);  // due now
+  EXPECT_EQ(counter(after_40), " 1 of 2    ");
+  EXPECT_EQ(highlighted(after_40), 3);
+  EXPECT_EQ(frame_text(at(after_esc), 6, 10, 11), "Notify 40 D");
+  EXPECT_EQ(frame_text(at(after_0), 6, 10, 20), std::string(20, ' '));
+  EXPECT_EQ(frame_attr(at(after_0), 6, 8), kLightCyan);
+  EXPECT_EQ(description(after_0, 6), "First ");
+  EXPECT_TRUE(backend.script_done());
+}
+
+TEST_F(View, AChangedDateIsFiledWhenTheUserGoesOnAndPassedOverWhenMetAgain) {
+  insert_event(event("Alpha", today_day + 1, 0));
+  insert_event(event("Beta", today_day + 2, 0));
+  insert_event(event("Gamma", today_day + 3, 0));
+  key('r');  // lower case works as well
+  date("12/26");
+  key(' ');  // Alpha filed behind Gamma
+  key(' ');
+  key(' ');  // past Gamma: Alpha is met again and passed over, the walk ends
+  view_events(0);
+  ASSERT_EQ(backend.seen.size(), 11u);
+  // Still shown, with its new date, until the user goes on.
+  EXPECT_EQ(frame_text(at(8), 6, 8, 30), "Saturday, December 26th, 2026 ");
+  EXPECT_EQ(frame_text(at(8), 46, 8, 13), "10 Days Away.");
+  EXPECT_EQ(description(8, 5), "Alpha");
+  EXPECT_EQ(counter(8), " 1 of 3    ");
+  EXPECT_EQ(highlighted(8), 4);
+  EXPECT_EQ(description(9, 4), "Beta");
+  EXPECT_EQ(counter(9), " 2 of 3    ");
+  EXPECT_EQ(highlighted(9), 1);
+  EXPECT_EQ(description(10, 5), "Gamma");
+  EXPECT_EQ(counter(10), " 3 of 3    ");
+  EXPECT_EQ(find("Alpha")->next, nullptr);
+  EXPECT_EQ(find("Alpha")->record.notify_date, today_day + 10);
+  EXPECT_EQ(data_changed, 1);
+  EXPECT_TRUE(backend.script_done());
+}
+
+TEST_F(View, ADateChangeIsFiledOnLeavingAndAnEarlierOneIsNotMetAgain) {
+  insert_event(event("Alpha", today_day + 1, 0));
+  insert_event(event("Beta", today_day + 5, 0));
+  insert_event(event("Gamma", today_day + 6, 0));
+  key(' ');
+  key('4');
+  date("12/17");  // Beta moves before Alpha
+  key('1');       // Gamma next
+  key('4');
+  date("1/5/27");
+  key('4');
+  key(kEsc);  // the date prompt abandoned: nothing changes
+  key('q');
+  view_events(0);
+  EXPECT_EQ(listing(), (std::vector<std::string>{
+                           "Beta@" + std::to_string(today_day + 1) + "/0",
+                           "Alpha@" + std::to_string(today_day + 1) + "/0",
+                           "Gamma@" + std::to_string(today_day + 20) + "/0",
+                       }));
+  const std::size_t gamma = 10;
+  EXPECT_EQ(description(gamma, 5), "Gamma");
+  EXPECT_EQ(counter(gamma), " 3 of 3    ");
+  EXPECT_EQ(frame_text(at(backend.seen.size() - 1), 6, 8, 26), "Tuesday, January 5th, 2027");
+  EXPECT_TRUE(backend.script_done());
+}
+
+TEST_F(View, DescriptionAndReferenceYear) {
+  insert_event(event("Old text", today_day + 4, 2));
+  insert_event(event("Next", today_day + 8, 2));
+  key('e');
+  key(kF1);
+  keys("New text");
+  key(kEnter);
+  key('y');
+  key(kF1);
+  keys("1980");
+  key(kEnter);
+  key(kF6);
+  key(kF1);
+  keys("0");
+  key(kEnter);  // 0 clears the year
+  key('5');
+  key(kEsc);
+  key(kEsc);
+  view_events(0);
+  const std::size_t after_text = 11, after_year = 18, after_clear = 22;
+  EXPECT_EQ(description(after_text, 9), "New text ");
+  EXPECT_EQ(highlighted(after_text), 5);
+  EXPECT_EQ(frame_text(at(after_year), 6, 12, 23), "Reference Year is 1980 ");
+  EXPECT_EQ(highlighted(after_year), 6);
+  EXPECT_EQ(frame_text(at(after_clear), 6, 12, 23), std::string(23, ' '));
+  EXPECT_EQ(description(after_clear + 2, 9), "New text ");
+  const EventRecord& e = find("New text")->record;
+  EXPECT_EQ(e.reference_year, -1);
+  EXPECT_EQ(e.remind_date, today_day + 4);
+  EXPECT_EQ(data_changed, 1);
+  EXPECT_TRUE(backend.script_done());
+}
+
+TEST_F(View, HighlightMovesByKeys) {
+  insert_event(event("Plain", today_day + 4, 2));
+  struct Move {
+    int key;
+    int item;
+  };
+  const Move moves[] = {{kUp, 6},    {kUp, 5},   {kLeft, 2},  {kRight, 5}, {kDown, 6},
+                        {kPgDn, 1},  {kPgUp, 6}, {kHome, 1},  {kEnd, 6},   {kLeft, 3},
+                        {kDown, 4}, {'X', 4},   {'Z', 4}};
+  for (const Move& m : moves) key(m.key);
+  key(kEsc);
+  view_events(0);
+  ASSERT_EQ(backend.seen.size(), std::size(moves) + 1);
+  for (std::size_t i = 0; i < std::size(moves); ++i)
+    EXPECT_EQ(highlighted(i + 1), moves[i].item) << "after key " << i;
+  EXPECT_EQ(explode_delay, 1);  // "X" toggled it
+  EXPECT_EQ(tones(), 1u);       // "Z" beeped
+  EXPECT_EQ(counter(std::size(moves)), " 1 of 1    ");
+}
+
+TEST_F(View, HolidayEventRefusesItemsFourToSixAndKeepsTheHighlightOffThem) {
+  insert_event(event(kChristmas, today_day + 9, 10));
+  insert_event(event("\x11\x11\x11 Easter Sunday \x10\x10\x10", today_day + 100, 10));
+  const int refused[] = {'4', 'r', kF4, '5', 'E', kF5, '6', 'Y', kF6};
+  for (int k : refused) key(k);
+  click(0, 50, 18);  // item 4 by mouse
+  key(kDown);
+  key(kDown);
+  key(kDown);  // from item 3 back to 1
+  key(kUp);    // from 1 to 3
+  key(kHome);
+  key(kEnd);   // 3
+  key(kLeft);  // refused
+  key(kRight);
+  key(' ');
+  key(kEsc);
+  view_events(0);
+  // Clicks are no keystrokes: the frames are those of the typed keys.
+  const std::size_t n = std::size(refused);
+  EXPECT_EQ(tones(), n + 3);  // and the click, Left, Right
+  for (std::size_t i = 0; i <= n; ++i) {
+    EXPECT_EQ(counter(i), " 1 of 2    ");
+    EXPECT_EQ(highlighted(i), 1) << i;
+  }
+  const int expect[] = {2, 3, 1, 3, 1, 3, 3, 3};
+  for (std::size_t i = 0; i < std::size(expect); ++i) EXPECT_EQ(highlighted(n + 1 + i), expect[i]);
+  const Frame& f = at(0);
+  for (int row : {18, 20, 22}) EXPECT_EQ(frame_attr(f, 43, row), kDisabled);
+  EXPECT_EQ(frame_attr(f, 55, 18), kDisabled);  // no hot letter on a disabled item
+  EXPECT_EQ(frame_attr(f, 10, 20), 0x1E);
+  // A due holiday: the markers light red, the name white.
+  EXPECT_EQ(frame_attr(f, 6, 14), 0x1C);
+  EXPECT_EQ(frame_attr(f, 10, 14), kWhite);
+  EXPECT_EQ(frame_attr(f, 26, 14), 0x1C);
+  // One not due: plain light cyan.
+  const Frame& easter = at(backend.seen.size() - 1);
+  EXPECT_EQ(frame_text(easter, 6, 14, 3), "\x11\x11\x11");
+  EXPECT_EQ(frame_attr(easter, 6, 14), kLightCyan);
+  EXPECT_EQ(frame_attr(easter, 10, 14), kLightCyan);
+  EXPECT_EQ(find("Christmas")->record.remind_date, today_day + 9);
+  EXPECT_EQ(data_changed, 0);
+}
+
+TEST_F(View, AHolidayAfterAnEventLeftOnItemFiveStartsOnItemOne) {
+  insert_event(event("Plan a trip", today_day + 1, 0));
+  insert_event(event(kChristmas, today_day + 9, 10));
+  insert_event(event("Later", today_day + 30, 0));
+  std::strcpy(search_text, "a");
+  key(kEnter);  // the search text offered again
+  key('5');
+  key(kF1);
+  keys("Ski week");  // no longer matches: passed over at once
+  key(kEnter);
+  key(kDown);
+  key(kEsc);
+  view_events(1);
+  const std::size_t holiday = 12;
+  EXPECT_EQ(description(holiday, 21), kChristmas);
+  EXPECT_EQ(counter(holiday), " 1 of 3    ");  // the passed-over event is not counted
+  EXPECT_EQ(highlighted(holiday), 1);
+  EXPECT_EQ(highlighted(holiday + 1), 2);
+  EXPECT_EQ(tones(), 0u);
+  EXPECT_NE(find("Ski week"), nullptr);
+}
+
+TEST_F(View, ADateChangedDuringASearchIsFiledWhenTheEventStopsMatching) {
+  insert_event(event("Call Ann", today_day + 1, 0));
+  insert_event(event("Call Bob", today_day + 2, 0));
+  insert_event(event("Dentist", today_day + 3, 0));
+  std::strcpy(search_text, "call");
+  key(kEnter);
+  key('4');
+  date("12/30");
+  key('5');
+  key(kF1);
+  keys("Visit Ann");
+  key(kEnter);
+  key(kEsc);
+  view_events(1);
+  EXPECT_EQ(listing(), (std::vector<std::string>{
+                           "Call Bob@" + std::to_string(today_day + 2) + "/0",
+                           "Dentist@" + std::to_string(today_day + 3) + "/0",
+                           "Visit Ann@" + std::to_string(today_day + 14) + "/0",
+                       }));
+  EXPECT_EQ(description(backend.seen.size() - 1, 8), "Call Bob");
+  EXPECT_EQ(counter(backend.seen.size() - 1), " 1 of 2    ");
+}
+
+TEST_F(View, ASearchWalkShowsOnlyTheMatchingEvents) {
+  insert_event(event("Mom's Birthday", today_day + 5, 3));
+  insert_event(event("Dentist", today_day + 6, 3));
+  insert_event(event("BIRTHDAY PARTY", today_day + 9, 3));
+  keys("birth");
+  key(kEnter);
+  key(' ');
+  key(' ');
+  view_events(1);
+  ASSERT_EQ(backend.seen.size(), 8u);
+  EXPECT_EQ(description(6, 14), "Mom's Birthday");
+  EXPECT_EQ(counter(6), " 1 of 2    ");
+  EXPECT_EQ(description(7, 14), "BIRTHDAY PARTY");
+  EXPECT_EQ(counter(7), " 2 of 2    ");
+  // The prompt's texts went before the first event was shown.
+  EXPECT_EQ(frame_text(at(6), 22, 19, 10), std::string(10, ' '));
+  EXPECT_EQ(frame_text(at(6), 6, 9, 10), std::string(10, ' '));
+  EXPECT_TRUE(backend.script_done());
+}
+
+TEST_F(View, EscInTheSearchPromptLeavesAndOneEventIsShownWithoutAsking) {
+  insert_event(event("One", today_day + 5, 3));
+  insert_event(event("Two", today_day + 6, 3));
+  key(kEsc);
+  view_events(1);
+  ASSERT_EQ(backend.seen.size(), 1u);
+  EXPECT_EQ(frame_text(at(0), 6, 9, 23), "Enter Event Description");
+
+  backend.seen.clear();
+  release_event(unlink_next(list_head));
+  key(kEsc);
+  view_events(1);
+  ASSERT_EQ(backend.seen.size(), 1u);
+  EXPECT_EQ(description(0, 3), "Two");
+  EXPECT_EQ(counter(0), " 1 of 1    ");
+}
+
+TEST_F(View, Clicks) {
+  insert_event(event("First", today_day + 1, 0));
+  insert_event(event("Second", today_day + 2, 0));
+  insert_event(event("Third", today_day + 3, 0));
+  click(0, 40, 18);  // between the columns: beeps
+  click(0, 10, 18);  // item 1
+  click(0, 38, 20);  // item 2: Second deleted, Third shown
+  click(0, 35, 24);  // the Esc label
+  view_events(0);
+  EXPECT_EQ(tones(), 1u);
+  EXPECT_EQ(event_count, 2);
+  EXPECT_EQ(find("Second"), nullptr);
+  EXPECT_TRUE(backend.script_done());
+  // The pointer comes back where it was left.
+  EXPECT_EQ(view_pointer.column, 35);
+  EXPECT_EQ(view_pointer.row, 24);
+
+  click(1, 60, 22);  // the right button leaves
+  view_events(0);
+  EXPECT_TRUE(backend.script_done());
+  EXPECT_EQ(event_count, 2);
+}
+
+TEST_F(View, TypedControlCodesAreNoItems) {
+  insert_event(event("First", today_day + 1, 0));
+  key(2);  // Ctrl-B, the code a click on item 2 gives
+  key(kEsc);
+  view_events(0);
+  EXPECT_EQ(event_count, 1);
+  EXPECT_EQ(tones(), 1u);
+}
+
+}  // namespace
