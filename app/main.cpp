@@ -49,16 +49,6 @@ void format_today_text() {
                 static_cast<unsigned>(today_date.year) % 100);
 }
 
-// -1 without a search; otherwise 1 when the search showed an event.
-int run_search(int mode) {
-  if (mode == 1) {
-    stamp_today();
-    return reminder_search(1);
-  }
-  if (mode == 2) return stamp_today() ? reminder_search(2) : 0;
-  return -1;
-}
-
 void show_date_warning(const char* text, int ms) { timed_message(text, ms); }
 
 }  // namespace
@@ -108,13 +98,8 @@ int main(int argc, char** argv) {
     if (const char* message = save_events()) fatal_error("%s", message);
     data_changed = 0;
   }
-  // 18. The boot-time search; it comes back here only when the user refused
-  // to store what the search changed.
-  for (int r = run_search(request.search_mode); r != -1; r = run_search(1)) {
-    program_exit(r);
-    dim_screen();
-    if (const char* message = load_events()) fatal_error("%s", message);
-  }
+  // 18. The boot-time search ends the program; without one, on.
+  boot_search(request.search_mode);
 
   program_exit(0);
   return 0;

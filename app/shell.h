@@ -11,6 +11,12 @@ int program_exit(int code);
 // ends; also sets the program's handling of every other signal.
 void install_termination_store();
 
+// The boot-time search of -s (mode 1) and -o (mode 2, only on the first run
+// of a day): ends the program, after searching the stored file again each
+// time the user refuses to store what a search changed. Returns at once for
+// mode 0.
+void boot_search(int mode);
+
 // 1 the first time it runs on a day (the data file's date stamp moves to
 // today), else 0.
 int stamp_today();

@@ -87,4 +87,33 @@ TEST(Options, SettingsFollowTheLetters) {
   color_display = 1, european_order = 0, explode_delay = 15, reminder_border_color = 2;
 }
 
+// A monochrome screen has no exploding boxes, whether the display was found
+// so or -c made it so; -c on a monochrome display brings both back.
+TEST(Options, MonochromeTurnsExplodingOff) {
+  const struct {
+    int detected;
+    std::vector<const char*> argv;
+    int colour, explode;
+  } cases[] = {
+      {0, {"velmor"}, 0, 1},
+      {1, {"velmor"}, 1, 15},
+      {1, {"velmor", "-c"}, 0, 1},
+      {0, {"velmor", "-c"}, 1, 15},
+      {1, {"velmor", "-x"}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "detected " << c.detected << ", " << c.argv.size() - 1
+                                    << " options");
+    color_display = static_cast<std::int16_t>(c.detected);
+    explode_delay = 15;
+    z_getopt_rewind();
+    StartupRequest request;
+    const int argc = static_cast<int>(c.argv.size());
+    EXPECT_EQ(handle_options(argc, c.argv.data(), request), argc);
+    EXPECT_EQ(color_display, c.colour);
+    EXPECT_EQ(explode_delay, c.explode);
+  }
+  color_display = 1, explode_delay = 15;
+}
+
 }  // namespace

@@ -166,6 +166,9 @@ TEST(ReminderRoad, AFillWithNothingToDoKeepsTheFileAndOnceADayStillSearches) {
   EXPECT_EQ(DataFile::bytes(stored.path()), dat_bytes);
 }
 
+// After the refusal the program searches the stored file again: the dialog
+// goes, the deleted event is back on a screen in its own colours, and it
+// answers keys; leaving that second search ends the program with its code.
 TEST(ReminderRoad, ARefusedStoreSearchesTheFileAgain) {
   TmuxSession::Options options;
   options.faketime = "2027-03-01 08:00:00";
@@ -178,14 +181,24 @@ TEST(ReminderRoad, ARefusedStoreSearchesTheFileAgain) {
   t.send_text("d");
   ASSERT_TRUE(t.wait_for_text("Store the Changes?", 6000)) << t.dump();
   t.send_text("n");
-  // The file as it was: the deleted event is shown again.
   ASSERT_TRUE(t.wait_for_screen([](const std::vector<std::string>& rows) {
     return rows[9].find("Dentist") != std::string::npos &&
-           rows[3].find(" 1 of 1") != std::string::npos;
+           rows[3].find(" 1 of 1") != std::string::npos &&
+           rows[9].find("Store the Changes?") == std::string::npos &&
+           rows[11].find("OKAY") == std::string::npos;
   })) << t.dump();
-  t.send_keys({"Escape"});
+  EXPECT_EQ(t.terminal_flags().substr(0, 1), "1") << "the program left the screen";
+  // Only a live second search moves the event and shows its new date.
+  t.send_text("w");
+  ASSERT_TRUE(t.wait_for_text("Tuesday, March 9th, 2027")) << t.dump();
+  EXPECT_EQ(t.dos_attr_at(6, 10), 0x1F) << "the screen stayed dimmed";
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?", 6000)) << t.dump();
+  t.send_text("o");
   EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
-  EXPECT_EQ(file.read().size(), 1u);
+  EXPECT_EQ(t.terminal_flags(), "0 1 0");
+  std::vector<EventRecord> stored = file.read();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].remind_date, today + 8);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// The boot-time search of -s and -o, and its loop after a refused store.
+#include "app/shell.h"
+#include "platform/fatal.h"
+#include "remind/reminder_search.h"
+#include "screen/effects.h"
+#include "store/data_file.h"
+
+namespace {
+
+// -1 without a search; otherwise 1 when the search showed an event.
+int run_search(int mode) {
+  if (mode == 1) {
+    stamp_today();
+    return reminder_search(1);
+  }
+  if (mode == 2) return stamp_today() ? reminder_search(2) : 0;
+  return -1;
+}
+
+}  // namespace
+
+void boot_search(int mode) {
+  // program_exit comes back only when the user refused to store what the
+  // search changed: the file is searched again as it stands.
+  for (int r = run_search(mode); r != -1; r = run_search(1)) {
+    program_exit(r);
+    dim_screen();
+    if (const char* message = load_events()) fatal_error("%s", message);
+  }
+}

@@ -1,0 +1,230 @@
+// The boot-time search as the program runs it: the once-a-day stamp of -o
+// and -s, the common exit, and the loop that searches the stored file again
+// after the user refused to store a search's changes. Each run ends the
+// process, so it runs as a death test and reports what it showed on
+// standard error.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/globals.h"
+#include "app/shell.h"
+#include "calendar/day_number.h"
+#include "calendar/settings.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/memory_console.h"
+#include "remind/due_rules.h"
+#include "screen/console.h"
+#include "screen/effects.h"
+#include "screen/keys.h"
+#include "screen/settings.h"
+#include "store/data_file.h"
+#include "store/event_list.h"
+#include "tests/support/event_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names each screen it is given to present as one of the steps of the road
+// (search, store dialog, dimmed screen) and writes the steps, without
+// repeats, to standard error when the program ends.
+class StepConsole : public platform::MemoryConsole {
+ public:
+  using MemoryConsole::MemoryConsole;
+  void present(const platform::ScreenCell* cells, const platform::CursorState& cursor) override {
+    const char* step = step_of(cells);
+    if (step && steps_.rfind(step) + std::string(step).size() != steps_.size())
+      steps_ += std::string(" ") + step;
+    MemoryConsole::present(cells, cursor);
+  }
+  void finish(const platform::ScreenCell* cells) override {
+    std::fprintf(stderr, "steps:%s.\n", steps_.c_str());
+    MemoryConsole::finish(cells);
+  }
+  void forget_steps() { steps_.clear(); }
+
+ private:
+  static const char* step_of(const platform::ScreenCell* cells) {
+    auto text = [&](int column, int row, int length) {
+      std::string s;
+      for (int i = 0; i < length; ++i)
+        s += static_cast<char>(cells[(row - 1) * platform::kScreenColumns + column - 1 + i].ch);
+      return s;
+    };
+    auto attr = [&](int column, int row) {
+      return cells[(row - 1) * platform::kScreenColumns + column - 1].attr;
+    };
+    if (text(33, 10, 18) == "Store the Changes?") return "dialog";
+    // The frame's corners are drawn last: until then a dimmed screen shows.
+    if (attr(1, 1) == 0x08 && attr(80, 25) == 0x08) return "dimmed";
+    if (text(6, 4, 33) == "VELMOR / Important Event Reminder" && attr(6, 4) == 0x1E &&
+        attr(6, 10) == 0x1F)
+      return "search";
+    return nullptr;
+  }
+  std::string steps_;
+};
+
+struct BootSearch : ::testing::Test {
+  StepConsole backend{0, 3};
+  Console con{backend};
+  fs::path home;
+
+  void SetUp() override {
+    install_console(&con);
+    home = fs::temp_directory_path() / ("velmor-boot-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    platform::reset_drives();
+    build_paths("C:\\velmor");
+    color_display = 1;
+    explode_delay = 15;
+    mouse_present = 0;
+    screen_open = 0;
+    menu_started = 0;
+    reminder_border_color = 2;
+    caps_lock_saved = -1;
+    startup_text_info = {1, 1, 80, 25, 0x07, 0x07, 3, 25, 80, 1, 1};
+    saved_screen.reset();
+    set_due_test(is_due);
+    set_today(2027, 3, 1);
+    create_list_head();
+    empty_event_list();
+    data_changed = 0;
+  }
+  void TearDown() override {
+    empty_event_list();
+    platform::set_fixed_clock(std::nullopt);
+    install_console(nullptr);
+    fs::remove_all(home);
+  }
+
+  static void set_today(int y, int m, int d) {
+    platform::set_fixed_local_date(y, m, d);
+    today_date = {static_cast<std::int16_t>(y), static_cast<std::uint8_t>(d),
+                  static_cast<std::uint8_t>(m)};
+    today_day = date_to_day(d, m, y);
+  }
+  // The stored file holds these events, its stamp the day given.
+  void store(std::initializer_list<EventRecord> events, platform::FileDate stamp) {
+    empty_event_list();
+    for (const EventRecord& e : events) insert_event(e);
+    data_changed = 1;
+    ASSERT_EQ(save_events(), nullptr);
+    platform::FileHandle h = platform::open_read(data_path);
+    ASSERT_TRUE(platform::set_file_date(h, stamp));
+    platform::close_file(h);
+    empty_event_list();
+    ASSERT_EQ(load_events(), nullptr);
+  }
+  platform::FileDate stamp() {
+    platform::FileHandle h = platform::open_read(data_path);
+    platform::FileDate date{};
+    EXPECT_TRUE(platform::get_file_date(h, date));
+    platform::close_file(h);
+    return date;
+  }
+  void key(int code) {
+    backend.push_idle(3000);
+    backend.push_key(code);
+  }
+};
+
+// -o searches only on the first run of a day and -s on every run; both
+// stamp the day, and the exit code says whether an event was shown.
+TEST_F(BootSearch, OnceADayAndEveryRunStampTheDay) {
+  const struct {
+    const char* what;
+    int mode;
+    platform::FileDate stamp;
+    int exit_code;
+  } cases[] = {
+      {"-o, first run of the day", 2, {28, 2, 2027}, 1},
+      {"-o, the day already searched", 2, {1, 3, 2027}, 0},
+      {"-o, the same day a month before", 2, {1, 2, 2027}, 1},
+      {"-s, first run of the day", 1, {28, 2, 2027}, 1},
+      {"-s, the day already searched", 1, {1, 3, 2027}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store({make_event("Dentist", today_day + 1, 3)}, c.stamp);
+    // Keys are queued in the process that runs the road, so none is left
+    // over for the next case.
+    EXPECT_EXIT(
+        {
+          if (c.exit_code == 1) key(kEsc);
+          boot_search(c.mode);
+        },
+        ::testing::ExitedWithCode(c.exit_code),
+                c.exit_code == 1 ? "steps: search\\." : "steps:\\.");
+    const platform::FileDate after = stamp();
+    EXPECT_EQ(after.day, 1);
+    EXPECT_EQ(after.month, 3);
+    EXPECT_EQ(after.year, 2027);
+  }
+}
+
+TEST_F(BootSearch, WithoutASearchItReturns) {
+  store({make_event("Dentist", today_day + 1, 3)}, {28, 2, 2027});
+  boot_search(0);
+  EXPECT_EQ(stamp().day, 28);
+  EXPECT_FALSE(backend.finished());
+}
+
+// A refused store leaves the file as it was: the screen dims, the file is
+// read again and searched again, and the user sees the deleted event anew.
+TEST_F(BootSearch, ARefusedStoreSearchesTheStoredFileAgain) {
+  store({make_event("Dentist", today_day + 1, 3)}, {28, 2, 2027});
+  EXPECT_EXIT(
+      {
+        key('d');
+        key('n');   // refuses to store the deletion
+        key(kEsc);  // leaves the second search
+        boot_search(1);
+      },
+      ::testing::ExitedWithCode(1),
+              "steps: search dialog dimmed search\\.");
+  ASSERT_EQ(load_events(), nullptr);
+  EXPECT_EQ(event_count, 1);
+}
+
+// The common exit: the store dialog when something changed; only a refusal
+// after a boot-time search comes back, any other end is the process's end
+// with its code.
+TEST_F(BootSearch, ProgramExitComesBackOnlyFromARefusedStore) {
+  screen_open = 1;
+  data_changed = 1;
+  key('n');
+  EXPECT_EQ(program_exit(7), 0);
+  EXPECT_FALSE(backend.finished());
+  EXPECT_EQ(data_changed, 1);
+  EXPECT_TRUE(backend.script_done());
+
+  backend.forget_steps();
+  EXPECT_EXIT(
+      {
+        key('o');
+        program_exit(7);
+      },
+      ::testing::ExitedWithCode(7), "steps: dialog\\.");
+  data_changed = 0;
+  EXPECT_EXIT(program_exit(7), ::testing::ExitedWithCode(7), "steps:\\.");
+  // From the main menu a refusal ends the program too.
+  menu_started = 1;
+  data_changed = 1;
+  EXPECT_EXIT(
+      {
+        key('n');
+        program_exit(7);
+      },
+      ::testing::ExitedWithCode(7), "steps: dialog\\.");
+}
+
+}  // namespace
