@@ -32,18 +32,15 @@ void program_end(int code) {
 }
 
 int program_exit(int code) {
-  // Changes the user refused to store are dropped here, so that a
-  // termination signal during the closing effect does not store them.
   if (screen_open == 1 && menu_started == 1) {
+    // Refused changes are dropped, so that a termination signal during the
+    // closing effect does not store them.
     if (store_dialog(0) == 0) data_changed = 0;
     closing_effect();
   } else {
     if (data_changed == 1) {
       console().set_window(1, 1, 80, 25);
-      if (store_dialog(0) == 0) {
-        data_changed = 0;
-        return 0;
-      }
+      if (store_dialog(0) == 0) return 0;
     }
     if (screen_open == 1) closing_effect();
   }
