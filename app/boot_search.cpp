@@ -7,13 +7,21 @@
 
 namespace {
 
+// The search, known to leave_program while it runs.
+int searched(int mode) {
+  set_boot_search(true);
+  int shown = reminder_search(mode);
+  set_boot_search(false);
+  return shown;
+}
+
 // -1 without a search; otherwise 1 when the search showed an event.
 int run_search(int mode) {
   if (mode == 1) {
     stamp_today();
-    return reminder_search(1);
+    return searched(1);
   }
-  if (mode == 2) return stamp_today() ? reminder_search(2) : 0;
+  if (mode == 2) return stamp_today() ? searched(2) : 0;
   return -1;
 }
 

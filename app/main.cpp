@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   Console con(*backend);
   install_console(&con);
   install_fatal_report();
+  platform::set_leave_hook(leave_program);
   set_date_warning_hook(show_date_warning);
   set_due_test(is_due);
 

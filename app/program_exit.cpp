@@ -11,6 +11,7 @@
 #include "store/dialog/store_dialog.h"
 
 namespace {
+bool boot_search_running = false;
 
 // SIGHUP (the terminal window closed, the connection dropped) or SIGTERM
 // (a shutdown) while the program waits: what is unsaved is stored as OKAY
@@ -24,6 +25,24 @@ void store_before_termination(int) {
 
 void install_termination_store() {
   platform::terminal_session::set_termination_hook(store_before_termination);
+}
+
+void set_boot_search(bool running) { boot_search_running = running; }
+
+void leave_program() {
+  if (store_dialog_open()) return;
+  int code = boot_search_running && screen_open == 1 ? 1 : 0;
+  if (data_changed == 1) {
+    console().set_window(1, 1, 80, 25);
+    if (store_dialog(0) == 0) data_changed = 0;  // refused: dropped
+  }
+  // At once: no dissolve nobody could watch.
+  explode_delay = 1;
+  if (screen_open == 1) closing_effect();
+  cursor_mode(1);
+  color_foreground(startup_text_info.attribute);
+  caps_lock(caps_lock_saved);
+  program_end(code);
 }
 
 void program_end(int code) {

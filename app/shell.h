@@ -11,6 +11,16 @@ int program_exit(int code);
 // ends; also sets the program's handling of every other signal.
 void install_termination_store();
 
+// Esc at the enlarge notice: the user leaves the program from whatever
+// screen waits. When something changed the store dialog asks (shown once
+// the terminal has room) and the program ends whatever the answer; with
+// nothing changed it ends at once. The exit code is the one leaving the
+// screen gives: 1 from a boot-time search that showed an event, else 0.
+// Returns (the Esc dropped) while the store dialog already asks.
+void leave_program();
+// Tells leave_program that a boot-time search runs.
+void set_boot_search(bool running);
+
 // The boot-time search of -s (mode 1) and -o (mode 2, only on the first run
 // of a day): ends the program, after searching the stored file again each
 // time the user refuses to store what a search changed. Returns at once for

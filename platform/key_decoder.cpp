@@ -14,6 +14,19 @@ constexpr std::size_t kMaxSequence = 64;
 DecodedInput key(int code) { return {DecodedInput::kKey, code, {}}; }
 DecodedInput extended(int scan_code) { return key(256 + scan_code); }
 
+// The PC scan code of Alt with a letter or digit; 0 for other characters.
+int alt_scan_code(char c) {
+  // Alt+A .. Alt+Z: the keys' own scan codes, the same for both cases.
+  static constexpr int kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
+  // Alt+1 .. Alt+9, Alt+0: 120 .. 129, as the keypad-free BIOS gives them.
+  if (c >= '1' && c <= '9') return 120 + (c - '1');
+  if (c == '0') return 129;
+  return 0;
+}
+
 bool is_param(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool is_intermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool is_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
@@ -96,18 +109,25 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms,
                       std::vector<DecodedInput>& out) {
   if (bytes.empty()) return;
   expire(now_ms, out);
+  // An Esc that ended the previous read and a letter in this one were two
+  // keys typed apart, not one Alt key.
+  esc_read_alone_ = pending_ == "\x1b";
   pending_.append(bytes);
   last_byte_ms_ = now_ms;
   while (!pending_.empty()) {
     std::size_t used = decode_one(false, out);
     if (used == 0) break;
     pending_.erase(0, used);
+    esc_read_alone_ = false;
   }
 }
 
 void KeyDecoder::expire(std::int64_t now_ms, std::vector<DecodedInput>& out) {
   if (pending_.empty() || now_ms < deadline()) return;
-  while (!pending_.empty()) pending_.erase(0, decode_one(true, out));
+  while (!pending_.empty()) {
+    pending_.erase(0, decode_one(true, out));
+    esc_read_alone_ = false;
+  }
 }
 
 std::size_t KeyDecoder::decode_one(bool final, std::vector<DecodedInput>& out) {
@@ -135,8 +155,14 @@ std::size_t KeyDecoder::decode_escape(bool final, std::vector<DecodedInput>& out
   char second = pending_[1];
   if (second == '[') return decode_csi(final, out);
   if (second == 'O') return decode_ss3(final, out);
-  // Esc followed by anything else (Alt-key, Esc Esc): the Esc alone; the
-  // next byte is decoded on its own.
+  // Esc and a letter or digit in one read: what a terminal sends for Alt
+  // with that key, delivered as a PC keyboard gives it.
+  if (int scan_code = alt_scan_code(second); scan_code && !esc_read_alone_) {
+    out.push_back(extended(scan_code));
+    return 2;
+  }
+  // Esc followed by anything else (Esc Esc, a key typed after it): the Esc
+  // alone; the next byte is decoded on its own.
   out.push_back(key(27));
   return 1;
 }
@@ -215,7 +241,11 @@ std::size_t KeyDecoder::decode_ss3(bool final, std::vector<DecodedInput>& out) {
   const std::size_t size = pending_.size();
   if (size == 2) {
     if (!final) return 0;
-    out.push_back(key(27));  // Alt-O
+    if (!esc_read_alone_) {
+      out.push_back(extended(alt_scan_code('O')));  // Alt-O, no SS3 after all
+      return 2;
+    }
+    out.push_back(key(27));
     out.push_back(key('O'));
     return 2;
   }

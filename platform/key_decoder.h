@@ -28,6 +28,8 @@ struct DecodedInput {
 class KeyDecoder {
  public:
   // A lone Esc becomes the Esc key after this long without a following byte.
+  // Esc and a letter or digit in one read are Alt with that key: 256 + its
+  // PC scan code (Alt+X is 256 + 45).
   static constexpr std::int64_t kEscTimeoutMs = 50;
 
   // utf8: multi-byte characters arrive as UTF-8 (else each byte is Latin-1);
@@ -55,6 +57,7 @@ class KeyDecoder {
 
   bool utf8_;
   std::string pending_;
+  bool esc_read_alone_ = false;  // pending_ starts with an Esc that came in a read of its own
   std::int64_t last_byte_ms_ = 0;
 };
 

@@ -75,19 +75,16 @@ void MouseDriver::pointer_at(int column, int row) {
 }
 
 void MouseDriver::button(int which, bool down, int column, int row) {
-  int x = (column - 1) * 8, y = (row - 1) * 8;
-  bool inside = x >= min_x_ && x <= max_x_ && y >= min_y_ && y <= max_y_;
   pointer_at(column, row);
   if (which < 0 || which > 2) return;
-  // A DOS pointer could not leave its area; a terminal's can. A left press
-  // out there would land on the area's edge and act on whatever stands
-  // there; the other buttons mean the same anywhere.
-  if (down && !inside && which == 0) return;
   if (down) {
     state_ |= 1 << which;
     if (presses_[which] < 32767) ++presses_[which];
-    press_x_[which] = x_;
-    press_y_[which] = y_;
+    // A DOS pointer could not leave its area; a terminal's can, and the
+    // press happened where the user clicked, not on the area's edge where
+    // the drawn pointer stops.
+    press_x_[which] = (column - 1) * 8;
+    press_y_[which] = (row - 1) * 8;
   } else {
     state_ &= ~(1 << which);
   }

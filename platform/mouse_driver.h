@@ -18,7 +18,9 @@ class MouseDriver {
 
   // Backend side: the pointer moved to a text cell (1-based).
   void pointer_at(int column, int row);
-  // Backend side: button 0 left, 1 right, 2 middle went down or up at a cell.
+  // Backend side: button 0 left, 1 right, 2 middle went down or up at a
+  // cell. The pointer stays inside its limits; function 5 reports the
+  // press where it happened, which may lie outside them.
   void button(int which, bool down, int column, int row);
 
   int buttons() const { return buttons_; }

@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kCells = kScreenRows * kScreenColumns;
 
+void (*leave_hook)() = nullptr;
+
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
@@ -233,8 +235,13 @@ class TerminalConsole : public ConsoleBackend {
 
   void deliver(const std::vector<DecodedInput>& input) {
     // Keys and clicks made while only the enlarge notice shows were aimed
-    // at a screen nobody could see: a blind Delete must not act.
-    if (renderer_.too_small()) return;
+    // at a screen nobody could see: a blind Delete must not act. Esc is the
+    // way out the notice names, for a terminal that cannot grow.
+    if (renderer_.too_small()) {
+      for (const DecodedInput& in : input)
+        if (in.kind == DecodedInput::kKey && in.key == 27) leave();
+      return;
+    }
     bool pointer_moved = false;
     for (const DecodedInput& in : input) {
       if (in.kind == DecodedInput::kKey) {
@@ -247,21 +254,32 @@ class TerminalConsole : public ConsoleBackend {
         continue;
       }
       if (mouse_.buttons() == 0) continue;
-      // Beside the 80 x 25 area of a larger terminal the pointer stops at
-      // the edge, and a press there is no click on the edge's cell.
-      int column = std::min(in.mouse.column, kScreenColumns);
-      int row = std::min(in.mouse.row, kScreenRows);
-      bool inside = column == in.mouse.column && row == in.mouse.row;
-      if (in.mouse.button >= 0 && (inside || !in.mouse.down))
-        mouse_.button(in.mouse.button, in.mouse.down, column, row);
+      // The driver keeps the drawn pointer inside its limits (and so inside
+      // 80 x 25); a press keeps its real cell, which may lie beyond them.
+      if (in.mouse.button >= 0)
+        mouse_.button(in.mouse.button, in.mouse.down, in.mouse.column, in.mouse.row);
       else
-        mouse_.pointer_at(column, row);
+        mouse_.pointer_at(in.mouse.column, in.mouse.row);
       pointer_moved = true;
     }
     if (pointer_moved && mouse_.pointer_shown()) render();
   }
 
+  void leave() {
+    if (leaving_) return;  // the leave asks something already: it waits for room
+    leaving_ = true;
+    if (!leave_hook) {
+      finished_ = true;
+      terminal_session::drain_input(20);
+      terminal_session::restore();
+      std::exit(0);
+    }
+    leave_hook();
+    leaving_ = false;
+  }
+
   bool tty_;
+  bool leaving_ = false;
   std::string term_;
   TerminalStyle style_;
   TerminalRenderer renderer_;
@@ -280,6 +298,8 @@ class TerminalConsole : public ConsoleBackend {
 std::unique_ptr<ConsoleBackend> make_terminal_console() {
   return std::make_unique<TerminalConsole>();
 }
+
+void set_leave_hook(void (*leave)()) { leave_hook = leave; }
 
 void ignore_interrupt_keys() {
   ::signal(SIGINT, SIG_IGN);

@@ -10,6 +10,12 @@ namespace platform {
 
 std::unique_ptr<ConsoleBackend> make_terminal_console();
 
+// What Esc does while the terminal is too small for the screen and shows
+// only the enlarge notice: the program's own way of leaving, which ends the
+// program or returns when it cannot leave now (the Esc is then dropped).
+// Without one the program ends at once with exit code 0.
+void set_leave_hook(void (*leave)());
+
 // Ctrl-C and Ctrl-\ end nothing: SIGINT and SIGQUIT ignored for the run.
 void ignore_interrupt_keys();
 

@@ -125,9 +125,17 @@ std::string TerminalRenderer::frame(const ScreenCell* cells, const CursorState& 
   std::string out;
   if (too_small()) {
     if (notice_shown_) return out;
-    std::string notice(kTooSmallNotice);
-    if (static_cast<int>(notice.size()) > columns_) notice.resize(columns_ > 0 ? columns_ : 0);
-    out = "\x1b[0m\x1b[2J\x1b[?25l\x1b[H" + notice;
+    auto fitted = [&](std::string text) {
+      if (static_cast<int>(text.size()) > columns_) text.resize(columns_ > 0 ? columns_ : 0);
+      return text;
+    };
+    // How to get out when the terminal cannot grow: on a line of its own,
+    // so that a narrow terminal still shows it whole; first on a single row.
+    out = "\x1b[0m\x1b[2J\x1b[?25l\x1b[H";
+    if (rows_ >= 2)
+      out += fitted(kTooSmallNotice) + "\x1b[2;1H" + fitted(kLeaveHint);
+    else
+      out += fitted(std::string(kLeaveHint) + "  " + kTooSmallNotice);
     invalidate();
     notice_shown_ = true;
     return out;
@@ -143,7 +151,10 @@ std::string TerminalRenderer::frame(const ScreenCell* cells, const CursorState& 
       pointer.row >= 1 && pointer.row <= kScreenRows)
     pointer_index = (pointer.row - 1) * kScreenColumns + pointer.column - 1;
 
-  for (int i = 0; i < kCells; ++i) {
+  // Row 25 of a 24-row terminal is left out: it holds only frame lines,
+  // shadows and hints.
+  const int cells_shown = shown_rows() * kScreenColumns;
+  for (int i = 0; i < cells_shown; ++i) {
     ScreenCell cell = cells[i];
     if (i == pointer_index) cell.attr ^= 0x77;  // as the DOS text pointer's XOR mask
     if (valid_ && shown_[i] == cell) continue;
@@ -160,7 +171,7 @@ std::string TerminalRenderer::frame(const ScreenCell* cells, const CursorState& 
   }
   valid_ = true;
 
-  int kind = cursor_kind(cursor);
+  int kind = cursor.row <= shown_rows() ? cursor_kind(cursor) : 0;
   int visible = kind != 0;
   if (visible) move_to(out, cursor.row, cursor.column);
   if (visible != cursor_visible_) {

@@ -33,7 +33,11 @@ std::string screen_report(const ScreenCell* cells, const TerminalStyle& style, b
 
 class TerminalRenderer {
  public:
-  static constexpr const char* kTooSmallNotice = "Please enlarge the terminal to 80x25";
+  // Shown instead of the screen by a terminal below 80 x 24; a terminal of
+  // 24 rows shows rows 1-24, as the screens keep their content there.
+  static constexpr const char* kTooSmallNotice = "Please enlarge the terminal to 80x24";
+  static constexpr const char* kLeaveHint = "Esc: leave";
+  static constexpr int kMinimumRows = kScreenRows - 1;
 
   explicit TerminalRenderer(TerminalStyle style) : style_(style) {}
 
@@ -45,7 +49,9 @@ class TerminalRenderer {
   // nothing changed. A shown pointer is its cell with the attribute inverted.
   std::string frame(const ScreenCell* cells, const CursorState& cursor, PointerState pointer);
 
-  bool too_small() const { return columns_ < kScreenColumns || rows_ < kScreenRows; }
+  bool too_small() const { return columns_ < kScreenColumns || rows_ < kMinimumRows; }
+  // The rows of the 80 x 25 screen the terminal shows.
+  int shown_rows() const { return rows_ < kScreenRows ? rows_ : kScreenRows; }
   const TerminalStyle& style() const { return style_; }
 
  private:

@@ -15,6 +15,11 @@ constexpr int kPollMs = 3;
 
 std::int16_t pointer_shown = 0;
 
+// Where the press that mouse_button last reported happened. The zones are
+// tested there: a terminal's pointer is where the user clicked, even
+// outside the confinement that holds the drawn pointer.
+int click_col = -1, click_row = -1;
+
 int mouse_function(int function, int& bx, int& cx, int& dx) {
   int ax = function;
   mouse_call(ax, bx, cx, dx);
@@ -22,10 +27,19 @@ int mouse_function(int function, int& bx, int& cx, int& dx) {
 }
 
 // Presses of one button since the last ask; asking clears the counter.
+// A press is remembered as the click position.
 int presses_of(int which) {
   int bx = which, cx = 0, dx = 0;
   mouse_function(5, bx, cx, dx);
+  if (bx > 0) {
+    click_col = cx / 8 + 1;
+    click_row = dx / 8 + 1;
+  }
   return bx;
+}
+
+bool clicked_in(int left, int top, int right, int bottom) {
+  return mouse_in_zone(mouse_present, click_col, click_row, left, top, right, bottom) != 0;
 }
 
 struct Zone {
@@ -47,10 +61,8 @@ KeyCode map_click(std::span<const Zone> zones) {
   if (button == kMouseRight || button == kMouseMiddle) return button;
   // Without a mouse mouse_button answers 0: no click, and nothing to beep at.
   if (button != kMouseLeft) return kNoKey;
-  int col = 0, row = 0;
-  mouse_position(mouse_present, col, row);
   for (const Zone& z : zones)
-    if (mouse_in_zone(mouse_present, col, row, z.left, z.row, z.right, z.row)) return z.code;
+    if (clicked_in(z.left, z.row, z.right, z.row)) return z.code;
   beep(10);
   return kNoKey;
 }
@@ -212,13 +224,11 @@ KeyCode store_changes_input() {
   while (!con.key_ready()) {
     KeyCode button = mouse_button(mouse_present, 1);
     if (button == kMouseLeft) {
-      int col = 0, row = 0;
-      mouse_position(mouse_present, col, row);
-      if (mouse_in_zone(mouse_present, col, row, 30, 12, 38, 12)) {
+      if (clicked_in(30, 12, 38, 12)) {
         mouse_pointer(mouse_present, 0);
         return 'O';
       }
-      if (mouse_in_zone(mouse_present, col, row, 44, 12, 52, 12)) {
+      if (clicked_in(44, 12, 52, 12)) {
         mouse_pointer(mouse_present, 0);
         return kEsc;
       }

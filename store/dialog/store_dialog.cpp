@@ -21,6 +21,8 @@ void button_boxes(int frame_fg, int bg) {
     internal_error();
 }
 
+bool dialog_open = false;
+
 bool refuses(int answer) {
   return answer == kEsc || answer == 'C' || answer == 'N' || answer == 'U' || answer == 'Q';
 }
@@ -38,6 +40,7 @@ int store_dialog(int form) {
   con.set_window(1, 1, 80, 25);
   RegionBuffer under = save_region(25, 9, 59, 18);
   if (!under) internal_error();
+  dialog_open = true;
 
   color_background(2);
   // Always grows out of the centre, whatever the explode setting says.
@@ -63,11 +66,14 @@ int store_dialog(int form) {
     if (color_display == 1) button_boxes(8, bg);
     text_at(7, 3, 8, "OKAY");
     text_at(21, 3, 8, "Cancel");
+    // Shown before the save, whose fsyncs may take long on a slow disk.
+    con.flush();
     if (const char* message = save_events()) fatal_error("%s", message);
     data_changed = 0;
     result = 1;
   }
 
+  dialog_open = false;
   con.set_window(1, 1, 80, 25);
   if (!save_region(25, 9, 59, 18, 1, std::move(under))) internal_error();
   if (color_display == 1) {
@@ -78,3 +84,5 @@ int store_dialog(int form) {
   }
   return result;
 }
+
+bool store_dialog_open() { return dialog_open; }

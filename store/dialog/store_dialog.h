@@ -5,3 +5,7 @@
 // needed storing or the store was done; 0 when the user refused and
 // nothing was written.
 int store_dialog(int form);
+
+// True while the dialog is on the screen: a request to leave then waits for
+// its answer instead of asking again.
+bool store_dialog_open();

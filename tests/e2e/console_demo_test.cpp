@@ -225,7 +225,8 @@ TEST(ConsoleDemo, SmallTerminalShowsANoticeUntilResized) {
   small.rows = 20;
   TmuxSession t(small);
   t.start({kDemo, "keys"});
-  ASSERT_TRUE(t.wait_for_text("Please enlarge the terminal to 80x25")) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("Please enlarge the terminal to 80x24")) << t.dump();
+  EXPECT_EQ(t.row(2), "Esc: leave");
   t.tmux({"resize-window", "-x", "100", "-y", "30"});
   EXPECT_TRUE(t.wait_for_row(1, "VELMOR console demo")) << t.dump();
   EXPECT_EQ(t.row(3), "mode 3 buttons 3");  // the 80 x 25 area at the top left
@@ -233,10 +234,10 @@ TEST(ConsoleDemo, SmallTerminalShowsANoticeUntilResized) {
 
 TEST(ConsoleDemo, KeysTypedAtTheEnlargeNoticeAreDropped) {
   TmuxSession::Options small;
-  small.rows = 24;  // the common default size, one row short
+  small.rows = 23;  // one row short of the smallest that works
   TmuxSession t(small);
   t.start({kDemo, "keys"});
-  ASSERT_TRUE(t.wait_for_text("Please enlarge the terminal to 80x25")) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("Please enlarge the terminal to 80x24")) << t.dump();
   t.send_text("xy");
   t.click(10, 10);
   t.tmux({"resize-window", "-x", "80", "-y", "25"});
@@ -246,6 +247,34 @@ TEST(ConsoleDemo, KeysTypedAtTheEnlargeNoticeAreDropped) {
   EXPECT_EQ(t.row(6), "") << "a click at the notice reached the program";
   t.send_keys({"q"});
   EXPECT_EQ(t.wait_for_exit(), 0);
+}
+
+TEST(ConsoleDemo, EscAtTheEnlargeNoticeLeaves) {
+  // A program with no way of leaving of its own ends at once.
+  TmuxSession::Options small;
+  small.columns = 70;
+  TmuxSession t(small);
+  t.start({kDemo, "keys"});
+  ASSERT_TRUE(t.wait_for_row(2, "Esc: leave")) << t.dump();
+  t.send_text("x");
+  t.send_keys({"Escape"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  expect_handed_back(t);
+}
+
+TEST(ConsoleDemo, TwentyFourRowsShowTheTopOfTheScreenAndWork) {
+  TmuxSession::Options common;
+  common.rows = 24;
+  TmuxSession t(common);
+  t.start({kDemo, "keys"});
+  ASSERT_TRUE(t.wait_for_row(1, "VELMOR console demo")) << t.dump();
+  t.send_text("x");
+  EXPECT_TRUE(t.wait_for_row(5, "keys: 120")) << t.dump();
+  t.click(10, 24);
+  EXPECT_TRUE(t.wait_for_row(6, "click 10,24")) << t.dump();
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0);
+  expect_handed_back(t);
 }
 
 TEST(ConsoleDemo, TerminalKindDecidesColoursMouseAndGlyphs) {

@@ -99,4 +99,24 @@ TEST(HelpScreen, SlashQuestionMarkIsAnInvalidOption) {
   EXPECT_EQ(t.terminal_flags(), "0 1 0");
 }
 
+TEST(HelpScreen, TwentyFourRowsShowItWhole) {
+  TmuxSession::Options options = faked_date();
+  options.rows = 24;
+  TmuxSession t(options);
+  expect_help(t, {"-h"}, "01/06/93");
+  t.click(40, 24);  // the box's bottom frame, on the last row there is
+  expect_clean_end(t);
+}
+
+TEST(HelpScreen, EscAtTheEnlargeNoticeEndsAtOnce) {
+  TmuxSession::Options options = faked_date();
+  options.columns = 79;
+  TmuxSession t(options);
+  t.start({kVelmor, "-h"});
+  ASSERT_TRUE(t.wait_for_row(1, "Please enlarge the terminal to 80x24")) << t.dump();
+  EXPECT_EQ(t.row(2), "Esc: leave");
+  t.send_keys({"Escape"});
+  expect_clean_end(t);
+}
+
 }  // namespace

@@ -201,4 +201,74 @@ TEST(ReminderRoad, ARefusedStoreSearchesTheFileAgain) {
   EXPECT_EQ(stored[0].remind_date, today + 8);
 }
 
+// The common terminal size: rows 1-24 of the screen, every key and click
+// there working, clicks on the items' numbers and ends included.
+TEST(ReminderRoad, TwentyFourRowsShowTheSearchAndTakeItsClicks) {
+  TmuxSession::Options options;
+  options.faketime = "2027-03-01 08:00:00";
+  options.rows = 24;
+  TmuxSession t(options);
+  DataFile file(t);
+  const DayNumber today = day_of(2027y / March / 1);
+  file.write({{"Dentist", today + 1, 3, -1}, {"Plumber", today + 2, 3, -1}});
+  t.start({kVelmor, "-s"});
+  ASSERT_TRUE(t.wait_for_text(" 1 of 2")) << t.dump();
+  EXPECT_TRUE(t.wait_for_row(24, "Press ESC to quit")) << t.dump();
+  EXPECT_NE(t.row(22).find("8.  Remind Again Next Month."), std::string::npos) << t.dump();
+  t.click(7, 16);  // the "1." of Continue / Next
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2")) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("Plumber")) << t.dump();
+  t.click(72, 22);  // the end of "Remind Again Next Month."
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?", 6000)) << t.dump();
+  t.send_text("o");
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+  EXPECT_EQ(t.terminal_flags(), "0 1 0");
+  std::vector<EventRecord> stored = file.read();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(find(stored, "Dentist")->remind_date, today + 1);
+  EXPECT_EQ(find(stored, "Plumber")->remind_date, day_of(2027y / April / 3));
+}
+
+// A terminal too small for the screen: Esc leaves as leaving the search
+// would, the store dialog asking first when something changed.
+TEST(ReminderRoad, EscAtTheEnlargeNoticeLeavesTheSearch) {
+  TmuxSession::Options options;
+  options.faketime = "2027-03-01 08:00:00";
+  const DayNumber today = day_of(2027y / March / 1);
+  {
+    TmuxSession t(options);
+    DataFile file(t);
+    file.write({{"Dentist", today + 1, 3, -1}});
+    t.start({kVelmor, "-s"});
+    ASSERT_TRUE(t.wait_for_text("Dentist")) << t.dump();
+    t.tmux({"resize-window", "-x", "80", "-y", "20"});
+    ASSERT_TRUE(t.wait_for_row(2, "Esc: leave")) << t.dump();
+    t.send_text("d");  // dropped: nobody sees what it would delete
+    t.send_keys({"Escape"});
+    EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();  // at once: nothing changed
+    EXPECT_EQ(t.stty_after(), t.stty_before());
+    EXPECT_EQ(t.terminal_flags(), "0 1 0");
+    EXPECT_EQ(file.read().size(), 1u);
+  }
+  TmuxSession t(options);
+  DataFile file(t);
+  file.write({{"Dentist", today + 1, 3, -1}, {"Plumber", today + 2, 3, -1}});
+  t.start({kVelmor, "-s"});
+  ASSERT_TRUE(t.wait_for_text("Dentist")) << t.dump();
+  t.send_text("d");
+  ASSERT_TRUE(t.wait_for_text("Plumber", 6000)) << t.dump();
+  t.tmux({"resize-window", "-x", "60", "-y", "25"});
+  ASSERT_TRUE(t.wait_for_row(2, "Esc: leave")) << t.dump();
+  t.send_keys({"Escape"});
+  t.send_keys({"Escape"});  // the dialog asks already: this one waits too
+  t.tmux({"resize-window", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?")) << t.dump();
+  t.send_text("o");
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+  EXPECT_EQ(t.terminal_flags(), "0 1 0");
+  std::vector<EventRecord> stored = file.read();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_NE(find(stored, "Plumber"), nullptr);
+}
+
 }  // namespace

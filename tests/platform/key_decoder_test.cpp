@@ -77,13 +77,37 @@ INSTANTIATE_TEST_SUITE_P(
         // unknown sequences vanish whole, replies and keypad 5 included
         Case{"any", "\x1b[99~x\x1b[?1;2cy\x1b[Ez\x1b[1;2;3;4;5;6Qw\x1b[2 qv\x1b[>0;1$y!",
              {'x', 'y', 'z', ext(60), 'w', 'v', '!'}},
-        // Esc followed by another key (Alt-x), and Esc Esc
-        Case{"any", "\x1bx", {kEsc, 'x'}},
+        // Esc Esc, and Esc before a key that is neither letter nor digit
         Case{"any", "\x1b\x1b[A", {kEsc, ext(72)}},
         // UTF-8 text becomes code page 437; what the page lacks, and a
         // glyph of a control code, never arrives
         Case{"utf-8", "\xc3\xa9\xc3\x84\xe2\x82\xac\xe2\x98\xba!", {0x82, 0x8E, '!'}},
         Case{"utf-8", "\xe9x\x80y", {'x', 'y'}}));
+
+TEST(KeyDecoder, EscAndALetterOrDigitInOneReadAreAnAltKey) {
+  struct ReadsCase {
+    std::vector<std::string> reads;
+    std::vector<int> keys;
+  } cases[] = {
+      {{"\x1bx"}, {ext(45)}},  // Alt+X as a PC gives it
+      {{"\x1bX"}, {ext(45)}},
+      {{"\x1b" "a\x1bz\x1bm\x1bq"}, {ext(30), ext(44), ext(50), ext(16)}},
+      {{"\x1b" "1\x1b" "9\x1b" "0"}, {ext(120), ext(128), ext(129)}},
+      {{"\x1bO"}, {ext(24)}},  // Alt+O: no SS3 followed within the wait
+      {{"\x1b\x1bx"}, {kEsc, ext(45)}},
+      {{"\x1b-\x1b "}, {kEsc, '-', kEsc, ' '}},
+      // A lone Esc read on its own, then a letter: two keys, however soon.
+      {{"\x1b", "x"}, {kEsc, 'x'}},
+      {{"\x1b", "O"}, {kEsc, 'O'}},
+      {{"\x1b", "5"}, {kEsc, '5'}},
+      {{"\x1b", "OA"}, {ext(72)}},  // but a split sequence stays one key
+  };
+  for (const ReadsCase& c : cases) {
+    std::string shown;
+    for (const std::string& r : c.reads) shown += "[" + r.substr(r[0] == '\x1b' ? 1 : 0) + "]";
+    EXPECT_EQ(keys_of(decode(c.reads)), c.keys) << shown;
+  }
+}
 
 TEST(KeyDecoder, LoneEscWaitsForItsTimeout) {
   KeyDecoder decoder;
@@ -118,7 +142,7 @@ TEST(KeyDecoder, EscThenKeyAfterTheTimeoutAreTwoKeys) {
 TEST(KeyDecoder, IncompleteSequenceAtTimeoutIsSwallowed) {
   EXPECT_EQ(keys_of(decode({"\x1b[1;5"})), std::vector<int>{});
   EXPECT_EQ(keys_of(decode({"\x1b["})), (std::vector<int>{kEsc, '['}));
-  EXPECT_EQ(keys_of(decode({"\x1bO"})), (std::vector<int>{kEsc, 'O'}));
+  EXPECT_EQ(keys_of(decode({"\x1b", "O"})), (std::vector<int>{kEsc, 'O'}));
 }
 
 TEST(KeyDecoder, Latin1OutsideUtf8) {

@@ -36,7 +36,7 @@ TEST(MouseDriver, ResetPositionAndPresses) {
   EXPECT_FALSE(driver.pointer_shown());
 }
 
-TEST(MouseDriver, LimitsKeepThePointerAndRefusePressesOutside) {
+TEST(MouseDriver, LimitsKeepThePointerButPressesKeepTheirCell) {
   platform::MouseDriver driver(3);
   call(driver, 0);
   call(driver, 7, 0, (30 - 1) * 8, (52 - 1) * 8);
@@ -44,11 +44,17 @@ TEST(MouseDriver, LimitsKeepThePointerAndRefusePressesOutside) {
   call(driver, 4, 0, 60 * 8 - 1, 3 * 8 - 1);  // move to (60, 3): lands on the edge
   EXPECT_EQ(driver.pointer_column(), 52);
   EXPECT_EQ(driver.pointer_row(), 12);
-  // A click on row 20 is no click on row 12.
+  // A terminal's pointer can leave the area: the click happened on row 20
+  // and is reported there, while the drawn pointer stays on row 12.
   driver.button(0, true, 33, 20);
   driver.button(0, false, 33, 20);
-  EXPECT_EQ(call(driver, 5, 0).bx, 0);
+  Registers outside = call(driver, 5, 0);
+  EXPECT_EQ(outside.bx, 1);
+  EXPECT_EQ(outside.cx / 8 + 1, 33);
+  EXPECT_EQ(outside.dx / 8 + 1, 20);
   EXPECT_EQ(driver.pointer_row(), 12);
+  Registers position = call(driver, 3);
+  EXPECT_EQ(position.dx / 8 + 1, 12);
   driver.button(0, true, 33, 12);
   driver.button(0, false, 33, 12);
   Registers press = call(driver, 5, 0);

@@ -125,13 +125,43 @@ TEST(TerminalRenderer, SmallTerminalShowsANoticeUntilItGrows) {
   EXPECT_EQ(notice.find("Menu"), std::string::npos);
   EXPECT_EQ(renderer.frame(s.cells.data(), kHidden, {}), "");
 
+  EXPECT_NE(notice.find(std::string("\x1b[2;1H") + TerminalRenderer::kLeaveHint), std::string::npos);
+
   renderer.resize(10, 5);
-  EXPECT_NE(renderer.frame(s.cells.data(), kHidden, {}).find("Please enl"), std::string::npos);
+  std::string narrow = renderer.frame(s.cells.data(), kHidden, {});
+  EXPECT_NE(narrow.find("Please enl"), std::string::npos);
+  EXPECT_NE(narrow.find("Esc: leave"), std::string::npos);
+  renderer.resize(80, 1);  // one row: the way out first
+  EXPECT_NE(renderer.frame(s.cells.data(), kHidden, {}).find("\x1b[HEsc: leave  Please"),
+            std::string::npos);
+  renderer.resize(80, 23);
+  EXPECT_TRUE(renderer.too_small());
 
   renderer.resize(120, 40);
   std::string repaint = renderer.frame(s.cells.data(), kHidden, {});
   EXPECT_EQ(repaint.rfind("\x1b[0m\x1b[2J", 0), 0u);
   EXPECT_NE(repaint.find("Menu"), std::string::npos);
+}
+
+TEST(TerminalRenderer, TwentyFourRowsShowAllButTheLastRow) {
+  TerminalRenderer renderer({});
+  renderer.resize(80, 24);
+  EXPECT_FALSE(renderer.too_small());
+  Screen s;
+  s.write(1, 24, "Press ESC", 0x07);
+  s.write(1, 25, "frame", 0x07);
+  std::string first = renderer.frame(s.cells.data(), kHidden, {});
+  EXPECT_NE(first.find("Press ESC"), std::string::npos);
+  EXPECT_EQ(first.find("frame"), std::string::npos);
+  EXPECT_EQ(first.find("\x1b[25;"), std::string::npos);  // nothing written below row 24
+  // A cursor on the missing row is not shown, nor parked where it scrolls.
+  std::string cursor = renderer.frame(s.cells.data(), {3, 25, 6, 7}, {});
+  EXPECT_EQ(cursor.find("\x1b[?25h"), std::string::npos);
+  EXPECT_EQ(cursor.find("\x1b[25;"), std::string::npos);
+  EXPECT_EQ(renderer.frame(s.cells.data(), {3, 24, 6, 7}, {}), "\x1b[24;3H\x1b[?25h\x1b[3 q");
+  // Grown to 25 rows, the last row comes.
+  renderer.resize(80, 25);
+  EXPECT_NE(renderer.frame(s.cells.data(), kHidden, {}).find("frame"), std::string::npos);
 }
 
 TEST(ScreenReport, RowsFromFirstToLastNonBlank) {

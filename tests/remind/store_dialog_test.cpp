@@ -99,6 +99,38 @@ TEST_F(StoreDialog, WhatTheDialogShows) {
   EXPECT_EQ(frame_text(backend.seen.at(1), 47, 12, 4), "Undo");
 }
 
+TEST_F(StoreDialog, TheWaitIsShownBeforeTheSaveStarts) {
+  // A console that notes, at every frame it shows, whether the data file
+  // was written yet.
+  struct Watching : platform::MemoryConsole {
+    using MemoryConsole::MemoryConsole;
+    void present(const platform::ScreenCell* cells, const platform::CursorState& cursor) override {
+      Frame f;
+      std::copy(cells, cells + f.size(), f.begin());
+      if (frame_text(f, 33, 10, 18) == "Just a moment.....") {
+        waits.push_back(f);
+        stored_then.push_back(platform::file_exists(data_path));
+      }
+      MemoryConsole::present(cells, cursor);
+    }
+    std::vector<Frame> waits;
+    std::vector<bool> stored_then;
+  } watching{0, 3};
+  Console watched(watching);
+  install_console(&watched);
+  watching.push_key('O');
+  EXPECT_EQ(store_dialog(0), 1);
+  install_console(&con);
+  EXPECT_TRUE(stored());
+  ASSERT_FALSE(watching.waits.empty());
+  EXPECT_FALSE(watching.stored_then.front());
+  const Frame& f = watching.waits.front();
+  EXPECT_EQ(frame_text(f, 32, 12, 4), "OKAY");
+  EXPECT_EQ(frame_attr(f, 32, 12), 0x28);  // dark grey on green
+  EXPECT_EQ(frame_attr(f, 46, 12), 0x28);
+  EXPECT_EQ(frame_attr(f, 28, 11), 0x28);  // the OKAY button's frame
+}
+
 TEST_F(StoreDialog, NothingChangedAsksNothing) {
   data_changed = 0;
   const Frame before = screen();

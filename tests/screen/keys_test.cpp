@@ -142,6 +142,34 @@ TEST_F(ThreeButtons, ClickMappingsAtZoneEdges) {
   EXPECT_EQ(poll(main_menu_click), -1);  // nothing pressed
 }
 
+TEST_F(ThreeButtons, ZonesAreTestedWhereTheClickHappened) {
+  // The reminder search confines the pointer to columns 10-71, rows 16-24;
+  // its items' zones reach beyond that, and a terminal's pointer too.
+  mouse_limits(3, 10, 16, 71, 24);
+  struct Case {
+    int col, row;
+    KeyCode expected;
+  } cases[] = {
+      {7, 16, 1},    // the "1." of item 1
+      {72, 22, 8},   // the end of item 8
+      {5, 20, 3},    {4, 16, -1},  // left of every zone, inside no limit
+      {40, 14, -1},  // above the area: not on row 16's edge
+      {100, 22, -1}, // beside 80 x 25 in a wide terminal
+  };
+  for (const Case& c : cases) {
+    backend.push_click(0, c.col, c.row);
+    size_t tones = backend.tones().size();
+    EXPECT_EQ(poll(reminder_click), c.expected) << c.col << "," << c.row;
+    EXPECT_EQ(backend.tones().size(), tones + (c.expected == -1 ? 1 : 0));
+    // The drawn pointer never leaves the confinement.
+    int col = 0, row = 0;
+    mouse_position(3, col, row);
+    EXPECT_GE(col, 10);
+    EXPECT_LE(col, 71);
+    EXPECT_GE(row, 16);
+  }
+}
+
 TEST_F(ThreeButtons, OnePressIsTakenOnce) {
   backend.push_click(0, 20, 8);
   backend.push_click(1, 20, 8);  // at the same poll
@@ -171,11 +199,14 @@ TEST_F(ThreeButtons, StoreChangesInput) {
   EXPECT_EQ(backend.tones().size(), 1u);
   EXPECT_FALSE(con.mouse().pointer_shown());
 
-  backend.push_click(0, 44, 5);  // off the buttons' row: no click at all
+  // Off the buttons' row, where the confined pointer cannot follow: a
+  // click beside the buttons, which beeps, even though the drawn pointer
+  // stands on row 12 below it.
+  backend.push_click(0, 44, 5);
   backend.push_idle(10);
   backend.push_click(0, 44, 12);
   EXPECT_EQ(store_changes_input(), kEsc);
-  EXPECT_EQ(backend.tones().size(), 1u);
+  EXPECT_EQ(backend.tones().size(), 2u);
   backend.push_click(1, 30, 12);
   EXPECT_EQ(store_changes_input(), kEsc);
   backend.push_keys("n");
