@@ -250,20 +250,20 @@ TEST_F(View, ADateChangeIsFiledOnLeavingAndAnEarlierOneIsNotMetAgain) {
   date("12/17");  // Beta moves before Alpha
   key('1');       // Gamma next
   key('4');
-  date("1/5/27");
+  date("12/16");  // today: filed first when the user leaves
   key('4');
   key(kEsc);  // the date prompt abandoned: nothing changes
   key('q');
   view_events(0);
   EXPECT_EQ(listing(), (std::vector<std::string>{
+                           "Gamma@" + std::to_string(today_day) + "/0",
                            "Beta@" + std::to_string(today_day + 1) + "/0",
                            "Alpha@" + std::to_string(today_day + 1) + "/0",
-                           "Gamma@" + std::to_string(today_day + 20) + "/0",
                        }));
   const std::size_t gamma = 10;
   EXPECT_EQ(description(gamma, 5), "Gamma");
   EXPECT_EQ(counter(gamma), " 3 of 3    ");
-  EXPECT_EQ(frame_text(at(backend.seen.size() - 1), 6, 8, 26), "Tuesday, January 5th, 2027");
+  EXPECT_EQ(frame_text(at(backend.seen.size() - 1), 6, 8, 30), "Wednesday, December 16th, 2026");
   EXPECT_TRUE(backend.script_done());
 }
 
@@ -475,6 +475,27 @@ TEST_F(View, TypedControlCodesAreNoItems) {
   view_events(0);
   EXPECT_EQ(event_count, 1);
   EXPECT_EQ(tones(), 1u);
+}
+
+TEST_F(View, MonochromeKeepsTheAttributeAndBlanksDisabledItems) {
+  color_display = 0;
+  insert_event(event("Plain", today_day - 1, 2));
+  insert_event(event(kChristmas, today_day + 9, 10));
+  key(kDown);
+  key(' ');
+  key(kEsc);
+  view_events(0);
+  const Frame& plain = at(1);
+  EXPECT_EQ(frame_attr(plain, 5, 20), 0x70);  // item 2 highlighted: black on light grey
+  EXPECT_EQ(frame_attr(plain, 5, 18), 0x07);
+  EXPECT_EQ(frame_text(plain, 55, 19, 1), "^");  // under the R of item 4
+  for (int column : {6, 46}) EXPECT_EQ(frame_attr(plain, column, 8), 0x07);
+  EXPECT_EQ(frame_attr(plain, 6, 14), 0x07);
+  const Frame& holiday = at(2);
+  EXPECT_EQ(description(2, 21), kChristmas);
+  EXPECT_EQ(frame_attr(holiday, 6, 14), 0x07);  // no coloured markers
+  for (int row : {18, 20, 22}) EXPECT_EQ(frame_text(holiday, 43, row, 34), std::string(34, ' '));
+  EXPECT_EQ(frame_text(holiday, 55, 19, 1), " ");
 }
 
 }  // namespace
