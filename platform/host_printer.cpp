@@ -96,7 +96,10 @@ std::uint8_t HostPrinter::closed_status() {
     }
     return found_ ? kReady : kPrinterTimeOut;
   }
-  if (monotonic_ms() < quiet_until_ms_) return kReady;
+  if (quiet_until_ms_ != 0) {
+    if (monotonic_ms() < quiet_until_ms_) return kReady;
+    quiet_until_ms_ = 0;
+  }
   return path_status();
 }
 
@@ -181,10 +184,15 @@ std::uint8_t HostPrinter::open_status() {
 bool HostPrinter::open_for_job() {
   if (fd_ >= 0) return true;
   if (!is_command_) return open_path();
+  // Tried again now and then, not on every poll: a start is a fork.
+  std::int64_t now = monotonic_ms();
+  if (start_failed_ms_ >= 0 && now - start_failed_ms_ < kLookupEveryMs) return false;
   if (!start_command(command_, fd_, child_)) {
+    start_failed_ms_ = now;
     found_checked_ms_ = -1;  // look again: it may have gone
     return false;
   }
+  start_failed_ms_ = -1;
   open_ = Open::kPipe;
   return true;
 }

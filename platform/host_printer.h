@@ -71,6 +71,7 @@ class HostPrinter : public Printer {
 
   std::int64_t found_checked_ms_ = -1;  // when the command was looked up
   bool found_ = false;
+  std::int64_t start_failed_ms_ = -1;
   std::int64_t quiet_until_ms_ = 0;  // a closed FIFO is left alone till then
 };
 
