@@ -3,28 +3,20 @@
 // dialog, the backup, the once-a-day stamp, a first run and a refused store.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "store/data_file.h"
-#include "store/event_list.h"
-#include "tests/e2e/session_data.h"
+#include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
-using e2e::TmuxSession;
 using e2e::DataFile;
 using e2e::Event;
+using e2e::TmuxSession;
 using e2e::day_of;
 using e2e::find;
 using e2e::local_today;
@@ -120,13 +112,17 @@ TEST(ReminderRoad, FirstRunWithOnceADayFillsAndShowsNothing) {
   EXPECT_EQ(DataFile(t).read().size(), 22u);
 }
 
-TEST(ReminderRoad, FillOptionInCapitalsAddsTheHolidaysAndEndsNormally) {
+// The fill is stored at once, so the menu that follows has nothing to ask
+// at the end.
+TEST(ReminderRoad, FillOptionInCapitalsAddsTheHolidaysAndOpensTheMenu) {
   TmuxSession::Options options;
   options.faketime = "2027-03-01 08:00:00";
   TmuxSession t(options);
   DataFile file(t);
   file.write({{"Dentist", day_of(2027y / March / 9), 3, -1}});
   t.start({kVelmor, "-FILL_WITH_REOCCURING_EVENTS"});
+  ASSERT_TRUE(t.wait_for_text("View 23 Events.")) << t.dump();
+  t.send_text("q");
   EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
   EXPECT_EQ(file.read().size(), 23u);
 }
@@ -138,6 +134,8 @@ TEST(ReminderRoad, AFillWithNothingToDoKeepsTheFileAndOnceADayStillSearches) {
   TmuxSession t;
   DataFile file(t);
   t.start({kVelmor, "-fill_with_reoccuring_events"});
+  ASSERT_TRUE(t.wait_for_text("View 22 Events.")) << t.dump();
+  t.send_text("q");
   ASSERT_EQ(t.wait_for_exit(), 0) << t.dump();
   std::vector<EventRecord> holidays = file.read();
   ASSERT_EQ(holidays.size(), 22u);

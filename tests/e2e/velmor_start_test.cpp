@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/session_data.h"
+#include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
 
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
-// The data file of a session's HOME, written and read through the store
-// itself (C: is $XDG_DATA_HOME/velmor, as the program finds it from HOME),
-// dates as day numbers, and the check that a program handed the terminal
-// back in order.
+// The data file of an end-to-end session's HOME, written and read through
+// the store itself, the dates the tests compute their events from, and the
+// check that a program handed the terminal back in order.
 #include <gtest/gtest.h>
 
 #include <chrono>
