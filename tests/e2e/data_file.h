@@ -99,7 +99,7 @@ inline const EventRecord* find(const std::vector<EventRecord>& events, const cha
   return nullptr;
 }
 
-inline void expect_handed_back(TmuxSession& t) {
+inline void expect_terminal_restored(TmuxSession& t) {
   EXPECT_EQ(t.stty_after(), t.stty_before());
   EXPECT_EQ(t.terminal_flags(), "0 1 0");  // main screen, cursor shown, no mouse reports
 }

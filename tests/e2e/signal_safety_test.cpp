@@ -18,7 +18,7 @@ namespace {
 using e2e::DataFile;
 using e2e::TmuxSession;
 using e2e::day_of;
-using e2e::expect_handed_back;
+using e2e::expect_terminal_restored;
 using e2e::find;
 using namespace std::chrono;
 
@@ -56,7 +56,7 @@ TEST_P(EndingSignal, WhileTheSearchWaitsHandsTheTerminalBack) {
   ASSERT_EQ(t.terminal_flags(), "1 0 1");
   t.signal(GetParam());
   EXPECT_EQ(t.wait_for_exit(), 128 + GetParam()) << strsignal(GetParam());
-  expect_handed_back(t);
+  expect_terminal_restored(t);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, EndingSignal,
@@ -77,7 +77,7 @@ TEST(SignalSafety, PipeAndFileSizeSignalsEndNothing) {
   ASSERT_TRUE(t.wait_for_text(" 2 of 2")) << t.dump();
   t.send_keys({"Escape"});
   EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
-  expect_handed_back(t);
+  expect_terminal_restored(t);
 }
 
 // A change made in the search, then the terminal closed or a shutdown: the
@@ -93,7 +93,7 @@ TEST_P(StoringSignal, StoresTheChangesBeforeTheEnd) {
   ASSERT_TRUE(t.wait_for_text(" 2 of 2", 6000)) << t.dump();
   t.signal(GetParam());
   EXPECT_EQ(t.wait_for_exit(), 128 + GetParam()) << t.dump();
-  expect_handed_back(t);
+  expect_terminal_restored(t);
   std::vector<EventRecord> stored = file.read();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(find(stored, "Mom's")->remind_date, day_of(2028y / March / 1));

@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
 
 namespace {
 
 using e2e::TmuxSession;
-using e2e::expect_handed_back;
 
 const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
 
@@ -27,6 +25,10 @@ TmuxSession::Options on_date(const char* date) {
   return options;
 }
 
+void expect_handed_back(TmuxSession& t) {
+  EXPECT_EQ(t.stty_after(), t.stty_before());
+  EXPECT_EQ(t.terminal_flags(), "0 1 0");  // main screen, cursor shown, no mouse reports
+}
 
 // Starts a shell command that waits until release(), so the test can set
 // the terminal up (tmux options, an output log) before the program runs.
