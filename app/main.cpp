@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/globals.h"
+#include "app/main_menu.h"
 #include "app/options.h"
 #include "app/shell.h"
 #include "calendar/date_format.h"
@@ -101,6 +102,10 @@ int main(int argc, char** argv) {
   // 18. The boot-time search ends the program; without one, on.
   boot_search(request.search_mode);
 
-  program_exit(0);
+  // 19-20. The interactive run: the main menu until the user quits.
+  if (screen_open == 0) opening_effect();
+  menu_started = 1;
+  main_screen();
+  program_exit(main_loop());
   return 0;
 }

@@ -1,10 +1,12 @@
 #include "platform/clock.h"
 
 #include <ctime>
+#include <utility>
 
 namespace platform {
 namespace {
 std::optional<std::int64_t> fixed_seconds;
+std::function<std::int64_t()> tick_clock;
 }
 
 std::int64_t clock_seconds() {
@@ -27,6 +29,14 @@ std::int64_t monotonic_ms() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+std::uint32_t timer_ticks() {
+  std::int64_t ms = tick_clock ? tick_clock() : monotonic_ms();
+  // 18.2 a second: 182 ticks in 10,000 ms; the count wraps at 32 bits.
+  return static_cast<std::uint32_t>(ms * 182 / 10000);
+}
+
+void set_tick_clock(std::function<std::int64_t()> ms) { tick_clock = std::move(ms); }
 
 void set_fixed_clock(std::optional<std::int64_t> seconds) { fixed_seconds = seconds; }
 

@@ -2,6 +2,7 @@
 // The one clock of the programs: wall time and its local breakdown, and a
 // monotonic millisecond count for time limits. Tests fix the wall clock.
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -25,6 +26,14 @@ LocalTime local_now();
 
 // Milliseconds of CLOCK_MONOTONIC; never follows the wall clock.
 std::int64_t monotonic_ms();
+
+// The PC timer: 18.2 ticks a second of the monotonic clock, as a 32-bit
+// count that wraps.
+std::uint32_t timer_ticks();
+
+// Tests: the milliseconds timer_ticks counts from (a fake console's clock);
+// an empty function gives the monotonic clock back.
+void set_tick_clock(std::function<std::int64_t()> ms);
 
 // Tests: fix the wall clock at a value (nullopt: the real clock again).
 void set_fixed_clock(std::optional<std::int64_t> seconds);

@@ -461,6 +461,37 @@ std::string program_dos_path(const char* argv0) {
   return "C:\\" + (slash == std::string::npos ? host : host.substr(slash + 1));
 }
 
+bool set_file_mode(const char* dos_path, unsigned mode) {
+  std::string path;
+  return call_allowed() && resolve_path(dos_path, path) &&
+         ::chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+FileHandle create_new_host_file(const char* path) {
+  if (!call_allowed() || !path) return -1;
+  int fd;
+  do {
+    fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+FileHandle open_host_append(const char* path) {
+  if (!call_allowed() || !path) return -1;
+  int fd;
+  do {
+    fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool host_file_exists(const char* path) {
+  struct stat info{};
+  return call_allowed() && path && ::stat(path, &info) == 0;
+}
+
+const char* failure_reason() { return std::strerror(errno); }
+
 void reset_drives() { drives = DriveTable{}; }
 
 void arm_failure(long nth_call, bool crash) {

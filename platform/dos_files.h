@@ -94,6 +94,19 @@ std::string program_host_path(const char* argv0);
 // when the host gives no program path.
 std::string program_dos_path(const char* argv0);
 
+// Permission bits of a file (0755 for a program, 0644 for a document).
+bool set_file_mode(const char* dos_path, unsigned mode);
+
+// Host paths outside the drives (the user's login start-up file): a new
+// file (O_EXCL, mode 0644), an existing one opened for appending, and
+// whether a name exists.
+FileHandle create_new_host_file(const char* host_path);
+FileHandle open_host_append(const char* host_path);
+bool host_file_exists(const char* host_path);
+
+// The reason of the last failed call, as the system words it.
+const char* failure_reason();
+
 // Tests: the drive table reads the environment again on the next call, and
 // the current drive and directories go back to their start.
 void reset_drives();

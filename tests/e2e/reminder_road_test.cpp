@@ -3,102 +3,25 @@
 // dialog, the backup, the once-a-day stamp, a first run and a refused store.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "store/data_file.h"
-#include "store/event_list.h"
+#include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+using e2e::DataFile;
+using e2e::Event;
 using e2e::TmuxSession;
+using e2e::day_of;
+using e2e::find;
+using e2e::local_today;
 
 const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
-
-DayNumber day_of(year_month_day date) {
-  return static_cast<DayNumber>((sys_days{date} - sys_days{1969y / December / 31}).count());
-}
-
-year_month_day local_today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
-}
-
-struct Event {
-  const char* description;
-  DayNumber remind;
-  std::int16_t advance, reference_year;
-};
-
-// The data file of a session's HOME, written and read through the store
-// itself (C: is $XDG_DATA_HOME/velmor, as the program finds it from HOME).
-class DataFile {
- public:
-  explicit DataFile(const TmuxSession& t) : root_(t.home() + "/.local/share") {
-    select();
-  }
-  ~DataFile() { empty_event_list(); }
-  fs::path path() const { return fs::path(root_) / "velmor" / "bin" / "velmor.dat"; }
-  fs::path backup() const { return fs::path(root_) / "velmor" / "bin" / "velmor.bak"; }
-
-  void write(const std::vector<Event>& events) {
-    select();
-    create_list_head();
-    empty_event_list();
-    for (const Event& e : events) {
-      EventRecord r{};
-      std::strncpy(r.description, e.description, sizeof r.description - 1);
-      r.advance_days = e.advance;
-      r.reference_year = e.reference_year;
-      r.remind_date = e.remind;
-      r.notify_date = e.remind - e.advance;
-      insert_event(r);
-    }
-    data_changed = 1;
-    ASSERT_EQ(save_events(), nullptr);
-    data_changed = 0;
-    // Not yet searched today.
-    fs::last_write_time(path(), fs::last_write_time(path()) - hours(48));
-  }
-  std::vector<EventRecord> read() {
-    select();
-    create_list_head();
-    EXPECT_EQ(load_events(), nullptr);
-    std::vector<EventRecord> out;
-    for (EventNode* n = list_head->next; n; n = n->next) out.push_back(n->record);
-    return out;
-  }
-  static std::string bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  void select() {
-    setenv("XDG_DATA_HOME", root_.c_str(), 1);
-    platform::reset_drives();
-    build_paths("C:\\velmor");
-  }
-  std::string root_;
-};
-
-const EventRecord* find(const std::vector<EventRecord>& events, const char* text) {
-  for (const EventRecord& e : events)
-    if (std::strstr(e.description, text)) return &e;
-  return nullptr;
-}
 
 // Real clock: the once-a-day test compares the file's stamp with the real
 // day, which faketime does not move consistently.
@@ -189,13 +112,17 @@ TEST(ReminderRoad, FirstRunWithOnceADayFillsAndShowsNothing) {
   EXPECT_EQ(DataFile(t).read().size(), 22u);
 }
 
-TEST(ReminderRoad, FillOptionInCapitalsAddsTheHolidaysAndEndsNormally) {
+// The fill is stored at once, so the menu that follows has nothing to ask
+// at the end.
+TEST(ReminderRoad, FillOptionInCapitalsAddsTheHolidaysAndOpensTheMenu) {
   TmuxSession::Options options;
   options.faketime = "2027-03-01 08:00:00";
   TmuxSession t(options);
   DataFile file(t);
   file.write({{"Dentist", day_of(2027y / March / 9), 3, -1}});
   t.start({kVelmor, "-FILL_WITH_REOCCURING_EVENTS"});
+  ASSERT_TRUE(t.wait_for_text("View 23 Events.")) << t.dump();
+  t.send_text("q");
   EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
   EXPECT_EQ(file.read().size(), 23u);
 }
@@ -207,6 +134,8 @@ TEST(ReminderRoad, AFillWithNothingToDoKeepsTheFileAndOnceADayStillSearches) {
   TmuxSession t;
   DataFile file(t);
   t.start({kVelmor, "-fill_with_reoccuring_events"});
+  ASSERT_TRUE(t.wait_for_text("View 22 Events.")) << t.dump();
+  t.send_text("q");
   ASSERT_EQ(t.wait_for_exit(), 0) << t.dump();
   std::vector<EventRecord> holidays = file.read();
   ASSERT_EQ(holidays.size(), 22u);

@@ -4,6 +4,7 @@
 // empty event list with the due rule installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -30,6 +31,8 @@ class SeenConsole : public platform::MemoryConsole {
   using MemoryConsole::MemoryConsole;
   void present(const platform::ScreenCell* cells, const platform::CursorState& cursor) override {
     std::copy(cells, cells + last_.size(), last_.begin());
+    flashes += std::all_of(cells, cells + last_.size(),
+                           [](const platform::ScreenCell& c) { return c.attr == 0x70; });
     last_cursor_ = cursor;
     MemoryConsole::present(cells, cursor);
   }
@@ -44,6 +47,8 @@ class SeenConsole : public platform::MemoryConsole {
   }
   // The screen as shown when each keystroke was read.
   std::vector<Frame> seen;
+  // Screens shown all black on light grey: flashes.
+  int flashes = 0;
   std::vector<platform::CursorState> cursors;  // and the cursor
 
  private:

@@ -1,0 +1,308 @@
+#include "install/install_run.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "install/autoexec_file.h"
+#include "install/file_copy.h"
+#include "install/install_screen.h"
+#include "install/login_carry.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/end_cleanup.h"
+#include "platform/process.h"
+#include "screen/console.h"
+#include "screen/keys.h"
+#include "screen/windows.h"
+
+namespace install {
+namespace {
+
+InstallState state;
+
+// The three files, by the names the user knows and as they stand on disk.
+struct InstalledFile {
+  const char* name;  // on screen and in C:\BIN
+  const char* missing;
+  unsigned mode;
+};
+constexpr InstalledFile kFiles[] = {
+    {"velmor", "Missing velmor file", 0755},
+    {"VELMOR.DOC", "Missing VELMOR.DOC file", 0644},
+    {"QUICK.DOC", "Missing QUICK.DOC file", 0644},
+};
+
+std::string source_path(const InstalledFile& file) { return state.source_dir + "/" + file.name; }
+
+void error_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void error_line(const char* format, ...) {
+  if (state.error_count == 0) open_error_list();
+  ++state.error_count;
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  color(12);
+  console().write_formatted("%2d.  %s\n\r", state.error_count, text);
+}
+
+void run_checks() {
+  std::int64_t autoexec_size = 0;
+  int path_count = 0;
+  ScanResult scan = scan_autoexec(state, autoexec_size, path_count);
+  if (scan == ScanResult::kCannotOpen) error_line("Can't open autoexec.bat");
+  if (path_count > 1) error_line("PATH is set more than once in your AUTOEXEC.BAT");
+  std::int64_t autoexec_need = (scan == ScanResult::kMissing ? 0 : autoexec_size) + 1024;
+
+  if (!first_free_name("C:\\TEMPFILE", state.temp_name))
+    error_line("Can't determine backup %s file", "C:\\TEMPFILE");
+  if (!first_free_name("C:\\AUTOEXEC", state.backup_name))
+    error_line("Can't determine backup %s file", "C:\\AUTOEXEC");
+
+  std::int64_t files_size = 0;
+  for (const InstalledFile& file : kFiles) {
+    platform::FileHandle handle = platform::open_host_read(source_path(file).c_str());
+    if (handle < 0) {
+      error_line("%s", file.missing);
+      continue;
+    }
+    std::int64_t size = platform::file_length(handle);
+    platform::close_file(handle);
+    files_size += size > 0 ? size : 0;
+  }
+  if (!space_suffices(state.free_bytes, autoexec_need, files_size))
+    error_line("Insufficient free disk space on C:");
+
+  if (state.error_count > 0) {
+    Console& con = console();
+    color(3);
+    con.write_string("\n\nThe VELMOR INSTALL program has failed for the reason(s) shown above.\n\r");
+    con.write_string("Please attempt to correct the error(s) and try again.\n\n\r");
+    con.write_string("See the VELMOR.DOC file for more information.\n\n\r");
+    finish_install(5, nullptr);
+  }
+}
+
+bool declined(KeyCode key) { return key == 'Q' || key == kEsc; }
+
+void ask_questions() {
+  Console& con = console();
+  write_at(7, 9, 3,
+           state.autoexec_missing ? "Can't find C:\\AUTOEXEC.BAT, create it?  ["
+                                  : "Your AUTOEXEC.BAT will be modified, do you want to continue?  [");
+  write_at(0, 0, 14, "Y");
+  write_at(0, 0, 3, ",n] ");
+  show_clock_warning();
+  write_at(19, 20, 7, "A backup copy of your original AUTOEXEC.BAT");
+  con.move_cursor(22, 21);
+  con.write_formatted("file will be saved as %s", state.backup_name.c_str());
+  KeyCode key = read_key(1);
+  for (int row : {12, 13, 14, 20, 21}) clear_row(row);
+  color(3);
+  con.move_cursor(7, 9);
+  if (key == 'N' || declined(key)) abort_install();
+
+  write_at(7, 9, 3, "Do you have a color monitor? [");
+  write_at(0, 0, 14, "Y");
+  write_at(0, 0, 3, ",n,q]");
+  con.clear_eol();
+  key = read_key(1);
+  if (declined(key)) abort_install();
+  if (key == 'N') {
+    state.color_display = 0;
+    con.set_attribute(state.startup_attribute);
+    mono_screen();
+    state.color_answer = false;
+  }
+
+  write_at(7, 9, 14, "VELMOR can check your Important Event List each time you boot your");
+  write_at(7, 10, 14, "computer or only the first time you boot the computer each day.");
+  write_at(7, 12, 3, "Do you want to be notified only once per day? [");
+  write_at(0, 0, 14, "Y");
+  write_at(0, 0, 3, ",n,q]");
+  key = read_key(1);
+  for (int row : {9, 10, 12}) clear_row(row);
+  if (declined(key)) abort_install();
+  if (key == 'N') state.reminder_line = "c:\\bin\\velmor -s\n";
+}
+
+// 1 copied, 0 not re-installed; a failed copy ends the run.
+int copy_file(const InstalledFile& file, int row, bool ask) {
+  Console& con = console();
+  std::string target = std::string("c:\\bin\\") + file.name;
+  bool skip = false;
+  if (ask && platform::file_exists(target.c_str())) {
+    con.move_cursor(7, row);
+    con.write_formatted("%s already exists on your hard-disk, re-copy?  [", file.name);
+    write_at(0, 0, 14, "Y");
+    write_at(0, 0, 3, ",n,q] ");
+    con.clear_eol();
+    KeyCode key = read_key(1);
+    if (declined(key)) abort_install();
+    skip = key == 'N';
+  }
+  con.move_cursor(7, row);
+  if (skip) {
+    con.write_formatted("%-12s was not re-installed.", file.name);
+    con.clear_eol();
+    return 0;
+  }
+  con.write_formatted("Copying %12s..... ", file.name);
+  con.clear_eol();
+  con.flush();
+  const char* reason = copy_into(source_path(file), target, file.mode);
+  con.move_cursor(45, row);
+  if (reason) {
+    color(12);
+    con.write_formatted("Copy failed: %s", reason);
+    color(3);
+    finish_install(5, nullptr);
+  }
+  color(14);
+  con.write_string("File Copied");
+  color(3);
+  return 1;
+}
+
+void write_autoexec() {
+  Console& con = console();
+  write_at(7, 17, 12, state.autoexec_missing ? "Creating AUTOEXEC.BAT...." : "Modifying AUTOEXEC.BAT....");
+  con.flush();
+  std::vector<std::string> shown;
+  if (const char* message = rewrite_autoexec(state, shown)) finish_install(5, message);
+  color(14);
+  int row = 19;
+  for (const std::string& line : shown) write_at(7, row++, -1, line.c_str());
+  if (const char* message = carry_over_to_login()) finish_install(5, message);
+}
+
+void run_reminder(const InstallHooks& hooks) {
+  std::string program;
+  if (!platform::host_path("C:\\BIN\\velmor", program)) return;
+  std::vector<std::vector<std::string>> runs = {{program, "-h"},
+                                                {program, "-fill_with_reoccuring_events"}};
+  if (!state.color_answer)
+    for (auto& run : runs) run.insert(run.begin() + 1, "-c");
+  if (hooks.hand_over_terminal) hooks.hand_over_terminal();
+  platform::run_program(runs[0]);
+  cursor_style(1);
+  platform::run_program(runs[1]);
+  if (hooks.take_terminal_back) hooks.take_terminal_back();
+}
+
+void final_text() {
+  Console& con = console();
+  con.set_window(1, 1, 80, 25);
+  con.clear_window();
+  color(3);
+  con.write_string("\r\n\nVELMOR is installed, see ");
+  write_at(0, 0, 14, "'c:\\bin\\velmor.doc'");
+  write_at(0, 0, 3, " for more information.\n\n\r");
+  if (!state.autoexec_missing)
+    con.write_formatted("A backup copy of your AUTOEXEC.BAT file has been saved as %s.\n\n\r",
+                        state.backup_name.c_str());
+  con.write_string("\n\n\rYou can now execute VELMOR by entering ");
+  write_at(0, 0, 14, "'velmor'");
+  write_at(0, 0, 3, " at any DOS prompt.\n\n\r");
+}
+
+void remove_temp_file() {
+  if (!state.temp_name.empty() && platform::file_exists(state.temp_name.c_str()))
+    platform::delete_file(state.temp_name.c_str());
+  platform::forget_removal();
+}
+
+[[noreturn]] void end_program(int code) {
+  console().finish();
+  std::exit(code);
+}
+
+}  // namespace
+
+InstallState& install_state() { return state; }
+
+void finish_install(int code, const char* message) {
+  Console& con = console();
+  startup_color();
+  if (code != 0) {
+    if (state.main_screen_open) con.set_window(1, 1, 80, 25);
+    if (message) {
+      con.clear_window();
+      con.write_formatted("\n\n\rERROR:  %s.\n\n\r", message);
+    } else {
+      con.write_string("\n\n\r");
+    }
+  }
+  cursor_style(1);
+  remove_temp_file();
+  end_program(code);
+}
+
+void abort_install() {
+  if (state.main_screen_open) console().set_window(1, 1, 80, 25);
+  open_error_list();
+  remove_temp_file();
+  end_program(1);
+}
+
+void run_install(int argc, char** argv, const InstallHooks& hooks) {
+  Console& con = console();
+  // 1. Any argument: the banner only.
+  if (argc > 1) {
+    con.write_formatted("\nVELMOR Install Utility    %s    %s\n\r", kVersion, kVersionDate);
+    end_program(0);
+  }
+  // 2-3.
+  platform::LocalTime today = platform::local_now();
+  state.today_day = today.day;
+  state.today_month = today.month;
+  state.today_year = today.year;
+  state.free_bytes = platform::free_space('C');
+  detect_colours(state);
+  std::string program = platform::program_host_path(argc > 0 ? argv[0] : nullptr);
+  std::size_t slash = program.find_last_of('/');
+  if (slash == std::string::npos) finish_install(5, "Requires DOS 3.0 or higher");
+  state.source_dir = program.substr(0, slash);
+  // 4-5.
+  con.clear_window();
+  cursor_style(0);
+  write_at(34, 13, 2, "Setting Up...");
+  startup_color();
+  con.flush();
+  run_checks();
+  // 6-9.
+  main_screen();
+  ask_questions();
+  // 10-12. From here on the disk changes.
+  if (!platform::is_directory("c:\\bin") && !platform::make_directory("c:\\bin"))
+    finish_install(5, "Can't create the c:\\bin directory");
+  bool ask = copy_file(kFiles[0], 9, true) == 0;
+  copy_file(kFiles[1], 11, ask);
+  copy_file(kFiles[2], 13, ask);
+  write_autoexec();
+  // 13-15.
+  write_at(28, 23, 7, "Press any to continue...");
+  read_key(0);
+  con.set_window(1, 1, 80, 25);
+  startup_color();
+  con.clear_window();
+  run_reminder(hooks);
+  // 16-19.
+  final_text();
+  if (state.reboot_needed > 0) {
+    cursor_style(0);
+    color(12);
+    con.write_string("\r\n\n");
+    con.write_string("You must re-boot for the new PATH and/or COLOR changes to take effect.");
+    con.write_string("\n\n\r");
+    remove_temp_file();
+    if (read_key(0) != kEsc && hooks.restart) hooks.restart();
+  }
+  finish_install(0, nullptr);
+}
+
+}  // namespace install

@@ -1,0 +1,27 @@
+#pragma once
+// The installer's drawing: its colour wrapper, the framed main screen, the
+// error list and the clock warning.
+#include "install/install_state.h"
+
+namespace install {
+
+// The installer's own colour wrapper: it acts on any display but one
+// known to show no colours (color_display 0).
+void color(int c);
+// The foreground of the attribute found at start-up.
+void startup_color();
+// column 0: go on where the last text ended; c < 0 keeps the colour.
+void write_at(int column, int row, int c, const char* text);
+// Clears a row from column 7 on.
+void clear_row(int row);
+
+void detect_colours(InstallState& state);
+void open_error_list();
+void show_clock_warning();
+// Every cell of the screen in the start-up attribute.
+void mono_screen();
+// The frame, its divider and the title; the window stops short of the
+// right frame line.
+void main_screen();
+
+}  // namespace install

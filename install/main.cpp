@@ -1,0 +1,56 @@
+// velmor-install: puts the reminder into C:\BIN and into every login.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "install/install_run.h"
+#include "platform/fatal.h"
+#include "platform/process.h"
+#include "platform/terminal_console.h"
+#include "screen/console.h"
+
+namespace {
+
+// The terminal goes to the reminder while it runs; afterwards a fresh
+// console takes it back, since a finished one gives it up for good.
+std::unique_ptr<platform::ConsoleBackend> backend;
+std::unique_ptr<Console> con;
+
+void take_terminal() {
+  backend = platform::make_terminal_console();
+  con = std::make_unique<Console>(*backend);
+  install_console(con.get());
+}
+
+void hand_over_terminal() { console().finish(); }
+
+void restart() {
+  console().finish();
+  platform::exec_login_shell();
+}
+
+[[noreturn]] void report(const char* message) {
+  set_fatal_handler(nullptr);
+  console().finish();
+  std::fprintf(stderr, "velmor-install: %s\n", message);
+  std::exit(5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  take_terminal();
+  set_fatal_handler(report);
+  platform::ignore_interrupt_keys();
+  install::InstallHooks hooks;
+  hooks.hand_over_terminal = hand_over_terminal;
+  hooks.take_terminal_back = [] {
+    // The old backend must not outlive its turn: its end would close the
+    // new console's terminal session.
+    con.reset();
+    backend.reset();
+    take_terminal();
+  };
+  hooks.restart = restart;
+  install::run_install(argc, argv, hooks);
+}

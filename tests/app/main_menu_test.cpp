@@ -1,0 +1,416 @@
+// The main menu: its screen for each state of the list and the printer,
+// the highlight's moves and skips, the inputs that open an item, quit,
+// store or undo, fill, toggle exploding or flash, and the printer status
+// followed while the menu waits.
+#include "app/main_menu.h"
+
+#include <vector>
+
+#include "remind/holidays.h"
+#include "screen/keys.h"
+#include "store/data_file.h"
+#include "tests/app/menu_fixture.h"
+
+namespace {
+
+constexpr std::uint8_t kNormal = 0x13;   // cyan on blue
+constexpr std::uint8_t kDimmed = 0x10;   // black on blue
+constexpr std::uint8_t kHot = 0x1E;      // yellow on blue
+constexpr std::uint8_t kDot = 0x17;      // light grey on blue
+constexpr std::uint8_t kSmallDot = 0xF9;
+
+using Menu = MenuFixture;
+using MouseMenu = MenuFixtureT<3>;
+
+void add_events(int due, int not_due) {
+  for (int i = 0; i < due; ++i)
+    insert_event(make_event(("Due " + std::to_string(i)).c_str(), today_day + i, 5));
+  for (int i = 0; i < not_due; ++i)
+    insert_event(make_event(("Later " + std::to_string(i)).c_str(), today_day + 20 + i, 5));
+}
+
+TEST_F(Menu, ScreenLayoutTitleAndOptionHints) {
+  add_events(1, 0);
+  key('q');
+  EXPECT_EQ(run(), 0);
+  const Frame& f = backend.seen.at(0);
+  EXPECT_EQ(frame_text(f, 1, 1, 3), "\xB0\xB0\xB0");
+  EXPECT_EQ(frame_attr(f, 1, 1), 0x07);
+  EXPECT_EQ(frame_text(f, 10, 4, 3), "\xC9\xCD\xCD");  // double frame
+  EXPECT_EQ(frame_attr(f, 10, 4), kNormal);
+  EXPECT_EQ(frame_text(f, 10, 6, 2), "\xC7\xC4");      // dividers join it
+  EXPECT_EQ(frame_text(f, 10, 20, 2), "\xC7\xC4");
+  EXPECT_EQ(frame_text(f, 15, 5, 6), "VELMOR");
+  EXPECT_EQ(frame_attr(f, 15, 5), kHot);
+  EXPECT_EQ(frame_text(f, 24, 5, 13), "Version 2.09y");
+  EXPECT_EQ(frame_attr(f, 24, 5), kDot);
+  EXPECT_EQ(frame_text(f, 60, 5, 8), "12/16/26");
+  EXPECT_EQ(frame_attr(f, 60, 5), kHot);
+  EXPECT_EQ(frame_text(f, 14, 5, 1), " ");  // no mouse, no diamond
+  EXPECT_EQ(frame_text(f, 59, 8, 4), "[-s]");
+  EXPECT_EQ(frame_attr(f, 59, 8), kDimmed);
+  EXPECT_EQ(frame_text(f, 59, 16, 4), "[-h]");
+  EXPECT_EQ(frame_text(f, 19, 10, 19), " 2.  Add New Event.");
+  EXPECT_EQ(frame_text(f, 19, 16, 24), " 5.  Help / Information.");
+  EXPECT_EQ(frame_attr(f, 24, 16), kHot);   // H
+  EXPECT_EQ(frame_attr(f, 31, 16), kHot);   // I
+  EXPECT_EQ(frame_attr(f, 25, 16), kNormal);
+  // The start: item 2 barred from column 19 to 43.
+  EXPECT_EQ(highlighted(f), 2);
+  EXPECT_EQ(frame_attr(f, 44, 10), kNormal);
+  EXPECT_EQ(frame_attr(f, 18, 10), kNormal);
+  // Quitting takes the bar away.
+  EXPECT_EQ(con.attr_at(19, 10), kNormal);
+  EXPECT_EQ(con.attr_at(24, 10), kHot);
+}
+
+TEST_F(Menu, ItemTextsFollowTheListThePrinterAndUnsavedChanges) {
+  struct Case {
+    const char* name;
+    int due, not_due;
+    bool printer, changed;
+    const char* item1;
+    std::uint8_t item1_attr;
+    const char* item3;
+    std::uint8_t item3_attr;
+    const char* item4;
+    std::uint8_t p_attr;  // the cell of the P at column 24
+  } cases[] = {
+      {"empty", 0, 0, true, false, " 1.  No Important Events.", kDimmed, " 3.  No Events To View.",
+       kDimmed, " 4.  No Events to Print.   ", kDimmed},
+      {"one, not due", 0, 1, true, false, " 1.  No Important Events.", kDimmed,
+       " 3.  View 1 Event.", kHot, " 4.  Print Event List.     ", kHot},
+      {"one due", 1, 0, true, true, " 1.  Search for 1 Important Event.", kHot,
+       " 3.  View 1 Event.", kHot, " 4.  Print Event List.     ", kHot},
+      {"many", 3, 9, true, false, " 1.  Search for 3 Important Events.", kHot,
+       " 3.  View 12 Events.", kHot, " 4.  Print Event List.     ", kHot},
+      {"printer not ready", 3, 9, false, true, " 1.  Search for 3 Important Events.", kHot,
+       " 3.  View 12 Events.", kHot, " 4.  Print Event List.     ", kDimmed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    empty_event_list();
+    add_events(c.due, c.not_due);
+    data_changed = c.changed ? 1 : 0;
+    FakePrinter::ready = c.printer;
+    key('q');
+    EXPECT_EQ(run(), 0);
+    const std::string item1 = c.item1, item3 = c.item3, item4 = c.item4;
+    EXPECT_EQ(text(19, 8, 40), item1 + std::string(40 - item1.size(), ' '));
+    EXPECT_EQ(con.attr_at(24, 8), c.item1_attr);
+    EXPECT_EQ(text(19, 12, 30), item3 + std::string(30 - item3.size(), ' '));
+    EXPECT_EQ(con.attr_at(24, 12), c.item3_attr);
+    EXPECT_EQ(text(19, 14, 30), item4 + std::string(30 - item4.size(), ' '));
+    EXPECT_EQ(con.attr_at(24, 14), c.p_attr);
+    EXPECT_EQ(text(19, 18, 10), c.changed ? " 6.  Quit\xF9" : " 6.  Quit ");
+    if (c.changed) {
+      EXPECT_EQ(con.attr_at(28, 18), kDot);
+    }
+    EXPECT_EQ(con.char_at(56, 18), c.printer ? kSmallDot : ' ');
+    EXPECT_EQ(con.attr_at(24, 18), kHot);  // Q
+  }
+}
+
+TEST_F(Menu, HighlightMovesAndSkipsWhatCannotBeReached) {
+  struct Case {
+    const char* name;
+    int due, not_due;
+    std::vector<int> keys;
+    std::vector<int> highlight;  // at the start and after each key
+  } cases[] = {
+      {"empty list", 0, 0,
+       {kDown, kDown, kDown, kUp, kUp, kUp, kHome, kEnd, kPgDn, kSpace, kPgUp},
+       {2, 5, 6, 2, 6, 5, 2, 2, 6, 2, 5, 2}},
+      {"nothing due", 0, 2,
+       {kDown, kDown, kDown, kDown, kDown, kUp, kHome, kEnd, kUp, kUp, kUp, kUp},
+       {2, 3, 4, 5, 6, 2, 6, 2, 6, 5, 4, 3, 2}},
+      {"something due", 1, 1,
+       {kDown, kDown, kDown, kDown, kDown, kUp, kUp, kHome, kEnd, kPgUp, kSpace, kSpace},
+       {2, 3, 4, 5, 6, 1, 6, 5, 1, 6, 5, 6, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    empty_event_list();
+    add_events(c.due, c.not_due);
+    backend.seen.clear();
+    for (int k : c.keys) key(k);
+    key('q');
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(backend.seen.size(), c.highlight.size());
+    for (std::size_t i = 0; i < c.highlight.size(); ++i)
+      EXPECT_EQ(highlighted_when(i), c.highlight[i]) << "before key " << i;
+    // The bar of item 1 reaches column 56, the others' column 43.
+    for (std::size_t i = 0; i < c.highlight.size(); ++i) {
+      const int row = kMenuRows[c.highlight[i]];
+      const int end = c.highlight[i] == 1 ? 56 : 43;
+      EXPECT_EQ(frame_attr(backend.seen[i], end, row), 0x30);
+      EXPECT_NE(frame_attr(backend.seen[i], end + 1, row), 0x30);
+    }
+  }
+}
+
+TEST_F(Menu, QuitInputsEndTheLoopWithZero) {
+  for (int quit : std::vector<int>{'6', 'Q', 'q', kF6, kEsc}) {
+    SCOPED_TRACE(quit);
+    key(quit);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(backend.flashes, 0);
+    EXPECT_TRUE(backend.tones().empty());
+  }
+}
+
+TEST_F(MouseMenu, TitleMovesRightBesideTheDiamondAndClicksQuit) {
+  click(0, 14, 5);  // the diamond
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(con.char_at(14, 5), 0x04);
+  EXPECT_EQ(text(16, 5, 6), "VELMOR");
+  EXPECT_EQ(text(25, 5, 7), "Version");
+  EXPECT_EQ(text(61, 5, 8), "12/16/26");
+  click(1, 30, 12);  // the right button, anywhere
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MouseMenu, ClickOnAnItemRunsItAndAClickElsewhereBeeps) {
+  add_events(0, 2);
+  click(0, 20, 9);   // between items 1 and 2
+  click(0, 24, 16);  // item 5: the help screen, left with a key
+  key('x');
+  key('q');
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(backend.seen.size(), 2u);
+  EXPECT_EQ(backend.tones().size(), 1u);
+  EXPECT_TRUE(seen_text(0, 8, 5, "Syntax: "));
+  EXPECT_EQ(highlighted_when(1), 5);
+}
+
+// Every input of an item's row opens it; Enter opens the highlighted one.
+TEST_F(Menu, ItemInputsOpenTheirScreens) {
+  add_events(1, 1);
+  struct Case {
+    std::vector<int> keys;
+    int column, row;
+    const char* shows;
+    int current_after;
+  } cases[] = {
+      {{'2'}, 6, 4, "VELMOR / Add Event", 2},
+      {{'a'}, 6, 4, "VELMOR / Add Event", 2},
+      {{'A'}, 6, 4, "VELMOR / Add Event", 2},
+      {{kF2}, 6, 4, "VELMOR / Add Event", 2},
+      {{kEnter}, 6, 4, "VELMOR / Add Event", 2},
+      {{'1'}, 6, 4, "VELMOR / Important Event Reminder", 1},
+      {{'s'}, 6, 4, "VELMOR / Important Event Reminder", 1},
+      {{'S'}, 6, 4, "VELMOR / Important Event Reminder", 1},
+      {{kF1}, 6, 4, "VELMOR / Important Event Reminder", 1},
+      {{kHome, kEnter}, 6, 4, "VELMOR / Important Event Reminder", 1},
+      {{'5'}, 8, 5, "Syntax: ", 5},
+      {{'h'}, 8, 5, "Syntax: ", 5},
+      {{'H'}, 8, 5, "Syntax: ", 5},
+      {{'i'}, 8, 5, "Syntax: ", 5},
+      {{'I'}, 8, 5, "Syntax: ", 5},
+      {{kF5}, 8, 5, "Syntax: ", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows + std::string(" after ") + std::to_string(c.keys.back()));
+    backend.seen.clear();
+    for (int k : c.keys) key(k);
+    key(kEsc);  // leaves the add screen, the search or the help screen
+    key('q');
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(backend.seen.size(), c.keys.size() + 2);
+    EXPECT_TRUE(seen_text(c.keys.size(), c.column, c.row, c.shows));
+    EXPECT_EQ(highlighted_when(c.keys.size() + 1), c.current_after);
+    EXPECT_EQ(backend.flashes, 0);
+  }
+}
+
+TEST_F(Menu, SearchFromTheMenuComesBackToItem1WhileSomethingIsStillDue) {
+  add_events(2, 1);
+  key('s');
+  key('d');  // the first is deleted, the second shown
+  key(kEsc);
+  key('q');
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(event_count, 2);
+  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(highlighted_when(3), 1);
+  EXPECT_EQ(item_text(3, 1, 34), " 1.  Search for 1 Important Event.");
+  EXPECT_EQ(frame_text(backend.seen[3], 19, 18, 10), " 6.  Quit\xF9");
+
+  // Nothing due afterwards: back on item 2.
+  key('1');
+  key('d');
+  key('q');
+  backend.seen.clear();
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(highlighted_when(2), 2);
+  EXPECT_EQ(item_text(2, 1, 25), " 1.  No Important Events.");
+}
+
+TEST_F(Menu, ItemsThatCannotActBeepAndMeaninglessKeysFlash) {
+  struct Case {
+    int key;
+    bool flash;
+  } cases[] = {{'1', false}, {'s', false}, {'3', false}, {'v', false}, {'V', false},
+               {'4', false}, {'p', false}, {kF4, false}, {'w', true},  {'x', true},
+               {'f', true},  {'z', true},  {1, true},    {6, true},    {kF7, true},
+               {kLeft, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    backend.flashes = 0;
+    const std::size_t tones = backend.tones().size();
+    key(c.key);
+    key('q');
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(backend.flashes, c.flash ? 1 : 0);
+    EXPECT_EQ(backend.tones().size(), tones + 1);
+    EXPECT_EQ(highlighted(backend.seen.back()), 2);
+    EXPECT_EQ(event_count, 0);
+    EXPECT_EQ(explode_delay, 15);
+  }
+}
+
+TEST_F(Menu, CapitalXTogglesExploding) {
+  key('X');
+  key('X');
+  key('q');
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(explode_delay, 15);
+  key('X');
+  key('q');
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(explode_delay, 1);
+  EXPECT_EQ(backend.flashes, 0);
+  // The box explodes no more at the next drawing, nor the main box ever again.
+  backend.seen.clear();
+  key('q');
+  run();
+  EXPECT_EQ(main_box_explode, 1);
+}
+
+TEST_F(Menu, MainBoxExplodesOnlyTheFirstTime) {
+  auto explode_steps = [this] {
+    int n = 0;
+    for (int ms : backend.pauses()) n += ms == 15;
+    return n;
+  };
+  main_screen();
+  const int first = explode_steps();
+  EXPECT_GT(first, 3);
+  main_screen();
+  EXPECT_EQ(explode_steps(), first);
+  main_box_explode = 15;
+  explode_delay = 1;
+  main_screen();
+  EXPECT_EQ(explode_steps(), first);
+}
+
+TEST_F(Menu, CapitalFFillsTheHolidaysWithItsScreen) {
+  add_events(0, 1);
+  key(kDown);
+  key('F');
+  backend.push_idle(20000);  // the update screen waits at its end
+  backend.push_key(' ');
+  key('q');
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(event_count, 23);
+  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(highlighted_when(3), 3);
+  EXPECT_EQ(item_text(3, 3, 20), " 3.  View 23 Events.");
+}
+
+// W: with changes the OKAY/Undo dialog (O stores, U reloads the file),
+// without them a second's message.
+TEST_F(Menu, CapitalWStoresOrUndoes) {
+  insert_event(make_event("Stored", today_day + 30, 5));
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  struct Case {
+    int answer;
+    std::vector<std::string> list_after;
+    int changed_after;
+  } cases[] = {{'U', {"Stored"}, 0}, {'O', {"Stored", "Unsaved"}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    insert_event(make_event("Unsaved", today_day + 40, 5));
+    data_changed = 1;
+    backend.seen.clear();
+    key('W');
+    key(c.answer);
+    key('q');
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(seen_text(1, 33, 10, "Store the Changes?"));
+    EXPECT_TRUE(seen_text(1, 47, 12, "Undo"));
+    std::vector<std::string> names;
+    for (EventNode* n = list_head->next; n; n = n->next) names.push_back(n->record.description);
+    EXPECT_EQ(names, c.list_after);
+    EXPECT_EQ(data_changed, c.changed_after);
+    EXPECT_EQ(text(19, 18, 10), " 6.  Quit ");
+    EXPECT_EQ(highlighted_when(2), 2);
+    // The data file holds what the list holds.
+    ASSERT_EQ(load_events(), nullptr);
+    EXPECT_EQ(static_cast<std::size_t>(event_count), c.list_after.size());
+  }
+}
+
+TEST_F(Menu, CapitalWWithoutChangesSaysTheListIsUpToDate) {
+  key('W');
+  backend.push_idle(500);
+  backend.push_key(' ');  // read by the message box, which it closes
+  key('q');
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(backend.seen.size(), 3u);
+  bool shown = false;
+  for (int row = 1; row <= 25; ++row)
+    shown |= frame_text(backend.seen[1], 1, row, 80).find("The Event List is Up-to-Date") !=
+             std::string::npos;
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(std::filesystem::exists(drive_ + "/velmor/bin/velmor.dat"));
+  EXPECT_EQ(highlighted_when(2), 2);
+}
+
+// The printer is asked once every pass of the 3 ms wait; item 4 and the
+// dot change at the pass after the status did, and only then.
+TEST_F(Menu, PrinterStatusIsFollowedWhileTheMenuWaits) {
+  explode_delay = 1;  // no time spent drawing
+  add_events(0, 3);
+  FakePrinter::flips_at = backend.elapsed_ms() + 1000;
+  backend.push_idle(990);
+  backend.push_key(kDown);
+  backend.push_idle(20);  // the printer went off 10 ms before this key
+  backend.push_key(kDown);
+  key(kDown);
+  key('q');
+  EXPECT_EQ(run(), 0);
+
+  const Frame& before = backend.seen.at(0);
+  EXPECT_EQ(frame_text(before, 56, 18, 1), "\xF9");
+  EXPECT_EQ(frame_attr(before, 24, 14), kHot);
+  const Frame& after = backend.seen.at(1);
+  EXPECT_EQ(frame_text(after, 56, 18, 1), " ");
+  EXPECT_EQ(frame_attr(after, 24, 14), kDimmed);
+  EXPECT_EQ(frame_attr(after, 19, 14), kDimmed);
+
+  int passes = 0;
+  for (int ms : backend.pauses()) passes += ms == 3;
+  EXPECT_GE(FakePrinter::reads, passes);
+  EXPECT_LE(FakePrinter::reads, passes + 4);  // plus the drawings of the screen
+}
+
+TEST_F(Menu, MonochromeCarriesCaretsUnderHotLettersAndAGreyBar) {
+  color_display = 0;
+  explode_delay = 1;
+  add_events(1, 1);
+  key('q');
+  EXPECT_EQ(run(), 0);
+  const Frame& f = backend.seen.at(0);
+  EXPECT_EQ(frame_text(f, 1, 1, 1), " ");  // no light shade
+  for (int item = 1; item <= 6; ++item) {
+    EXPECT_EQ(frame_text(f, 24, kMenuRows[item] + 1, 1), "^") << item;
+  }
+  EXPECT_EQ(frame_text(f, 31, 17, 1), "^");  // I of Information
+  EXPECT_EQ(highlighted(f), 2);
+  EXPECT_EQ(frame_attr(f, 19, 10), 0x70);
+  EXPECT_EQ(frame_attr(f, 19, 12), 0x07);
+}
+
+}  // namespace

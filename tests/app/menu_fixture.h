@@ -1,0 +1,87 @@
+#pragma once
+// The main menu on a memory console: the reminders' fixture with its own
+// drive C:, the screen open as after the opening effect, and a printer
+// whose status the test sets and may flip at a moment of the fake clock.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/main_menu.h"
+#include "platform/dos_files.h"
+#include "screens/print_list.h"
+#include "tests/remind/remind_fixture.h"
+
+struct FakePrinter {
+  static inline bool ready = true;
+  static inline std::int64_t flips_at = -1;  // fake-clock ms; -1 never
+  static inline int reads = 0;
+  static inline const platform::MemoryConsole* clock = nullptr;
+  static bool status(int) {
+    ++reads;
+    const bool flipped = flips_at >= 0 && clock->elapsed_ms() >= flips_at;
+    return ready != flipped;
+  }
+};
+
+constexpr int kMenuRows[7] = {0, 8, 10, 12, 14, 16, 18};
+
+template <int Buttons = 0>
+struct MenuFixtureT : RemindFixtureT<Buttons> {
+  using Base = RemindFixtureT<Buttons>;
+
+  void SetUp() override {
+    Base::SetUp();
+    char pattern[] = "/tmp/velmor-menu-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    drive_ = pattern;
+    setenv("XDG_DATA_HOME", drive_.c_str(), 1);
+    platform::reset_drives();
+    build_paths("C:\\velmor");
+    screen_open = 1;
+    menu_started = 1;
+    main_box_explode = 15;
+    FakePrinter::ready = true;
+    FakePrinter::flips_at = -1;
+    FakePrinter::reads = 0;
+    FakePrinter::clock = &this->backend;
+    menu_printer_status = FakePrinter::status;
+  }
+  void TearDown() override {
+    menu_printer_status = printer_ready;
+    std::error_code ignored;
+    std::filesystem::remove_all(drive_, ignored);
+    platform::reset_drives();
+    Base::TearDown();
+  }
+
+  // The menu as start-up runs it; the script must end it.
+  int run() {
+    main_screen();
+    int result = main_loop();
+    EXPECT_TRUE(this->backend.script_done());
+    return result;
+  }
+
+  // The item whose row carries the bar (0: none, -1: more than one).
+  static int highlighted(const Frame& f) {
+    const std::uint8_t bar = color_display == 0 ? 0x70 : 0x30;
+    int found = 0;
+    for (int item = 1; item <= 6; ++item)
+      if (frame_attr(f, 19, kMenuRows[item]) == bar && frame_attr(f, 43, kMenuRows[item]) == bar)
+        found = found ? -1 : item;
+    return found;
+  }
+  int highlighted_when(std::size_t key) const { return highlighted(this->backend.seen.at(key)); }
+  // What the screen shows when key number `key` was read, at an item's row.
+  std::string item_text(std::size_t key, int item, int length) const {
+    return frame_text(this->backend.seen.at(key), 19, kMenuRows[item], length);
+  }
+  bool seen_text(std::size_t key, int column, int row, const std::string& text) const {
+    return frame_text(this->backend.seen.at(key), column, row,
+                      static_cast<int>(text.size())) == text;
+  }
+
+  std::string drive_;
+};
+
+using MenuFixture = MenuFixtureT<>;

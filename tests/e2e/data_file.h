@@ -1,0 +1,101 @@
+#pragma once
+// The data file of an end-to-end session's HOME, written and read through
+// the store itself, and the dates the tests compute their events from.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "store/data_file.h"
+#include "store/event_list.h"
+#include "tests/e2e/tmux_harness.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+inline DayNumber day_of(year_month_day date) {
+  return static_cast<DayNumber>((sys_days{date} - sys_days{1969y / December / 31}).count());
+}
+
+inline year_month_day local_today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
+}
+
+struct Event {
+  const char* description;
+  DayNumber remind;
+  std::int16_t advance, reference_year;
+};
+
+// The data file of a session's HOME, written and read through the store
+// itself (C: is $XDG_DATA_HOME/velmor, as the program finds it from HOME).
+class DataFile {
+ public:
+  explicit DataFile(const TmuxSession& t) : root_(t.home() + "/.local/share") {
+    select();
+  }
+  ~DataFile() { empty_event_list(); }
+  fs::path path() const { return fs::path(root_) / "velmor" / "bin" / "velmor.dat"; }
+  fs::path backup() const { return fs::path(root_) / "velmor" / "bin" / "velmor.bak"; }
+
+  void write(const std::vector<Event>& events) {
+    select();
+    create_list_head();
+    empty_event_list();
+    for (const Event& e : events) {
+      EventRecord r{};
+      std::strncpy(r.description, e.description, sizeof r.description - 1);
+      r.advance_days = e.advance;
+      r.reference_year = e.reference_year;
+      r.remind_date = e.remind;
+      r.notify_date = e.remind - e.advance;
+      insert_event(r);
+    }
+    data_changed = 1;
+    ASSERT_EQ(save_events(), nullptr);
+    data_changed = 0;
+    // Not yet searched today.
+    fs::last_write_time(path(), fs::last_write_time(path()) - hours(48));
+  }
+  std::vector<EventRecord> read() {
+    select();
+    create_list_head();
+    EXPECT_EQ(load_events(), nullptr);
+    std::vector<EventRecord> out;
+    for (EventNode* n = list_head->next; n; n = n->next) out.push_back(n->record);
+    return out;
+  }
+  static std::string bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  void select() {
+    setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    platform::reset_drives();
+    build_paths("C:\\velmor");
+  }
+  std::string root_;
+};
+
+inline const EventRecord* find(const std::vector<EventRecord>& events, const char* text) {
+  for (const EventRecord& e : events)
+    if (std::strstr(e.description, text)) return &e;
+  return nullptr;
+}
+
+}  // namespace e2e

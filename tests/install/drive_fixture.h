@@ -1,0 +1,48 @@
+#pragma once
+// A temporary drive C: (XDG_DATA_HOME) for each test, and the host files
+// on it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/dos_files.h"
+
+class DriveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmor-install-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    platform::reset_drives();
+    platform::arm_failure(0);
+    std::filesystem::create_directories(host("BIN"));
+  }
+  void TearDown() override {
+    platform::arm_failure(0);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    platform::reset_drives();
+  }
+
+  std::filesystem::path host(const std::string& relative) const {
+    return std::filesystem::path(dir_) / "velmor" / relative;
+  }
+  bool exists(const std::string& relative) const { return std::filesystem::exists(host(relative)); }
+  static void write_path(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  void write(const std::string& relative, const std::string& text) const { write_path(host(relative), text); }
+  static std::string read_path(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::string read(const std::string& relative) const { return read_path(host(relative)); }
+
+  std::string dir_;
+};

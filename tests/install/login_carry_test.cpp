@@ -1,0 +1,122 @@
+// The carry-over to the login shell: the generated script as sh reads it,
+// and the one marked line in the user's start-up file.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "drive_fixture.h"
+#include "install/login_carry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// Runs a shell command line of the test's own making; its output.
+std::string shell_output(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  int raw = pclose(pipe);
+  if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+class LoginCarryTest : public DriveTest {
+ protected:
+  void SetUp() override {
+    DriveTest::SetUp();
+    home_ = dir_ + "/home of 'o";  // blanks and quotes must not matter
+    fs::create_directories(home_);
+  }
+  // Sources the script twice under sh with a plain PATH, standard output a
+  // pipe; prints PATH and NOCOLOR.
+  std::string sourced_twice(const std::string& script) {
+    std::string file = dir_ + "/login.sh";
+    write_path(file, script);
+    int status = -1;
+    shell_output("sh -n " + install::shell_quoted(file), &status);
+    EXPECT_EQ(status, 0) << script;
+    std::string q = install::shell_quoted(file);
+    return shell_output("env -u NOCOLOR PATH=/usr/bin:/bin sh -c '. \"$0\"; . \"$0\"; "
+                        "printf \"%s|%s\" \"$PATH\" \"${NOCOLOR-unset}\"' " + q);
+  }
+  std::string home_;
+};
+
+TEST_F(LoginCarryTest, ScriptPutsTheDirectoryInFrontOnceAndExportsNocolorOnlyWhenAsked) {
+  const std::string bin = home_ + "/.local/share/velmor/bin";
+  const Lines mono = {"echo off\n", "PATH=C:\\BIN;C:\\DOS\n", "set NOCOLOR=x\n", "DATE\n",
+                      "c:\\bin\\velmor -s\n", "cls\n"};
+  const Lines colour = {"echo off\n", "PATH=C:\\BIN;\n", "SET  NOCOLOR=x\n", "c:\\bin\\velmor -o\n"};
+  std::string script = install::login_script(mono, bin);
+  EXPECT_EQ(sourced_twice(script), bin + ":/usr/bin:/bin|x");
+  EXPECT_NE(script.find("[ -t 1 ] && velmor -s\n"), std::string::npos) << script;
+  EXPECT_EQ(script.find("DATE"), std::string::npos) << script;
+  script = install::login_script(colour, bin);
+  EXPECT_EQ(sourced_twice(script), bin + ":/usr/bin:/bin|unset");
+  EXPECT_NE(script.find("[ -t 1 ] && velmor -o\n"), std::string::npos) << script;
+}
+
+TEST_F(LoginCarryTest, StartupFileOfEachShell) {
+  EXPECT_EQ(install::login_startup_file("bash", home_), home_ + "/.profile");
+  write_path(home_ + "/.bash_login", "");
+  EXPECT_EQ(install::login_startup_file("bash", home_), home_ + "/.bash_login");
+  write_path(home_ + "/.bash_profile", "");
+  EXPECT_EQ(install::login_startup_file("bash", home_), home_ + "/.bash_profile");
+  EXPECT_EQ(install::login_startup_file("zsh", home_), home_ + "/.zprofile");
+  EXPECT_EQ(install::login_startup_file("dash", home_), home_ + "/.profile");
+}
+
+TEST_F(LoginCarryTest, SourcingLineAddedOnceAfterABackup) {
+  const std::string profile = home_ + "/.profile";
+  const std::string script = dir_ + "/velmor/BIN/velmor-login.sh";
+  const std::string line = install::sourcing_line(script);
+  struct Case {
+    const char* name;
+    bool exists;
+    std::string before, after;
+  };
+  const std::vector<Case> cases = {
+      {"missing", false, "", line},
+      {"existing", true, "export A=1\n# mine\n", "export A=1\n# mine\n" + line},
+      {"without a last line end", true, "alias x=y", "alias x=y\n" + line},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    if (c.exists) write_path(profile, c.before);
+    ASSERT_EQ(install::add_sourcing_line(profile, script), nullptr);
+    EXPECT_EQ(read_path(profile), c.after);
+    EXPECT_EQ(fs::exists(profile + ".velmor.001"), c.exists);
+    if (c.exists) {
+      EXPECT_EQ(read_path(profile + ".velmor.001"), c.before);
+    }
+    // A second install finds its line and touches nothing.
+    ASSERT_EQ(install::add_sourcing_line(profile, script), nullptr);
+    EXPECT_EQ(read_path(profile), c.after);
+    EXPECT_FALSE(fs::exists(profile + ".velmor.002"));
+  }
+}
+
+TEST_F(LoginCarryTest, CarryOverReadsTheNewStartupFile) {
+  write("AUTOEXEC.BAT", "echo off\r\nPATH=C:\\BIN;\r\nset NOCOLOR=x\r\nc:\\bin\\velmor -o\r\n");
+  std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home_.c_str(), 1);
+  setenv("SHELL", "/bin/sh", 1);
+  ASSERT_EQ(install::carry_over_to_login(), nullptr);
+  ASSERT_EQ(install::carry_over_to_login(), nullptr);
+  std::string script = read("BIN/velmor-login.sh");
+  EXPECT_NE(script.find("export NOCOLOR=x"), std::string::npos) << script;
+  std::string profile = read_path(home_ + "/.profile");
+  EXPECT_EQ(profile, install::sourcing_line(host("BIN/velmor-login.sh")));
+  setenv("HOME", old_home.c_str(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// The add screen: its form, the four prompts one event after another, the
+// notify line, the save question's answers, dates it takes and refuses,
+// a duplicate not added, and nothing left of an event abandoned midway.
+#include "screens/add_event.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "screen/keys.h"
+#include "tests/remind/remind_fixture.h"
+
+namespace {
+
+using namespace std::chrono;
+
+struct Add : RemindFixtureT<3> {
+  void SetUp() override {
+    RemindFixtureT<3>::SetUp();
+    screen_open = 1;
+    menu_started = 1;
+  }
+  // Keys for the four prompts; an empty text is a bare Enter.
+  void type_event(const std::string& date, const std::string& days, const std::string& year,
+                  const std::string& description) {
+    for (const std::string& field : {date, days, year, description}) {
+      keys(field);
+      key(kEnter);
+    }
+  }
+  void run() {
+    add_event_screen();
+    EXPECT_TRUE(backend.script_done());
+  }
+  // Keystrokes read before the save question of the first event.
+  static std::size_t keys_of(const std::vector<std::string>& fields) {
+    std::size_t n = 0;
+    for (const std::string& f : fields) n += f.size() + 1;
+    return n;
+  }
+};
+
+TEST_F(Add, FormHeaderLabelsAndFieldBars) {
+  key(kEsc);
+  run();
+  const Frame& f = backend.seen.at(0);  // waiting in the date prompt
+  EXPECT_EQ(frame_text(f, 2, 2, 2), "\xC9\xCD");
+  EXPECT_EQ(frame_attr(f, 2, 2), 0x13);
+  EXPECT_EQ(frame_text(f, 2, 6, 2), "\xC7\xC4");
+  EXPECT_EQ(frame_text(f, 2, 18, 2), "\xC7\xC4");
+  EXPECT_EQ(frame_text(f, 6, 4, 18), "VELMOR / Add Event");
+  EXPECT_EQ(frame_attr(f, 6, 4), 0x1E);
+  EXPECT_EQ(frame_text(f, 36, 4, 18), "Total Events: 0   ");
+  EXPECT_EQ(frame_attr(f, 50, 4), 0x1E);
+  EXPECT_EQ(frame_text(f, 68, 4, 8), "12/16/26");
+  EXPECT_EQ(frame_text(f, 6, 8, 13), "Enter Date:  ");
+  for (const auto& [row, label] : {std::pair{10, std::string("Enter Days:          (0 - 45, Default = 10)")},
+                                   std::pair{12, std::string("Enter Year:             (1800 - 2026)")}})
+    EXPECT_EQ(frame_text(f, 6, row, static_cast<int>(label.size()) + 1), label + " ");
+  EXPECT_EQ(frame_text(f, 6, 14, 23), "Enter Event Description");
+  for (int row : {10, 12, 14}) EXPECT_EQ(frame_attr(f, 6, row), 0x10) << row;  // dim
+  EXPECT_EQ(frame_attr(f, 19, 10), 0x00);  // the bars: black
+  EXPECT_EQ(frame_attr(f, 20, 10), 0x00);
+  EXPECT_EQ(frame_attr(f, 21, 10), 0x10);
+  EXPECT_EQ(frame_attr(f, 22, 12), 0x00);
+  EXPECT_EQ(frame_attr(f, 23, 12), 0x10);
+  EXPECT_EQ(frame_attr(f, 6, 16), 0x00);
+  EXPECT_EQ(frame_attr(f, 75, 16), 0x00);
+  EXPECT_NE(frame_attr(f, 76, 16), 0x00);
+  // The prompts' editing keys replace the Esc hint of row 22.
+  EXPECT_EQ(frame_text(f, 10, 22, 10), "F1 - Clear");
+  EXPECT_EQ(frame_text(f, 30, 24, 21), "  Press ESC to quit  ");
+  // Clearing rows leaves the right frame line.
+  EXPECT_EQ(frame_text(f, 79, 8, 1), "\xBA");
+  EXPECT_EQ(frame_text(f, 79, 21, 1), "\xBA");
+  EXPECT_EQ(event_count, 0);
+  EXPECT_EQ(data_changed, 0);
+}
+
+TEST_F(Add, MonochromeBarsAreLightGrey) {
+  color_display = 0;
+  explode_delay = 1;
+  key(kEsc);
+  run();
+  const Frame& f = backend.seen.at(0);
+  EXPECT_EQ(frame_attr(f, 19, 10) >> 4, 7);
+  EXPECT_EQ(frame_attr(f, 6, 16) >> 4, 7);
+  EXPECT_EQ(frame_attr(f, 6, 10), 0x07);
+}
+
+TEST_F(Add, EventsOneAfterAnotherRefreshTheTotal) {
+  type_event("12/25", "3", "1950", "Mom's Birthday");
+  key('y');
+  type_event("Fri", "", "", "Dentist");
+  key(kEnter);
+  key(kEsc);
+  run();
+  ASSERT_EQ(event_count, 2);
+  EXPECT_EQ(data_changed, 1);
+  const EventNode* dentist = find("Dentist");
+  const EventNode* mom = find("Mom's Birthday");
+  ASSERT_TRUE(dentist && mom);
+  EXPECT_EQ(dentist->record.remind_date, day_of(2026y / December / 18));
+  EXPECT_EQ(dentist->record.advance_days, 10);
+  EXPECT_EQ(dentist->record.reference_year, -1);
+  EXPECT_EQ(dentist->record.notify_date, day_of(2026y / December / 8));
+  EXPECT_EQ(mom->record.remind_date, day_of(2026y / December / 25));
+  EXPECT_EQ(mom->record.advance_days, 3);
+  EXPECT_EQ(mom->record.reference_year, 1950);
+  EXPECT_EQ(mom->record.notify_date, day_of(2026y / December / 22));
+  EXPECT_EQ(mom->record.handled, 0);
+  EXPECT_EQ(mom->record.reserved, 0);
+
+  // The second form starts cleared, with the new total.
+  const std::size_t second = keys_of({"12/25", "3", "1950", "Mom's Birthday"}) + 1;
+  const Frame& f = backend.seen.at(second);
+  EXPECT_EQ(frame_text(f, 50, 4, 4), "1   ");
+  EXPECT_EQ(frame_text(f, 19, 8, 20), std::string(20, ' '));
+  EXPECT_EQ(frame_text(f, 6, 10, 11), "Enter Days:");
+  EXPECT_EQ(frame_text(f, 6, 16, 14), std::string(14, ' '));
+  EXPECT_EQ(frame_text(backend.seen.back(), 50, 4, 4), "2   ");
+}
+
+TEST_F(Add, NotifyLineSaysDayOrDays) {
+  struct Case {
+    const char* days;
+    const char* line;
+  } cases[] = {
+      {"1", "Notify on :  Thursday, December 24th, 2026   (1 Day Advance Notice)"},
+      {"0", "Notify on :  Friday, December 25th, 2026   (0 Days Advance Notice)"},
+      {"", "Notify on :  Tuesday, December 15th, 2026   (10 Days Advance Notice)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.days);
+    backend.seen.clear();
+    keys("12/25");
+    key(kEnter);
+    keys(c.days);
+    key(kEnter);
+    key(kEsc);  // in the year prompt
+    run();
+    const std::string line = c.line;
+    const Frame& f = backend.seen.back();
+    EXPECT_EQ(frame_text(f, 6, 10, static_cast<int>(line.size()) + 2), line + "  ");
+    EXPECT_EQ(frame_attr(f, 6, 10), 0x1B);   // light cyan
+    EXPECT_EQ(frame_attr(f, 19, 10), 0x1E);  // yellow
+    EXPECT_EQ(event_count, 0);
+  }
+}
+
+TEST_F(Add, SaveQuestionAnswers) {
+  enum Outcome { saved, dropped, left };
+  struct Case {
+    int key;      // a KeyCode, or 1000 + button for a click
+    Outcome outcome;
+  } cases[] = {{'Y', saved},    {'y', saved},     {kEnter, saved},   {'x', saved},
+               {1000, saved},   {1002, saved},    {'N', dropped},    {'n', dropped},
+               {1001, dropped}, {'Q', left},      {'q', left},       {kEsc, left}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    empty_event_list();
+    data_changed = 0;
+    backend.seen.clear();
+    type_event("12/25", "3", "", "Party");
+    if (c.key >= 1000) click(c.key - 1000, 40, 12);
+    else key(c.key);
+    if (c.outcome != left) key(kEsc);  // the next form's date prompt
+    run();
+    EXPECT_EQ(event_count, c.outcome == saved ? 1 : 0);
+    EXPECT_EQ(data_changed, c.outcome == saved ? 1 : 0);
+    const Frame& asked = backend.seen.at(keys_of({"12/25", "3", "", "Party"}) - 1 + 1);
+    if (c.key < 1000) {
+      EXPECT_EQ(frame_text(asked, 29, 20, 24), "Save This Record  [Y,n] ");
+      EXPECT_EQ(frame_attr(asked, 29, 20), 0x1B);
+      EXPECT_EQ(frame_attr(asked, 48, 20), 0x1E);
+      EXPECT_EQ(frame_attr(asked, 49, 20), 0x1B);
+    }
+  }
+}
+
+TEST_F(Add, DuplicateIsSilentlyNotAdded) {
+  insert_event(event("Party", day_of(2026y / December / 25), 3));
+  data_changed = 0;
+  type_event("12/25", "3", "", "Party");
+  key('y');
+  key(kEsc);
+  run();
+  EXPECT_EQ(event_count, 1);
+  EXPECT_EQ(data_changed, 0);
+  EXPECT_TRUE(backend.tones().empty());
+  // The next form counts as before.
+  EXPECT_EQ(frame_text(backend.seen.back(), 36, 4, 18), "Total Events: 1   ");
+}
+
+TEST_F(Add, EscInAnyPromptLeavesNothingOfTheEvent) {
+  const std::vector<std::string> fields = {"12/25", "3", "1990", "Party"};
+  for (std::size_t at = 0; at < fields.size(); ++at) {
+    SCOPED_TRACE(at);
+    for (std::size_t i = 0; i < at; ++i) {
+      keys(fields[i]);
+      key(kEnter);
+    }
+    keys("12");
+    key(kEsc);
+    run();
+    EXPECT_EQ(event_count, 0);
+    EXPECT_EQ(data_changed, 0);
+  }
+}
+
+TEST_F(Add, DateFormsTakenAndRefused) {
+  struct Taken {
+    const char* text;
+    year_month_day date;
+  } taken[] = {{"12/25", 2026y / December / 25}, {"Dec 25", 2026y / December / 25},
+               {"25 Dec 2027", 2027y / December / 25}, {"T", 2026y / December / 16},
+               {"N", 2026y / December / 17}, {"Fri", 2026y / December / 18}};
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(t.text);
+    empty_event_list();
+    type_event(t.text, "0", "", "Event");
+    key('y');
+    key(kEsc);
+    run();
+    ASSERT_EQ(event_count, 1);
+    EXPECT_EQ(list_head->next->record.remind_date, day_of(t.date));
+  }
+  for (const char* refused : {"+3", "12/01/26", "2/30"}) {
+    SCOPED_TRACE(refused);
+    empty_event_list();
+    backend.seen.clear();
+    const std::size_t tones = backend.tones().size();
+    auto long_beeps = [this] { return std::count(backend.pauses().begin(), backend.pauses().end(), 30); };
+    const auto beeps = long_beeps();
+    keys(refused);
+    key(kEnter);
+    key(kEsc);  // asked again
+    run();
+    EXPECT_EQ(event_count, 0);
+    EXPECT_EQ(frame_text(backend.seen.back(), 50, 8, 12), "Invalid Date");
+    EXPECT_EQ(backend.tones().size(), tones + 1);
+    EXPECT_EQ(long_beeps(), beeps + 1);
+  }
+}
+
+}  // namespace

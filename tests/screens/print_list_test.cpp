@@ -1,0 +1,228 @@
+#include "print_fixture.h"
+
+namespace {
+
+// Page one: overdue, due today, due ahead, not due; with and without a
+// reference year; 0, 1 and more days of notice; a holiday; and a mark
+// character in a description that is no holiday's.
+constexpr PrintedEvent kPageOne[13] = {
+    {"Anna's birthday", 2026, 12, 10, 1, 1990},
+    {"Dentist", 2026, 12, 16, 0, -1},
+    {"Order the goose", 2026, 12, 20, 7, -1},
+    {"New Year's Eve party", 2026, 12, 31, 2, 2020},
+    {"Car service", 2027, 1, 5, 3, -1},
+    {"Wedding anniversary", 2027, 1, 22, 14, 1999},
+    {"Pay the rent", 2027, 2, 1, 5, -1},
+    {"Arrow \x10 stays", 2027, 2, 11, 1, -1},
+    {"Grandpa's birthday", 2027, 2, 23, 30, 1931},
+    {"Tax return", 2027, 3, 1, 45, -1},
+    {"Book the flights", 2027, 3, 12, 21, -1},
+    {"Spring cleaning", 2027, 3, 21, 0, -1},
+    {"\x11\x11\x11 Easter Sunday \x10\x10\x10", 2027, 3, 28, 10, -1},
+};
+constexpr PrintedEvent kPageTwo[13] = {
+    {"Event 14", 2027, 4, 1, 2, 2014},
+    {"Event 15", 2027, 4, 18, 3, -1},
+    {"Event 16", 2027, 5, 5, 0, 2016},
+    {"Event 17", 2027, 5, 22, 1, -1},
+    {"Event 18", 2027, 6, 8, 2, 2018},
+    {"Event 19", 2027, 6, 25, 3, -1},
+    {"Event 20", 2027, 7, 12, 0, 2020},
+    {"Event 21", 2027, 7, 29, 1, -1},
+    {"Event 22", 2027, 8, 15, 2, 2022},
+    {"Event 23", 2027, 9, 1, 3, -1},
+    {"Event 24", 2027, 9, 18, 0, 2024},
+    {"Event 25", 2027, 10, 5, 1, -1},
+    {"Event 26", 2027, 10, 22, 2, 2026},
+};
+
+// Each event's three lines and the empty fourth, as the printer gets them.
+const char* const kPageOneText[13] = {
+    "    ** Thursday, December 10th, 2026           Reference Year: 1990\n\r"
+        "       Notify 1 Day in Advance on Wednesday, December 9th, 2026\n\r"
+        "       Anna's birthday\n\n\r",
+    "    *  Wednesday, December 16th, 2026          \n\r"
+        "       Notify 0 Days in Advance on Wednesday, December 16th, 2026\n\r"
+        "       Dentist\n\n\r",
+    "    *  Sunday, December 20th, 2026             \n\r"
+        "       Notify 7 Days in Advance on Sunday, December 13th, 2026\n\r"
+        "       Order the goose\n\n\r",
+    "       Thursday, December 31st, 2026           Reference Year: 2020\n\r"
+        "       Notify 2 Days in Advance on Tuesday, December 29th, 2026\n\r"
+        "       New Year's Eve party\n\n\r",
+    "       Tuesday, January 5th, 2027              \n\r"
+        "       Notify 3 Days in Advance on Saturday, January 2nd, 2027\n\r"
+        "       Car service\n\n\r",
+    "       Friday, January 22nd, 2027              Reference Year: 1999\n\r"
+        "       Notify 14 Days in Advance on Friday, January 8th, 2027\n\r"
+        "       Wedding anniversary\n\n\r",
+    "       Monday, February 1st, 2027              \n\r"
+        "       Notify 5 Days in Advance on Wednesday, January 27th, 2027\n\r"
+        "       Pay the rent\n\n\r",
+    "       Thursday, February 11th, 2027           \n\r"
+        "       Notify 1 Day in Advance on Wednesday, February 10th, 2027\n\r"
+        "       Arrow \x10 stays\n\n\r",
+    "       Tuesday, February 23rd, 2027            Reference Year: 1931\n\r"
+        "       Notify 30 Days in Advance on Sunday, January 24th, 2027\n\r"
+        "       Grandpa's birthday\n\n\r",
+    "       Monday, March 1st, 2027                 \n\r"
+        "       Notify 45 Days in Advance on Friday, January 15th, 2027\n\r"
+        "       Tax return\n\n\r",
+    "       Friday, March 12th, 2027                \n\r"
+        "       Notify 21 Days in Advance on Friday, February 19th, 2027\n\r"
+        "       Book the flights\n\n\r",
+    "       Sunday, March 21st, 2027                \n\r"
+        "       Notify 0 Days in Advance on Sunday, March 21st, 2027\n\r"
+        "       Spring cleaning\n\n\r",
+    "       Sunday, March 28th, 2027                \n\r"
+        "       Notify 10 Days in Advance on Thursday, March 18th, 2027\n\r"
+        "       *** Easter Sunday ***\n\n\r",
+};
+const char* const kPageTwoText[13] = {
+    "       Thursday, April 1st, 2027               Reference Year: 2014\n\r"
+        "       Notify 2 Days in Advance on Tuesday, March 30th, 2027\n\r"
+        "       Event 14\n\n\r",
+    "       Sunday, April 18th, 2027                \n\r"
+        "       Notify 3 Days in Advance on Thursday, April 15th, 2027\n\r"
+        "       Event 15\n\n\r",
+    "       Wednesday, May 5th, 2027                Reference Year: 2016\n\r"
+        "       Notify 0 Days in Advance on Wednesday, May 5th, 2027\n\r"
+        "       Event 16\n\n\r",
+    "       Saturday, May 22nd, 2027                \n\r"
+        "       Notify 1 Day in Advance on Friday, May 21st, 2027\n\r"
+        "       Event 17\n\n\r",
+    "       Tuesday, June 8th, 2027                 Reference Year: 2018\n\r"
+        "       Notify 2 Days in Advance on Sunday, June 6th, 2027\n\r"
+        "       Event 18\n\n\r",
+    "       Friday, June 25th, 2027                 \n\r"
+        "       Notify 3 Days in Advance on Tuesday, June 22nd, 2027\n\r"
+        "       Event 19\n\n\r",
+    "       Monday, July 12th, 2027                 Reference Year: 2020\n\r"
+        "       Notify 0 Days in Advance on Monday, July 12th, 2027\n\r"
+        "       Event 20\n\n\r",
+    "       Thursday, July 29th, 2027               \n\r"
+        "       Notify 1 Day in Advance on Wednesday, July 28th, 2027\n\r"
+        "       Event 21\n\n\r",
+    "       Sunday, August 15th, 2027               Reference Year: 2022\n\r"
+        "       Notify 2 Days in Advance on Friday, August 13th, 2027\n\r"
+        "       Event 22\n\n\r",
+    "       Wednesday, September 1st, 2027          \n\r"
+        "       Notify 3 Days in Advance on Sunday, August 29th, 2027\n\r"
+        "       Event 23\n\n\r",
+    "       Saturday, September 18th, 2027          Reference Year: 2024\n\r"
+        "       Notify 0 Days in Advance on Saturday, September 18th, 2027\n\r"
+        "       Event 24\n\n\r",
+    "       Tuesday, October 5th, 2027              \n\r"
+        "       Notify 1 Day in Advance on Monday, October 4th, 2027\n\r"
+        "       Event 25\n\n\r",
+    "       Friday, October 22nd, 2027              Reference Year: 2026\n\r"
+        "       Notify 2 Days in Advance on Wednesday, October 20th, 2027\n\r"
+        "       Event 26\n\n\r",
+};
+
+std::string header(int page) {
+  return "\n\n\n\r    VELMOR Important Event List          12/16/26           Page " +
+         std::to_string(page) + "\n\n\n\r";
+}
+
+using PrintList = PrintFixture;
+
+TEST_F(PrintList, PagesOfThirteenEventsByteForByte) {
+  struct Case {
+    int events;
+    std::string printed;
+  };
+  std::string page_one;
+  for (const char* text : kPageOneText) page_one += text;
+  std::string page_two;
+  for (const char* text : kPageTwoText) page_two += text;
+  const Case cases[] = {
+      {1, header(1) + kPageOneText[0] + "\f"},
+      {13, header(1) + page_one + "\f"},
+      {14, header(1) + page_one + "\f" + header(2) + kPageTwoText[0] + "\f"},
+      {26, header(1) + page_one + "\f" + header(2) + page_two + "\f"},
+  };
+  for (const Case& c : cases) {
+    empty_event_list();
+    printer.printed.clear();
+    for (int i = 0; i < c.events; ++i) add(i < 13 ? kPageOne[i] : kPageTwo[i - 13]);
+    EXPECT_TRUE(print_event_list()) << c.events;
+    EXPECT_EQ(printer.printed, c.printed) << c.events;
+  }
+  EXPECT_EQ(printer.jobs_ended, 4);
+}
+
+TEST_F(PrintList, TheBlinkingBoxStandsWhilePrintingAndTheScreenComesBack) {
+  add(kPageOne[0]);
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      std::uint8_t cell[2] = {static_cast<std::uint8_t>('a' + (row * 3 + column) % 26),
+                              static_cast<std::uint8_t>(0x1E + row % 3)};
+      con.write_cells(column, row, column, row, cell);
+    }
+  std::string before[25];
+  std::uint8_t attrs_before[25][80];
+  for (int row = 1; row <= 25; ++row) {
+    before[row - 1] = text(1, row, 80);
+    for (int column = 1; column <= 80; ++column) attrs_before[row - 1][column - 1] = con.attr_at(column, row);
+  }
+  con.set_window(5, 5, 60, 20);  // as a caller may leave it
+
+  std::string box_row;
+  std::uint8_t text_attr = 0, frame_attr_seen = 0, shadow_attr = 0;
+  printer.on_print = [&](platform::MemoryPrinter& p) {
+    if (p.printed.size() != 1) return;
+    box_row = text(30, 13, 21);
+    text_attr = con.attr_at(35, 13);
+    frame_attr_seen = con.attr_at(30, 11);
+    shadow_attr = con.attr_at(51, 16);
+  };
+  EXPECT_TRUE(print_event_list());
+  EXPECT_EQ(box_row, "\xb3    Printing...    \xb3");
+  EXPECT_EQ(text_attr, 0xA0);        // black, blinking, on green
+  EXPECT_EQ(frame_attr_seen, 0x20);  // black on green
+  EXPECT_EQ(shadow_attr & 0x7F, 0x08);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(text(1, row, 80), before[row - 1]) << row;
+    for (int column = 1; column <= 80; ++column)
+      ASSERT_EQ(con.attr_at(column, row), attrs_before[row - 1][column - 1]) << column << "," << row;
+  }
+}
+
+TEST_F(PrintList, EscInTheErrorBoxAbandonsMidPageWithoutTheClosingFormFeed) {
+  for (const PrintedEvent& e : kPageOne) add(e);
+  // The printer goes off line after 300 bytes; the user first tries again,
+  // then gives up.
+  printer.on_print = [](platform::MemoryPrinter& p) {
+    if (p.printed.size() == 300) p.set_ready(false);
+  };
+  key('x');
+  key(kEsc);
+  EXPECT_FALSE(print_event_list());
+  std::string page_one = header(1);
+  for (const char* text : kPageOneText) page_one += text;
+  EXPECT_EQ(printer.printed, page_one.substr(0, 300));
+  ASSERT_EQ(backend.seen.size(), 2u);
+  EXPECT_TRUE(error_box_seen(0));
+  EXPECT_TRUE(error_box_seen(1));
+  EXPECT_EQ(printer.jobs_ended, 1);
+}
+
+TEST_F(PrintList, AnyOtherKeyWaitsAgainAndThePrintoutGoesOnWhole) {
+  for (const PrintedEvent& e : kPageOne) add(e);
+  printer.on_print = [](platform::MemoryPrinter& p) {
+    if (p.printed.size() == 300) p.set_ready(false);
+  };
+  // Back on line once the user has answered the box.
+  printer.on_status = [this](platform::MemoryPrinter& p) {
+    if (!backend.seen.empty()) p.set_ready(true);
+  };
+  key(kEnter);
+  EXPECT_TRUE(print_event_list());
+  std::string page_one = header(1);
+  for (const char* text : kPageOneText) page_one += text;
+  EXPECT_EQ(printer.printed, page_one + "\f");
+  EXPECT_TRUE(error_box_seen(0));
+}
+
+}  // namespace
