@@ -47,7 +47,7 @@ TEST(VelmorStart, CheckReportStaysOnTheTerminal) {
   while (version < 25 && rows[version].rfind("Version ", 0) != 0) ++version;
   ASSERT_LT(version, 23) << t.dump();
   EXPECT_EQ(rows[version + 1], "");
-  EXPECT_EQ(rows[version + 2].rfind("Compiled: ", 0), 0u) << t.dump();
+  EXPECT_EQ(rows[version + 2], "Compiled: Monday, February 1st, 1993") << t.dump();
   EXPECT_EQ(rows[version + 3], "Current Text Mode = 3");
   EXPECT_EQ(t.dos_attr_at(1, version + 1), 0x0E);  // yellow
   EXPECT_EQ(t.dos_attr_at(1, version + 3), 0x03);  // cyan
@@ -72,8 +72,9 @@ TEST(VelmorStart, ReportsOnceWithoutAnAlternateScreen) {
     start_held(t, kVelmor + " " + option);
     t.tmux({"set-option", "-g", "alternate-screen", "off"});
     release(t);
-    EXPECT_TRUE(t.wait_for_exit()) << t.dump();
-    const char* line = option[1] == 'c' ? "Compiled: " : "VELMOR ERROR: Invalid option";
+    const bool check = option[1] == 'c';
+    EXPECT_EQ(t.wait_for_exit(), check ? 0 : 1) << t.dump();
+    const char* line = check ? "Compiled: " : "VELMOR ERROR: Invalid option";
     int shown = 0;
     for (const std::string& row : t.lines()) shown += row.find(line) != std::string::npos;
     EXPECT_EQ(shown, 1) << option << t.dump();
@@ -162,6 +163,45 @@ TEST(VelmorStart, FatalReportOnceWhenStandardErrorIsTheTerminal) {
   for (const std::string& row : t.lines()) reports += row.find("ERROR") != std::string::npos;
   EXPECT_EQ(reports, 1) << t.dump();
   expect_handed_back(t);
+}
+
+// A process's state letter and parent from /proc (0 when it is gone).
+char process_state(int pid, int* parent = nullptr) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 4 > stat.size()) return 0;
+  if (parent) *parent = std::atoi(stat.c_str() + close + 4);
+  return stat[close + 2];
+}
+
+int child_of(int pid) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const int candidate = std::atoi(entry.path().filename().c_str());
+    int parent = 0;
+    if (candidate > 0 && process_state(candidate, &parent) && parent == pid) return candidate;
+  }
+  return 0;
+}
+
+// Keys the program never read (typed while it was stopped, a late key
+// sequence) are dropped when it hands the terminal back: none reaches the
+// shell that reads the terminal next. Stopped first, the program cannot
+// read them before the end signal's restore.
+TEST(VelmorStart, KeysLeftUnreadDoNotReachTheShell) {
+  TmuxSession t;
+  t.start({"bash", "-c", kVelmor + " -h; read -r -t 1 -n 64 line; echo \"after: [$line] DONE\""});
+  ASSERT_TRUE(t.wait_for_text("Syntax: VELMOR")) << t.dump();
+  const int velmor = child_of(t.pid());
+  ASSERT_GT(velmor, 0);
+  ::kill(velmor, SIGSTOP);
+  for (int tries = 0; tries < 1000 && process_state(velmor) != 'T'; ++tries) usleep(2000);
+  ASSERT_EQ(process_state(velmor), 'T');
+  t.send_text("echo typed ahead");
+  ::kill(velmor, SIGTERM);
+  ::kill(velmor, SIGCONT);
+  ASSERT_TRUE(t.wait_for_text("DONE", 8000)) << t.dump();
+  EXPECT_NE(t.dump().find("after: [] DONE"), std::string::npos) << t.dump();
 }
 
 // The help screen waits for a key: the signals that end a waiting

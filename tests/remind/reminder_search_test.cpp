@@ -59,6 +59,7 @@ TEST_F(Search, ThreeDueEventsAreCountedAsEachIsContinued) {
   EXPECT_EQ(description(2, 14), "Mom's Birthday");
   // What the third one showed stays on the screen.
   EXPECT_EQ(text(6, 8, 30), "Saturday, December 19th, 2026 ");
+  EXPECT_EQ(con.attr_at(6, 8), 0x1F);  // white on blue
   EXPECT_EQ(text(46, 8, 24), "3 Days Advance Notice.  ");
   EXPECT_EQ(con.attr_at(46, 8), 0x13);
   EXPECT_EQ(text(6, 12, 15), "76 Years Old.  ");
@@ -176,6 +177,91 @@ TEST_F(Search, ChangeAdvanceNotice) {
   EXPECT_EQ(description(last, 10), "Also ahead");
   EXPECT_EQ(highlighted(last), 3);
   EXPECT_EQ(data_changed, 1);
+}
+
+// Every key of the menu on an ordinary event, letters in either case: what
+// the user sees next and what became of the event.
+TEST_F(Search, EveryMenuKeyOnAnOrdinaryEvent) {
+  enum Outcome { kContinued, kDeleted, kPrompt, kMoved };
+  const struct {
+    int key;
+    Outcome outcome;
+    const char* shown;  // on row 17 for a prompt, in the message otherwise
+    year_month_day date;
+  } cases[] = {
+      {'1', kContinued, nullptr, 2026y / December / 18},
+      {' ', kContinued, nullptr, 2026y / December / 18},
+      {'c', kContinued, nullptr, 2026y / December / 18},
+      {'N', kContinued, nullptr, 2026y / December / 18},
+      {kF1, kContinued, nullptr, 2026y / December / 18},
+      {'2', kDeleted, "Record Deleted", {}},
+      {'d', kDeleted, "Record Deleted", {}},
+      {kF2, kDeleted, "Record Deleted", {}},
+      {'3', kPrompt, "Enter Days:", 2026y / December / 18},
+      {'A', kPrompt, "Enter Days:", 2026y / December / 18},
+      {kF3, kPrompt, "Enter Days:", 2026y / December / 18},
+      {'4', kMoved, "Saturday, December 18th, 2027", 2027y / December / 18},
+      {'y', kMoved, "Saturday, December 18th, 2027", 2027y / December / 18},
+      {kF4, kMoved, "Saturday, December 18th, 2027", 2027y / December / 18},
+      {'5', kPrompt, "Enter Date:", 2026y / December / 18},
+      {'r', kPrompt, "Enter Date:", 2026y / December / 18},
+      {kF5, kPrompt, "Enter Date:", 2026y / December / 18},
+      {'6', kPrompt, "Enter New Event Description", 2026y / December / 18},
+      {'E', kPrompt, "Enter New Event Description", 2026y / December / 18},
+      {kF6, kPrompt, "Enter New Event Description", 2026y / December / 18},
+      {'7', kMoved, "Friday, December 25th, 2026", 2026y / December / 25},
+      {'w', kMoved, "Friday, December 25th, 2026", 2026y / December / 25},
+      {kF7, kMoved, "Friday, December 25th, 2026", 2026y / December / 25},
+      {'8', kMoved, "Monday, January 18th, 2027", 2027y / January / 18},
+      {'M', kMoved, "Monday, January 18th, 2027", 2027y / January / 18},
+      {kF8, kMoved, "Monday, January 18th, 2027", 2027y / January / 18},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key);
+    empty_event_list();
+    insert_event(event("Plain", day_of(2026y / December / 18), 5));
+    data_changed = 0;
+    backend.seen.clear();
+    const std::size_t tones_before = tones();
+    key(c.key);
+    if (c.outcome == kPrompt) {
+      key(kEsc);  // leaves the prompt
+      key(kEsc);  // and the search
+    } else if (c.outcome != kContinued) {
+      backend.push_idle(500);  // while the message shows
+      backend.push_key('z');
+    }
+    EXPECT_EQ(reminder_search(1), 1);
+    EXPECT_TRUE(backend.script_done());
+    EXPECT_EQ(tones(), tones_before);
+    const EventNode* plain = find("Plain");
+    if (c.outcome == kDeleted) {
+      EXPECT_EQ(plain, nullptr);
+    } else {
+      ASSERT_NE(plain, nullptr);
+      EXPECT_EQ(plain->record.remind_date, day_of(c.date));
+    }
+    EXPECT_EQ(data_changed, c.outcome == kDeleted || c.outcome == kMoved ? 1 : 0);
+    if (!c.shown) continue;
+    ASSERT_EQ(backend.seen.size(), c.outcome == kPrompt ? 3u : 2u);
+    const Frame& f = backend.seen[1];
+    if (c.outcome == kPrompt) {
+      EXPECT_EQ(frame_text(f, 6, 17, static_cast<int>(std::strlen(c.shown))), c.shown);
+    } else {
+      // A message in light grey on brown, centred in its box.
+      const std::string screen = frame_text(f, 1, 1, 80 * 25);
+      const std::size_t at = screen.find(c.shown);
+      ASSERT_NE(at, std::string::npos);
+      const int column = static_cast<int>(at % 80) + 1, row = static_cast<int>(at / 80) + 1;
+      EXPECT_EQ(frame_attr(f, column, row), 0x67);
+      const int length = static_cast<int>(std::strlen(c.shown));
+      int left = column, right = column + length - 1;
+      while (left > 1 && frame_attr(f, left - 1, row) == 0x67) --left;
+      while (right < 80 && frame_attr(f, right + 1, row) == 0x67) ++right;
+      EXPECT_LE(std::abs((column - left) - (right - (column + length - 1))), 1)
+          << "not centred: " << left << "-" << right;
+    }
+  }
 }
 
 TEST_F(Search, HolidayEventRefusesItemsFiveToEightAndKeepsTheHighlightOffThem) {

@@ -1,0 +1,311 @@
+// velmor-install in a real terminal on a temporary HOME (drive C: is
+// HOME/.local/share/velmor): a full install from the build folder, the
+// refusals, missing sources, a re-copy refused, the monochrome answer, and
+// the reminder at the next login.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "store/data_file.h"
+#include "store/event_list.h"
+#include "tests/e2e/tmux_harness.h"
+#include "tests/support/event_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::TmuxSession;
+
+const std::string kBuild = VELMOR_BUILD_DIR;
+const std::string kOldAutoexec = "@ECHO OFF\r\nPROMPT $P$G\r\nPATH C:\\DOS;C:\\UTIL\r\nWIN\r\n";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat info{};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// Every regular file under a directory with its content.
+std::map<std::string, std::string> files_under(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) out[fs::relative(entry.path(), root)] = read_file(entry.path());
+  return out;
+}
+
+class InstallE2E : public ::testing::Test {
+ protected:
+  static TmuxSession::Options options() {
+    TmuxSession::Options o;
+    o.env = {{"SHELL", "/bin/bash"}};
+    return o;
+  }
+  fs::path drive(const TmuxSession& t) const { return fs::path(t.home()) / ".local/share/velmor"; }
+
+  void start(TmuxSession& t, const std::string& program = kBuild + "/velmor-install") {
+    t.start({program});
+  }
+
+  // The first question waits with the backup name shown.
+  void at_first_question(TmuxSession& t) {
+    ASSERT_TRUE(t.wait_for_text("file will be saved as C:\\AUTOEXEC.001")) << t.dump();
+  }
+
+  // Y or N to the three questions, then the copies and the start-up file.
+  void answer(TmuxSession& t, const std::string& keys) {
+    at_first_question(t);
+    t.send_text(keys.substr(0, 1));
+    ASSERT_TRUE(t.wait_for_text("Do you have a color monitor?")) << t.dump();
+    t.send_text(keys.substr(1, 1));
+    ASSERT_TRUE(t.wait_for_text("Do you want to be notified only once per day?")) << t.dump();
+    t.send_text(keys.substr(2, 1));
+  }
+
+  // After "Press any to continue...": the help of the reminder, the fill,
+  // and the final text.
+  void through_the_reminder(TmuxSession& t) {
+    ASSERT_TRUE(t.wait_for_text("Press any to continue...")) << t.dump();
+    t.send_text(" ");
+    ASSERT_TRUE(t.wait_for_text("Syntax:")) << t.dump();
+    t.send_text(" ");
+    if (!t.wait_for_text("VELMOR is installed", 3000)) {
+      // The fill opens the main menu where there is one: its quit item.
+      t.send_text("6");
+      ASSERT_TRUE(t.wait_for_text("VELMOR is installed")) << t.dump();
+    }
+  }
+
+  void restart_refused(TmuxSession& t) {
+    ASSERT_TRUE(t.wait_for_text("You must re-boot for the new PATH and/or COLOR changes to take effect."))
+        << t.dump();
+    t.send_keys({"Escape"});
+    EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+    EXPECT_EQ(t.terminal_flags(), "0 1 0");
+  }
+
+  // The events of the data file on a session's drive.
+  int events_in(const TmuxSession& t) {
+    setenv("XDG_DATA_HOME", (t.home() + "/.local/share").c_str(), 1);
+    platform::reset_drives();
+    build_paths("C:\\velmor");
+    create_list_head();
+    EXPECT_EQ(load_events(), nullptr);
+    int count = event_count;
+    return count;
+  }
+};
+
+TEST_F(InstallE2E, FullInstallFromTheBuildFolder) {
+  TmuxSession t(options());
+  write_file(fs::path(t.home()) / ".local/share/velmor/AUTOEXEC.BAT", kOldAutoexec);
+  start(t);
+  at_first_question(t);
+  EXPECT_NE(t.row(3).find("VELMOR INSTALLATION UTILITY"), std::string::npos) << t.dump();
+  EXPECT_EQ(t.glyph_at(26, 3), "V");
+  EXPECT_EQ(t.dos_attr_at(26, 3), 0x0E);  // the title in yellow
+  EXPECT_EQ(t.dos_attr_at(7, 9), 0x03);   // the question in cyan
+  EXPECT_EQ(t.dos_attr_at(1, 1), 0x02);   // the frame in green
+  EXPECT_NE(t.row(12).find("Your computer clock shows the date to be"), std::string::npos);
+  answer(t, "yyy");
+  ASSERT_TRUE(t.wait_for_text("Press any to continue...")) << t.dump();
+  EXPECT_NE(t.row(9).find("Copying       velmor.....             File Copied"), std::string::npos)
+      << t.dump();
+  EXPECT_NE(t.row(11).find("Copying   VELMOR.DOC....."), std::string::npos);
+  EXPECT_NE(t.row(13).find("Copying    QUICK.DOC....."), std::string::npos);
+  EXPECT_NE(t.row(17).find("Modifying AUTOEXEC.BAT...."), std::string::npos);
+  EXPECT_NE(t.row(19).find("PATH=C:\\BIN;C:\\DOS;C:\\UTIL"), std::string::npos);
+  EXPECT_NE(t.row(20).find("c:\\bin\\velmor -o"), std::string::npos);
+  through_the_reminder(t);
+  EXPECT_TRUE(t.wait_for_text("A backup copy of your AUTOEXEC.BAT file has been saved as C:\\AUTOEXEC.001."));
+  EXPECT_TRUE(t.wait_for_text("You can now execute VELMOR by entering 'velmor' at any DOS prompt."));
+  restart_refused(t);
+
+  const fs::path c = drive(t);
+  EXPECT_EQ(read_file(c / "bin/velmor"), read_file(kBuild + "/velmor"));
+  EXPECT_EQ(read_file(c / "bin/VELMOR.DOC"), read_file(kBuild + "/VELMOR.DOC"));
+  EXPECT_EQ(read_file(c / "bin/QUICK.DOC"), read_file(kBuild + "/QUICK.DOC"));
+  EXPECT_EQ(mode_of(c / "bin/velmor"), 0755u);
+  EXPECT_EQ(mode_of(c / "bin/QUICK.DOC"), 0644u);
+  EXPECT_EQ(read_file(c / "AUTOEXEC.BAT"),
+            "echo off\r\nPATH=C:\\BIN;C:\\DOS;C:\\UTIL\r\nPROMPT $P$G\r\nc:\\bin\\velmor -o\r\nWIN\r\n");
+  EXPECT_EQ(read_file(c / "AUTOEXEC.001"), kOldAutoexec);
+  EXPECT_FALSE(fs::exists(c / "TEMPFILE.001"));
+  EXPECT_EQ(events_in(t), 22);  // the holidays
+  EXPECT_NE(read_file(fs::path(t.home()) / ".profile").find("velmor-login.sh"), std::string::npos);
+}
+
+TEST_F(InstallE2E, NoAtTheFirstQuestionChangesNothing) {
+  for (bool with_file : {true, false}) {
+    SCOPED_TRACE(with_file ? "a start-up file" : "none");
+    TmuxSession t(options());
+    if (with_file) write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
+    write_file(fs::path(t.home()) / ".profile", "# mine\n");
+    auto before = files_under(t.home());
+    start(t);
+    at_first_question(t);
+    EXPECT_NE(t.row(9).find(with_file ? "Your AUTOEXEC.BAT will be modified, do you want to continue?  [Y,n]"
+                                      : "Can't find C:\\AUTOEXEC.BAT, create it?  [Y,n]"),
+              std::string::npos)
+        << t.dump();
+    t.send_text("n");
+    EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+    EXPECT_EQ(t.terminal_flags(), "0 1 0");
+    EXPECT_EQ(files_under(t.home()), before);
+  }
+}
+
+TEST_F(InstallE2E, TwoMissingSourceFiles) {
+  TmuxSession t(options());
+  fs::path folder = fs::path(t.dir()) / "source";
+  fs::create_directories(folder);
+  fs::copy_file(kBuild + "/velmor-install", folder / "velmor-install");
+  fs::copy_file(kBuild + "/velmor", folder / "velmor");
+  fs::permissions(folder / "velmor-install", fs::perms::owner_all);
+  start(t, (folder / "velmor-install").string());
+  ASSERT_TRUE(t.wait_for_text("The VELMOR INSTALL program has failed for the reason(s) shown above."))
+      << t.dump();
+  EXPECT_EQ(t.wait_for_exit(), 5) << t.dump();
+  std::string screen = t.dump();
+  EXPECT_NE(screen.find(" 1.  Missing VELMOR.DOC file"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" 2.  Missing QUICK.DOC file"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(" 3."), std::string::npos) << screen;
+  EXPECT_FALSE(fs::exists(drive(t) / "BIN"));
+}
+
+TEST_F(InstallE2E, ExistingProgramNotRecopied) {
+  TmuxSession t(options());
+  const fs::path c = drive(t);
+  write_file(c / "AUTOEXEC.BAT", kOldAutoexec);
+  write_file(c / "bin/velmor", "#!/bin/sh\necho old\n");
+  fs::permissions(c / "bin/velmor", fs::perms::owner_all);
+  write_file(c / "bin/VELMOR.DOC", "old doc");
+  write_file(c / "bin/QUICK.DOC", "old quick");
+  start(t);
+  answer(t, "yyy");
+  ASSERT_TRUE(t.wait_for_text("velmor already exists on your hard-disk, re-copy?  [Y,n,q]")) << t.dump();
+  t.send_text("n");
+  ASSERT_TRUE(t.wait_for_text("VELMOR.DOC already exists on your hard-disk, re-copy?")) << t.dump();
+  EXPECT_NE(t.row(9).find("velmor       was not re-installed."), std::string::npos) << t.dump();
+  t.send_text("y");
+  ASSERT_TRUE(t.wait_for_text("QUICK.DOC already exists on your hard-disk, re-copy?")) << t.dump();
+  t.send_text("n");
+  ASSERT_TRUE(t.wait_for_text("Press any to continue...")) << t.dump();
+  EXPECT_NE(t.row(11).find("File Copied"), std::string::npos) << t.dump();
+  EXPECT_NE(t.row(13).find("QUICK.DOC    was not re-installed."), std::string::npos) << t.dump();
+  EXPECT_EQ(read_file(c / "bin/velmor"), "#!/bin/sh\necho old\n");
+  EXPECT_EQ(read_file(c / "bin/VELMOR.DOC"), read_file(kBuild + "/VELMOR.DOC"));
+  EXPECT_EQ(read_file(c / "bin/QUICK.DOC"), "old quick");
+  t.send_text(" ");
+  // The old program stood in for the reminder: it ran and ended at once.
+  ASSERT_TRUE(t.wait_for_text("VELMOR is installed")) << t.dump();
+  restart_refused(t);
+}
+
+TEST_F(InstallE2E, MonochromeAnswerRunsTheReminderWithC) {
+  TmuxSession t(options());
+  write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
+  start(t);
+  at_first_question(t);
+  t.send_text("y");
+  ASSERT_TRUE(t.wait_for_text("Do you have a color monitor?")) << t.dump();
+  t.send_text("n");
+  ASSERT_TRUE(t.wait_for_text("Do you want to be notified only once per day?")) << t.dump();
+  // The whole screen in the start-up attribute at once.
+  EXPECT_EQ(t.dos_attr_at(1, 1), 0x07);
+  EXPECT_EQ(t.dos_attr_at(7, 12), 0x07);
+  t.send_text("y");
+  ASSERT_TRUE(t.wait_for_text("Press any to continue...")) << t.dump();
+  EXPECT_NE(t.row(20).find("set NOCOLOR=x"), std::string::npos) << t.dump();
+  t.send_text(" ");
+  ASSERT_TRUE(t.wait_for_text("Syntax:")) << t.dump();
+  // -c turned the reminder's colour display off: its title is not yellow.
+  std::string title = t.row(3);
+  int column = static_cast<int>(title.find("VELMOR  Version")) + 1;
+  ASSERT_GT(column, 0) << t.dump();
+  EXPECT_NE(t.dos_attr_at(column, 3) & 0x0F, 0x0E) << t.dump();
+  t.send_text(" ");
+  if (!t.wait_for_text("VELMOR is installed", 3000)) t.send_text("6");
+  restart_refused(t);
+  EXPECT_NE(read_file(drive(t) / "bin/velmor-login.sh").find("export NOCOLOR=x"), std::string::npos);
+}
+
+TEST_F(InstallE2E, AnyKeyAtTheRestartStartsALoginShellInItsPlace) {
+  TmuxSession t(options());
+  write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
+  start(t);
+  answer(t, "yyy");
+  through_the_reminder(t);
+  ASSERT_TRUE(t.wait_for_text("You must re-boot")) << t.dump();
+  t.send_text("x");
+  fs::path exe = "/proc/" + std::to_string(t.pid()) + "/exe";
+  bool shell = false;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       !shell && std::chrono::steady_clock::now() < until;) {
+    std::error_code error;
+    shell = fs::read_symlink(exe, error).filename() == "bash";
+    if (!shell) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(shell) << t.dump();
+  EXPECT_FALSE(fs::exists(drive(t) / "TEMPFILE.001"));
+}
+
+TEST_F(InstallE2E, NextLoginShowsADueEvent) {
+  TmuxSession t(options());
+  write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
+  start(t);
+  answer(t, "yyn");
+  through_the_reminder(t);
+  restart_refused(t);
+  EXPECT_NE(read_file(drive(t) / "AUTOEXEC.BAT").find("c:\\bin\\velmor -s\r\n"), std::string::npos);
+  // An event due today goes into the list.
+  events_in(t);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  using namespace std::chrono;
+  year_month_day today{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
+                       day{static_cast<unsigned>(local.tm_mday)}};
+  auto remind = static_cast<DayNumber>((sys_days{today} - sys_days{1969y / December / 31}).count());
+  insert_event(make_event("Dentist at nine", remind, 0));
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  empty_event_list();
+
+  // The next login: a login shell in a fresh terminal with that HOME.
+  TmuxSession::Options o = options();
+  o.env.push_back({"HOME", t.home()});
+  o.env.push_back({"PATH", "/usr/bin:/bin"});
+  TmuxSession login(o);
+  login.start({"/bin/bash", "-l"});
+  ASSERT_TRUE(login.wait_for_text("Important Event Reminder", 8000)) << login.dump();
+  // Holidays due today may come first: go on to the next event.
+  bool shown = false;
+  for (int event = 0; event < 25 && !shown; ++event) {
+    shown = login.wait_for_text("Dentist at nine", 1000);
+    if (!shown) login.send_text(" ");
+  }
+  EXPECT_TRUE(shown) << login.dump();
+  EXPECT_TRUE(login.wait_for_text("Today!")) << login.dump();
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// The temporary file goes at every end: exit and the end signals, after
+// which the signal still ends the program as it would have.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "drive_fixture.h"
+#include "platform/end_cleanup.h"
+
+namespace {
+
+class EndCleanupTest : public DriveTest {};
+
+TEST_F(EndCleanupTest, RemovedOnExitAndOnEachEndSignal) {
+  struct Case {
+    const char* name;
+    int sig;  // 0: exit
+    bool forget;
+  };
+  const Case cases[] = {{"exit", 0, false},       {"SIGTERM", SIGTERM, false},
+                        {"SIGHUP", SIGHUP, false}, {"SIGSEGV", SIGSEGV, false},
+                        {"forgotten", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("TEMPFILE.001", "x");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!platform::remove_at_end("C:\\TEMPFILE.001")) _exit(99);
+      if (c.forget) platform::forget_removal();
+      if (c.sig) ::raise(c.sig);
+      std::exit(7);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (c.sig) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), c.sig);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 7);
+    }
+    EXPECT_EQ(exists("TEMPFILE.001"), c.forget);
+  }
+}
+
+}  // namespace
