@@ -114,7 +114,12 @@ std::int16_t search_prompt(int offer_search, int& search_on) {
     KeyCode r = get_string(search_text, 70, 0, 6, 11, field_search, kSearchExitKeys);
     cursor_mode(0);
     if (r == 0) return -1;
-    if (search_text[0] == '\0') return all;
+    if (search_text[0] == '\0') {
+      // All without filtering, also after a text that matched nothing: the
+      // matcher would pass over a description holding "*" or "?".
+      search_on = 0;
+      return all;
+    }
     search_on = 1;
     std::int16_t count = count_matches();
     if (count > 0) return count;

@@ -46,7 +46,6 @@ class ViewWalk {
   Step act(KeyCode key, bool is_item);
   Step navigate(KeyCode key);
   bool begin_action(int item);
-  void menu_redraw(int first_char) { draw_action_menu(first_char); }
 
   void go_on();
   void delete_event();
@@ -158,7 +157,7 @@ void ViewWalk::change_notice() {
   sel_ = 3;
   stay_ = true;
   EventRecord& e = shown();
-  int r = change_days_view(e.advance_days, 18, fc, [this](int c) { menu_redraw(c); });
+  int r = change_days_view(e.advance_days, 18, fc, draw_action_menu);
   if (r == kNoNewDays) {
     redraw_ = false;
   } else {
@@ -172,7 +171,7 @@ void ViewWalk::change_notice() {
 void ViewWalk::change_remind_date() {
   if (!begin_action(4)) return;
   EventRecord& e = shown();
-  DayNumber n = change_date(e.remind_date, 18, 17, 23, [this](int c) { menu_redraw(c); });
+  DayNumber n = change_date(e.remind_date, 18, 17, 23, draw_action_menu);
   if (n != 0) {
     e.handled = 1;
     e.remind_date = n;
@@ -186,16 +185,14 @@ void ViewWalk::change_remind_date() {
 
 void ViewWalk::change_event_description() {
   if (!begin_action(5)) return;
-  if (change_description(shown().description, 18, 17, 23, [this](int c) { menu_redraw(c); }) ==
-      0)
-    redraw_ = false;
+  if (change_description(shown().description, 18, 17, 23, draw_action_menu) == 0) redraw_ = false;
   move_highlight(5, old_sel_, first_char());
 }
 
 void ViewWalk::change_reference_year() {
   if (!begin_action(6)) return;
   EventRecord& e = shown();
-  int y = change_year(e.reference_year, [this](int c) { menu_redraw(c); });
+  int y = change_year(e.reference_year, draw_action_menu);
   if (y == 0) {
     redraw_ = false;
   } else {

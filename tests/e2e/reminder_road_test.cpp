@@ -269,4 +269,51 @@ TEST(ReminderRoad, EscAtTheEnlargeNoticeLeavesTheSearch) {
   EXPECT_NE(find(stored, "Plumber"), nullptr);
 }
 
+// EUROPEAN puts the day first in today's date and in every date typed or
+// shown in numbers, from the start-up on.
+TEST(ReminderRoad, EuropeanOrderFromTheEnvironment) {
+  TmuxSession::Options options;
+  options.faketime = "2027-03-01 08:00:00";
+  options.env = {{"EUROPEAN", "1"}};
+  TmuxSession t(options);
+  DataFile file(t);
+  file.write({{"Dentist", day_of(2027y / March / 2), 3, -1}});
+  t.start({kVelmor, "-s"});
+  ASSERT_TRUE(t.wait_for_text("Dentist")) << t.dump();
+  EXPECT_NE(t.row(4).find("01/03/27"), std::string::npos) << t.dump();
+  EXPECT_EQ(t.glyph_at(68, 4) + t.glyph_at(69, 4) + t.glyph_at(70, 4), "01/");
+  t.send_text("r");
+  ASSERT_TRUE(t.wait_for_text("Enter Date:")) << t.dump();
+  EXPECT_NE(t.row(17).find("02/03/27"), std::string::npos) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("Enter date as d/m/yy or d/m")) << t.dump();
+  t.send_keys({"F1"});
+  t.send_text("9/3\r");
+  ASSERT_TRUE(t.wait_for_text("Tuesday, March 9th, 2027")) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?", 6000)) << t.dump();
+  t.send_text("o");
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+  EXPECT_EQ(file.read().at(0).remind_date, day_of(2027y / March / 9));
+}
+
+// NOCOLOR gives the monochrome screen: the highlight black on light grey,
+// no coloured border of a boot-time run, and no blue.
+TEST(ReminderRoad, NoColourFromTheEnvironment) {
+  TmuxSession::Options options;
+  options.faketime = "2027-03-01 08:00:00";
+  options.env = {{"NOCOLOR", "1"}};
+  TmuxSession t(options);
+  DataFile file(t);
+  file.write({{"Dentist", day_of(2027y / March / 2), 3, -1}});
+  t.start({kVelmor, "-s"});
+  ASSERT_TRUE(t.wait_for_text("Dentist")) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("Continue / Next")) << t.dump();
+  EXPECT_EQ(t.dos_attr_at(5, 16), 0x70) << "the highlighted item";
+  EXPECT_EQ(t.glyph_at(1, 1), " ") << "a border";
+  // The frame, the title, the details and an item.
+  for (auto [column, row] : {std::pair{2, 2}, {6, 4}, {6, 10}, {5, 18}})
+    EXPECT_NE(t.dos_attr_at(column, row) >> 4 & 7, 1) << "blue at " << column << "," << row;
+  t.send_keys({"Escape"});
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+}
+
 }  // namespace

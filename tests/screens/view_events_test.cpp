@@ -428,6 +428,24 @@ TEST_F(View, ASearchWalkShowsOnlyTheMatchingEvents) {
   EXPECT_TRUE(backend.script_done());
 }
 
+TEST_F(View, AnEmptyTextAfterANoMatchShowsEveryEvent) {
+  insert_event(event("Who? Why?", today_day + 5, 3));  // from a data file: the editor refuses "?"
+  insert_event(event("Dentist", today_day + 6, 3));
+  keys("zzz");
+  key(kEnter);
+  key(kF1);
+  key(kEnter);
+  key(' ');
+  key(' ');
+  view_events(1);
+  const std::size_t first = 6;
+  ASSERT_EQ(backend.seen.size(), first + 2);
+  EXPECT_EQ(description(first, 9), "Who? Why?");
+  EXPECT_EQ(counter(first), " 1 of 2    ");
+  EXPECT_EQ(description(first + 1, 7), "Dentist");
+  EXPECT_TRUE(backend.script_done());
+}
+
 TEST_F(View, EscInTheSearchPromptLeavesAndOneEventIsShownWithoutAsking) {
   insert_event(event("One", today_day + 5, 3));
   insert_event(event("Two", today_day + 6, 3));
