@@ -32,6 +32,7 @@ void boot_search(int mode) {
   // search changed: the file is searched again as it stands.
   for (int r = run_search(mode); r != -1; r = run_search(1)) {
     program_exit(r);
+    data_changed = 0;  // refused: a termination signal now must not store it
     dim_screen();
     if (const char* message = load_events()) fatal_error("%s", message);
   }

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   // 2-3. Ctrl-C and Ctrl-Break are keys no screen acts on; failing device
   // calls simply return their error.
   platform::ignore_interrupt_keys();
+  install_termination_store();
   // 4-7.
   detect_colours();
   if (const char* message = drive_writable(dos_program_path[0])) fatal_error("%s", message);

@@ -7,6 +7,10 @@
 // refused to store the changes of a boot-time search; otherwise never.
 int program_exit(int code);
 
+// From now on SIGHUP and SIGTERM store unsaved changes before the program
+// ends; also sets the program's handling of every other signal.
+void install_termination_store();
+
 // Esc at the enlarge notice: the user leaves the program from whatever
 // screen waits. When something changed the store dialog asks (shown once
 // the terminal has room) and the program ends whatever the answer; with

@@ -1,8 +1,13 @@
 // Load and save of the data file for the list sizes users reach: the 2,002
-// events the old format was built for, and ten times that.
+// events the old format was built for, and ten times that; and a load of a
+// file in random order against the same file in date order.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <random>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,6 +68,63 @@ void BM_Save(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The records of fill_list as a data file, in date order or shuffled.
+void write_file_in_order(int events, bool shuffled) {
+  fill_list(events);
+  std::vector<unsigned char> bytes;
+  bytes.reserve(static_cast<std::size_t>(events) * record_size + 1);
+  for (EventNode* node = list_head->next; node; node = node->next) {
+    unsigned char one[record_size];
+    encode_record(node->record, one);
+    bytes.insert(bytes.end(), one, one + record_size);
+  }
+  if (shuffled) {
+    std::vector<std::size_t> order(static_cast<std::size_t>(events));
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(12345));
+    std::vector<unsigned char> mixed;
+    mixed.reserve(bytes.size());
+    for (std::size_t i : order) {
+      mixed.insert(mixed.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i * record_size),
+                   bytes.begin() + static_cast<std::ptrdiff_t>((i + 1) * record_size));
+    }
+    bytes.swap(mixed);
+  }
+  bytes.push_back('X');
+  platform::FileHandle file = platform::create_file(data_path);
+  if (file < 0 || !platform::write_file(file, bytes.data(), bytes.size())) std::abort();
+  platform::close_file(file);
+}
+
+double timed_load() {
+  auto start = std::chrono::steady_clock::now();
+  if (load_events() != nullptr) std::abort();
+  benchmark::DoNotOptimize(event_count);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration loads the file in date order (the baseline) and the same
+// events shuffled; the counter random/ordered is their ratio of times.
+void BM_LoadRandomOrder(benchmark::State& state) {
+  use_drive();
+  const int events = static_cast<int>(state.range(0));
+  if (!platform::is_directory(data_dir) && !platform::make_directory(data_dir)) std::abort();
+  double ordered = 0, random = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    write_file_in_order(events, false);
+    state.ResumeTiming();
+    ordered += timed_load();
+    state.PauseTiming();
+    write_file_in_order(events, true);
+    state.ResumeTiming();
+    random += timed_load();
+  }
+  state.counters["ordered_ms"] = 1000 * ordered / static_cast<double>(state.iterations());
+  state.counters["random_ms"] = 1000 * random / static_cast<double>(state.iterations());
+  state.counters["random/ordered"] = random / ordered;
+}
+
 // The worst case of the add screen: a new event filed behind every other.
 void BM_InsertAtTheEnd(benchmark::State& state) {
   use_drive();
@@ -81,5 +143,6 @@ void BM_InsertAtTheEnd(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Load)->Arg(2002)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRandomOrder)->Arg(2002)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(2002)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertAtTheEnd)->Arg(2002)->Arg(20000)->Unit(benchmark::kMicrosecond);

@@ -94,31 +94,43 @@ class TerminalConsole : public ConsoleBackend {
     render();
   }
 
+  // Every wait ends the program when SIGHUP or SIGTERM asked for it (the
+  // hook stores what is unsaved first); a pump returns at such a signal.
   bool key_ready() override {
+    terminal_session::honour_termination();
     if (finished_ || !start()) return false;
     pump(0);
+    terminal_session::honour_termination();
     return !bytes_.empty();
   }
 
   int read_key_byte() override {
     require_screen();
     if (finished_) return 27;
-    while (bytes_.empty()) pump(-1);
+    for (;;) {
+      terminal_session::honour_termination();
+      if (!bytes_.empty()) break;
+      pump(-1);
+    }
     int byte = bytes_.front();
     bytes_.pop_front();
     return byte;
   }
 
   void pause_ms(int ms) override {
-    if (!started_) {
-      ::poll(nullptr, 0, std::max(ms, 0));
-      return;
-    }
-    // Input is read meanwhile, so the pointer follows the mouse and a
-    // resize repaints even during long pauses.
     std::int64_t until = monotonic_ms() + std::max(ms, 0);
-    for (std::int64_t now = monotonic_ms(); now < until; now = monotonic_ms())
-      pump(static_cast<int>(until - now));
+    for (std::int64_t now = monotonic_ms();; now = monotonic_ms()) {
+      terminal_session::honour_termination();
+      if (now >= until) break;
+      int left = static_cast<int>(until - now);
+      if (!started_) {
+        ::poll(nullptr, 0, left);  // a signal cuts it short
+        continue;
+      }
+      // Input is read meanwhile, so the pointer follows the mouse and a
+      // resize repaints even during long pauses.
+      pump(left);
+    }
   }
 
   void speaker_on(int) override {
@@ -211,8 +223,9 @@ class TerminalConsole : public ConsoleBackend {
       if (n > 0) {
         decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonic_ms(), input);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        // The terminal is gone: end as a hang-up would.
-        ::raise(SIGHUP);
+        // The terminal is gone: end as a hang-up would (once: the reads
+        // keep failing until the wait ends the program).
+        if (terminal_session::termination_requested() == 0) ::raise(SIGHUP);
       }
     }
     handle_events();

@@ -24,10 +24,21 @@ termios saved_modes;
 termios raw_modes;
 volatile sig_atomic_t session_active = 0;
 volatile sig_atomic_t pending_events = 0;
+volatile sig_atomic_t hook_installed = 0;
+volatile sig_atomic_t end_requested = 0;  // SIGHUP or SIGTERM waiting for the hook
+TerminationHook termination_hook = nullptr;
+bool termination_running = false;
 int wake_pipe[2] = {-1, -1};
 bool handlers_installed = false;
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every signal whose default action ends the process, besides SIGINT and
+// SIGQUIT (ignored: Ctrl-C and Ctrl-\ are keys), SIGPIPE and SIGXFSZ (made
+// write errors) and SIGKILL (no handler can see it); the real-time signals
+// are added at run time.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP,    SIGSEGV, SIGABRT, SIGBUS,    SIGFPE,
+                               SIGILL,  SIGTRAP,   SIGSYS,  SIGUSR1, SIGUSR2,   SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGSTKFLT, SIGPWR};
+sigset_t end_signals;  // kEndSignals and the real-time signals, for restore()
 
 void write_fully(const char* data, std::size_t length) {
   while (length > 0) {
@@ -45,12 +56,34 @@ void wake() {
   (void)ignored;
 }
 
+void set_default(int sig) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(sig, &action, nullptr);
+}
+
 void on_end_signal(int sig) {
+  if ((sig == SIGHUP || sig == SIGTERM) && hook_installed) {
+    // Stored and ended by the next wait, in normal context. A hang-up
+    // often comes twice (the terminal, then the shell): a later one must
+    // not cut the save short.
+    if (!end_requested) end_requested = sig;
+    int saved_errno = errno;
+    wake();
+    errno = saved_errno;
+    return;
+  }
+  set_default(sig);
   restore();
-  // SA_RESETHAND made the action the default again: the signal ends the
-  // program as it would have without us, now with a sane terminal.
+  // Blocked while the handler runs, the signal is delivered on return with
+  // its default action: it ends the program as it would have without us,
+  // now with a sane terminal.
   ::raise(sig);
 }
+
+void on_write_signal(int) {}
 
 void on_stop(int) {
   int saved_errno = errno;
@@ -100,16 +133,31 @@ void install(int sig, void (*handler)(int), int flags) {
   ::sigaction(sig, &action, nullptr);
 }
 
+}  // namespace
+
 void install_handlers() {
   if (handlers_installed) return;
   handlers_installed = true;
   if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-  for (int sig : kEndSignals) install(sig, on_end_signal, SA_RESETHAND);
+  sigemptyset(&end_signals);
+  for (int sig : kEndSignals) sigaddset(&end_signals, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&end_signals, sig);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigismember(&end_signals, sig) != 1) continue;
+    // One the program was started ignoring (nohup's SIGHUP) stays ignored.
+    struct sigaction before;
+    if (::sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    install(sig, on_end_signal, 0);
+  }
+  install(SIGPIPE, on_write_signal, SA_RESTART);
+  install(SIGXFSZ, on_write_signal, SA_RESTART);
   install(SIGTSTP, on_stop, SA_RESTART);
   install(SIGCONT, on_continue, SA_RESTART);
   install(SIGWINCH, on_resize, SA_RESTART);
   std::atexit(restore);
 }
+
+namespace {
 
 void copy_sequence(const std::string& from, char* to, std::size_t& length) {
   length = from.size() < kMaxSequence ? from.size() : kMaxSequence;
@@ -154,9 +202,7 @@ void restore() {
   int saved_errno = errno;
   // Blocked so that an end signal cannot cut the sequence in half; the
   // handler's own restore then finds the session closed.
-  sigset_t block, old;
-  sigemptyset(&block);
-  for (int sig : kEndSignals) sigaddset(&block, sig);
+  sigset_t block = end_signals, old;
   sigaddset(&block, SIGCONT);
   sigaddset(&block, SIGTSTP);
   ::sigprocmask(SIG_BLOCK, &block, &old);
@@ -181,5 +227,29 @@ int take_events() {
 }
 
 int wakeup_fd() { return wake_pipe[0]; }
+
+void set_termination_hook(TerminationHook hook) {
+  install_handlers();
+  termination_hook = hook;
+  hook_installed = hook ? 1 : 0;
+}
+
+int termination_requested() { return end_requested; }
+
+void honour_termination() {
+  int sig = end_requested;
+  if (sig == 0 || termination_running) return;
+  termination_running = true;
+  if (termination_hook) termination_hook(sig);
+  // A terminal that hung up takes the bytes nowhere; writes fail at once.
+  restore();
+  set_default(sig);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  ::raise(sig);
+  ::_exit(128 + sig);
+}
 
 }  // namespace platform::terminal_session

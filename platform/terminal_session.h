@@ -1,11 +1,32 @@
 #pragma once
 // The terminal as a resource: raw mode, the full-screen sequences, and the
-// one restore routine that every end runs (normal end, fatal error,
-// SIGTERM, SIGHUP, crash signals). State lives here, not in the backend,
-// because the signal handlers must reach it.
+// one restore routine that every end runs (normal end, fatal error, and
+// every signal whose default ends the process). State lives here, not in
+// the backend, because the signal handlers must reach it.
 #include <string>
 
 namespace platform::terminal_session {
+
+// Sets the program's signal handling; start() does it too, the program
+// calls it before its first file is written. Every signal whose default
+// ends the process restores the terminal first. SIGPIPE and SIGXFSZ end
+// nothing: the write that raised them fails with EPIPE or EFBIG and its
+// caller reports that (a handler that does nothing rather than an ignore,
+// so a command the program starts gets the default back). Idempotent.
+void install_handlers();
+
+// Run in normal context when SIGHUP or SIGTERM asked the program to end:
+// the program stores what is unsaved there. Without a hook those signals
+// end the program at once from the handler, the terminal restored.
+using TerminationHook = void (*)(int sig);
+void set_termination_hook(TerminationHook hook);
+
+// Called by every wait for input or time: when SIGHUP or SIGTERM arrived,
+// runs the hook, restores the terminal as far as it is still there and ends
+// the program by that signal. Returns at once when none arrived.
+void honour_termination();
+// The signal that asked the program to end, 0 none.
+int termination_requested();
 
 // Events flagged by signal handlers since the last take_events().
 constexpr int kResized = 1;  // SIGWINCH

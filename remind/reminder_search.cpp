@@ -183,7 +183,7 @@ void Search::draw_details() {
     const bool marker = *p == 16 || *p == 17;
     if (markers) color_foreground(marker ? 12 : 15);
     const char one[2] = {*p, 0};
-    con.write_string(one);
+    con.write_glyphs(one);
   }
   color_foreground(15);
   con.clear_eol();

@@ -63,7 +63,7 @@ struct Edit {
   // Writes the field from cell p to its end.
   void rewrite_from(int p) const {
     console().move_cursor(column + p, row);
-    console().write_string(field + p);
+    console().write_glyphs(field + p);
   }
 
   // Where the kind's prompt leaves its last error message.
@@ -247,7 +247,7 @@ void show_field(char* field, int width, int column, int row) {
   for (int i = length; i < width; ++i) field[i] = ' ';
   field[width] = '\0';
   console().move_cursor(column, row);
-  console().write_string(field);
+  console().write_glyphs(field);
 }
 
 void restore_field(char* field, const char* previous, int cursor_home, int width, int column,

@@ -187,7 +187,7 @@ int prompt_description(char* text, int label_row, int help_row) {
   }
   color_foreground(kYellow);
   clear_from(6, label_row + 2);
-  console().write_string(text);
+  console().write_glyphs(text);
   color_foreground(kLightGrey);
   return 1;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "store/event_batch.h"
 #include "store/event_list.h"
 
 char data_dir[path_size] = "";
@@ -145,7 +146,8 @@ const char* load_events() {
   }
   std::vector<unsigned char> chunk(records_per_chunk * record_size);
   std::int64_t left = length / static_cast<std::int64_t>(record_size);
-  EventNode* start = list_head;
+  // Filed at the end in one sort: a file in any order loads in n log n.
+  EventBatch batch;
   while (left > 0) {
     std::size_t want = left < static_cast<std::int64_t>(records_per_chunk)
                            ? static_cast<std::size_t>(left)
@@ -153,7 +155,6 @@ const char* load_events() {
     long got = platform::read_file(file, chunk.data(), want * record_size);
     if (got < 0) {
       platform::close_file(file);
-      empty_event_list();
       return open_message;
     }
     std::size_t records = static_cast<std::size_t>(got) / record_size;
@@ -162,12 +163,13 @@ const char* load_events() {
       record.remind_date = stored_date(record.remind_date);
       record.notify_date = stored_date(record.notify_date);
       record.handled = 0;
-      insert_event_from(start, record);
+      batch.add(record);
     }
     if (records < want) break;  // the file became shorter while being read
     left -= static_cast<std::int64_t>(records);
   }
   platform::close_file(file);
+  batch.file_into_list();
   data_changed = 0;
   return nullptr;
 }

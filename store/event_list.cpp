@@ -35,12 +35,12 @@ std::uint32_t get32(const unsigned char* at) {
   return value;
 }
 
+}  // namespace
+
 bool same_event(const EventRecord& a, const EventRecord& b) {
   return a.remind_date == b.remind_date && a.advance_days == b.advance_days &&
          a.reference_year == b.reference_year && std::strcmp(a.description, b.description) == 0;
 }
-
-}  // namespace
 
 void encode_record(const EventRecord& record, unsigned char bytes[record_size]) {
   std::memcpy(bytes, record.description, description_size);

@@ -46,6 +46,10 @@ void create_list_head();
 // reference_year and remind_date stands in the list already.
 int insert_event(const EventRecord& record);
 
+// The duplicate rule of insert_event: equal in description, advance_days,
+// reference_year and remind_date.
+bool same_event(const EventRecord& a, const EventRecord& b);
+
 // insert_event for many records in a row (a load): start is null, list_head
 // or a node of the list left by the previous call; it moves on to the last
 // node earlier than the record, so records in date order are filed in

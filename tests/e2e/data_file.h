@@ -1,6 +1,7 @@
 #pragma once
 // The data file of an end-to-end session's HOME, written and read through
-// the store itself, and the dates the tests compute their events from.
+// the store itself, the dates the tests compute their events from, and the
+// check that a program handed the terminal back in order.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -96,6 +97,11 @@ inline const EventRecord* find(const std::vector<EventRecord>& events, const cha
   for (const EventRecord& e : events)
     if (std::strstr(e.description, text)) return &e;
   return nullptr;
+}
+
+inline void expect_terminal_restored(TmuxSession& t) {
+  EXPECT_EQ(t.stty_after(), t.stty_before());
+  EXPECT_EQ(t.terminal_flags(), "0 1 0");  // main screen, cursor shown, no mouse reports
 }
 
 }  // namespace e2e

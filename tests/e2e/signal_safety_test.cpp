@@ -1,0 +1,161 @@
+// Signals while the search waits: every one that ends the program hands the
+// terminal back; SIGHUP and SIGTERM store what was changed first; SIGPIPE
+// and SIGXFSZ end nothing. Data in a description never drives the terminal.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/data_file.h"
+#include "tests/e2e/tmux_harness.h"
+
+namespace {
+
+using e2e::DataFile;
+using e2e::TmuxSession;
+using e2e::day_of;
+using e2e::expect_terminal_restored;
+using e2e::find;
+using namespace std::chrono;
+
+const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
+const DayNumber kToday = day_of(2027y / March / 1);
+
+TmuxSession::Options on_today() {
+  TmuxSession::Options options;
+  options.faketime = "2027-03-01 08:00:00";
+  return options;
+}
+
+// velmor -s showing the first of two due events.
+void start_search(TmuxSession& t, DataFile& file) {
+  file.write({{"Mom's Birthday", kToday, 0, 1950}, {"Dentist", kToday + 2, 5, -1}});
+  t.start({kVelmor, "-s"});
+  ASSERT_TRUE(t.wait_for_text(" 1 of 2")) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("Mom's Birthday")) << t.dump();
+}
+
+// Ended, or a zombie nobody reaps once its shell went with the terminal.
+bool process_gone(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z';
+}
+
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, WhileTheSearchWaitsHandsTheTerminalBack) {
+  TmuxSession t(on_today());
+  DataFile file(t);
+  start_search(t, file);
+  ASSERT_EQ(t.terminal_flags(), "1 0 1");
+  t.signal(GetParam());
+  EXPECT_EQ(t.wait_for_exit(), 128 + GetParam()) << strsignal(GetParam());
+  expect_terminal_restored(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, EndingSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                           SIGPROF, SIGXCPU, SIGSYS, SIGTRAP, SIGILL, SIGIO,
+                                           SIGPWR, SIGRTMIN, SIGRTMAX),
+                         [](const auto& p) { return "signal_" + std::to_string(p.param); });
+
+// The failing write reports itself; the signal alone ends nothing.
+TEST(SignalSafety, PipeAndFileSizeSignalsEndNothing) {
+  TmuxSession t(on_today());
+  DataFile file(t);
+  start_search(t, file);
+  t.signal(SIGPIPE);
+  t.signal(SIGXFSZ);
+  EXPECT_FALSE(t.wait_for_exit(200)) << "the program ended";
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2")) << t.dump();
+  t.send_keys({"Escape"});
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+  expect_terminal_restored(t);
+}
+
+// A change made in the search, then the terminal closed or a shutdown: the
+// change is stored, the previous file kept as the backup.
+class StoringSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(StoringSignal, StoresTheChangesBeforeTheEnd) {
+  TmuxSession t(on_today());
+  DataFile file(t);
+  start_search(t, file);
+  const std::string old_bytes = DataFile::bytes(file.path());
+  t.send_text("y");  // remind again next year
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2", 6000)) << t.dump();
+  t.signal(GetParam());
+  EXPECT_EQ(t.wait_for_exit(), 128 + GetParam()) << t.dump();
+  expect_terminal_restored(t);
+  std::vector<EventRecord> stored = file.read();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(find(stored, "Mom's")->remind_date, day_of(2028y / March / 1));
+  EXPECT_EQ(DataFile::bytes(file.backup()), old_bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpAndShutdown, StoringSignal, ::testing::Values(SIGHUP, SIGTERM),
+                         [](const auto& p) { return p.param == SIGHUP ? "SIGHUP" : "SIGTERM"; });
+
+TEST(SignalSafety, NothingChangedLeavesTheFileAlone) {
+  TmuxSession t(on_today());
+  DataFile file(t);
+  start_search(t, file);
+  const std::string old_bytes = DataFile::bytes(file.path());
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.wait_for_exit(), 128 + SIGTERM);
+  EXPECT_EQ(DataFile::bytes(file.path()), old_bytes);
+  EXPECT_FALSE(e2e::fs::exists(file.backup()));
+}
+
+// The terminal itself goes away: reads fail, writes go nowhere, and the
+// program still stores the change and ends instead of spinning.
+TEST(SignalSafety, AClosedTerminalStillGetsTheChangesStored) {
+  TmuxSession t(on_today());
+  DataFile file(t);
+  start_search(t, file);
+  t.send_text("y");
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2", 6000)) << t.dump();
+  const int pid = t.pid();
+  t.tmux({"kill-server"});
+  const auto deadline = steady_clock::now() + seconds(5);
+  while (!process_gone(pid) && steady_clock::now() < deadline) {
+    t.wait_for_exit(10);
+  }
+  ASSERT_TRUE(process_gone(pid)) << "the program did not end";
+  std::vector<EventRecord> stored = file.read();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(find(stored, "Mom's")->remind_date, day_of(2028y / March / 1));
+}
+
+// Control bytes in a description show as their glyphs on the one row.
+TEST(SignalSafety, ControlBytesOfADescriptionShowAsGlyphs) {
+  TmuxSession t(on_today());
+  DataFile file(t);
+  file.write({{"Bad\n\r\a\bdata", kToday, 0, -1}});
+  const std::vector<std::string> frame_rows = [&] {
+    TmuxSession clean(on_today());
+    DataFile plain(clean);
+    plain.write({{"Bad    data", kToday, 0, -1}});
+    clean.start({kVelmor, "-s"});
+    EXPECT_TRUE(clean.wait_for_text("Bad    data")) << clean.dump();
+    return clean.lines();
+  }();
+  t.start({kVelmor, "-s"});
+  ASSERT_TRUE(t.wait_for_text("Bad◙♪•◘data")) << t.dump();
+  std::vector<std::string> rows = t.lines();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].find("data") != std::string::npos) continue;
+    EXPECT_EQ(rows[i], frame_rows[i]) << "row " << i + 1 << t.dump();
+  }
+  t.send_keys({"Escape"});
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+}
+
+}  // namespace

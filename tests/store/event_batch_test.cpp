@@ -1,0 +1,143 @@
+// A load files its records in one sort: the result must be exactly what
+// insert_event for each record in file order gives, equal keys and
+// duplicates included.
+#include <random>
+
+#include "store/event_batch.h"
+#include "store_fixture.h"
+
+namespace {
+
+class EventBatchTest : public StoreTest {
+ protected:
+  // The list as the file's order would give it, by the plain rules: a record
+  // equal to one already filed is dropped, any other goes before the first
+  // with a later date or with the same date and no more notice.
+  static std::vector<std::string> reference(const std::vector<EventRecord>& records) {
+    std::vector<EventRecord> list;
+    for (const EventRecord& r : records) {
+      bool duplicate = false;
+      for (const EventRecord& e : list) {
+        duplicate = duplicate || (e.remind_date == r.remind_date && e.advance_days == r.advance_days &&
+                                  e.reference_year == r.reference_year &&
+                                  std::strcmp(e.description, r.description) == 0);
+      }
+      if (duplicate) continue;
+      std::size_t at = 0;
+      while (at < list.size() && !(list[at].remind_date > r.remind_date ||
+                                   (list[at].remind_date == r.remind_date &&
+                                    list[at].advance_days <= r.advance_days))) {
+        ++at;
+      }
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), r);
+    }
+    std::vector<std::string> out;
+    for (const EventRecord& e : list) out.push_back(entry(e));
+    return out;
+  }
+
+  // Every field a load keeps, so that the first of two duplicates is told
+  // from the second.
+  static std::string entry(const EventRecord& e) {
+    return std::string(e.description) + "@" + std::to_string(e.remind_date) + "/" +
+           std::to_string(e.advance_days) + "/" + std::to_string(e.reference_year) + "/" +
+           std::to_string(e.notify_date) + "/" + std::to_string(e.reserved);
+  }
+
+  static std::vector<std::string> full_listing() {
+    std::vector<std::string> out;
+    for (EventNode* node = list_head->next; node; node = node->next) out.push_back(entry(node->record));
+    return out;
+  }
+
+  // The records through the data file and load_events.
+  std::vector<std::string> loaded(const std::vector<EventRecord>& records) {
+    std::vector<unsigned char> bytes;
+    for (const EventRecord& record : records) {
+      unsigned char one[record_size];
+      encode_record(record, one);
+      bytes.insert(bytes.end(), one, one + record_size);
+    }
+    if (!records.empty()) bytes.push_back('X');
+    write_host("bin/velmor.dat", bytes);
+    const char* message = load_events();
+    EXPECT_EQ(message, nullptr) << message;
+    EXPECT_EQ(event_count, static_cast<std::int32_t>(listing().size()));
+    return full_listing();
+  }
+
+  static std::vector<std::string> one_by_one(const std::vector<EventRecord>& records) {
+    empty_event_list();
+    for (const EventRecord& record : records) insert_event(record);
+    return full_listing();
+  }
+
+  static EventRecord with_notify(EventRecord record, DayNumber notify) {
+    record.notify_date = notify;
+    return record;
+  }
+};
+
+TEST_F(EventBatchTest, LoadGivesTheListOfOneByOneInsertion) {
+  struct Case {
+    const char* name;
+    std::vector<EventRecord> file;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}},
+      {"reverse date order", {event("c", 300, 0), event("b", 200, 0), event("a", 100, 0)}},
+      {"equal keys: the later record first",
+       {event("first", 100, 5), event("second", 100, 5), event("third", 100, 5)}},
+      {"same date: more notice first", {event("two", 100, 2), event("nine", 100, 9), event("none", 100, 0)}},
+      {"negative notice from a damaged file", {event("minus", 100, -3), event("plus", 100, 3)}},
+      {"duplicates apart in the file, the first stays",
+       {with_notify(event("dup", 100, 5, 1990), 1), event("other", 100, 5),
+        with_notify(event("dup", 100, 5, 1990), 2), with_notify(event("dup", 100, 5, 1990), 3)}},
+      {"near duplicates stay", {event("a", 100, 5, 1990), event("a", 100, 5, 1991), event("a", 100, 4, 1990),
+                                event("a", 101, 5, 1990), event("A", 100, 5, 1990)}},
+      {"mixed", {event("x", 50, 1), event("y", 10, 1), event("x", 50, 1), event("z", 50, 2),
+                 event("w", 10, 1), event("y", 10, 1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> expected = reference(c.file);
+    EXPECT_EQ(one_by_one(c.file), expected);
+    EXPECT_EQ(loaded(c.file), expected);
+  }
+}
+
+// Random files over small domains, so that equal dates, equal keys and
+// duplicates are frequent.
+TEST_F(EventBatchTest, RandomFilesLoadAsOneByOneInsertionWouldFileThem) {
+  std::mt19937 random(20261222);
+  const char* const texts[] = {"a", "b", "c", "Birthday"};
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<EventRecord> file;
+    const int size = static_cast<int>(random() % 40);
+    for (int i = 0; i < size; ++i) {
+      EventRecord record = event(texts[random() % 4], static_cast<std::int32_t>(100 + random() % 6),
+                                 static_cast<std::int16_t>(random() % 4),
+                                 static_cast<std::int16_t>(random() % 3 == 0 ? -1 : 1990 + random() % 2));
+      record.notify_date = static_cast<DayNumber>(i);  // tells copies apart
+      file.push_back(record);
+    }
+    const std::vector<std::string> expected = reference(file);
+    ASSERT_EQ(loaded(file), expected);
+  }
+}
+
+TEST_F(EventBatchTest, BatchIntoAListThatHoldsEventsInsertsEachInTurn) {
+  insert_event(event("kept", 100, 5));
+  std::vector<EventRecord> file = {event("new", 100, 5), event("kept", 100, 5), event("early", 50, 0)};
+  EventBatch batch;
+  for (const EventRecord& record : file) batch.add(record);
+  EXPECT_EQ(batch.file_into_list(), 2u);
+  EXPECT_EQ(batch.size(), 0u);
+  std::vector<EventRecord> all = {event("kept", 100, 5)};
+  all.insert(all.end(), file.begin(), file.end());
+  EXPECT_EQ(full_listing(), reference(all));
+  EXPECT_EQ(event_count, 3);
+}
+
+}  // namespace
