@@ -25,6 +25,12 @@ bool on_row(TmuxSession& t, int row, const std::string& text) {
   });
 }
 
+// The item of the left column at row is highlighted (black on cyan).
+bool highlighted(TmuxSession& t, int row, int timeout_ms = 5000) {
+  return t.wait_for_screen(
+      [&](const std::vector<std::string>&) { return t.dos_attr_at(8, row) == 0x30; }, timeout_ms);
+}
+
 // The counter and the description of the event shown.
 void expect_shown(TmuxSession& t, const std::string& counter, const std::string& description) {
   ASSERT_TRUE(on_row(t, 4, counter)) << t.dump();
@@ -76,11 +82,16 @@ TEST(ViewRoad, SearchChangeDeleteAndAHolidayThenStore) {
   EXPECT_EQ(t.dos_attr_at(6, 14), 0x1C);  // due: the markers light red
   EXPECT_EQ(t.dos_attr_at(10, 14), 0x1F);
   EXPECT_EQ(t.dos_attr_at(45, 18), 0x10);  // item 4 disabled
-  t.send_text("4");                        // refused
-  t.send_keys({"End"});                    // item 3 for a holiday event
-  ASSERT_TRUE(t.wait_for_screen([&](const std::vector<std::string>&) {
-    return t.dos_attr_at(8, 22) == 0x30;
-  })) << t.dump();
+  t.send_keys({"End"});  // item 3 for a holiday event
+  ASSERT_TRUE(highlighted(t, 22)) << t.dump();
+  t.send_text("4");  // refused: only a beep, which the terminal does not show
+  // Keys typed ahead of a read are discarded: Home until it took effect.
+  bool home = false;
+  for (int i = 0; i < 20 && !home; ++i) {
+    t.send_keys({"Home"});
+    home = highlighted(t, 18, 250);
+  }
+  ASSERT_TRUE(home) << t.dump();
   EXPECT_EQ(t.row(18).find("Enter Date:"), std::string::npos) << t.dump();
   t.click(35, 24);  // the Esc label
   ASSERT_TRUE(t.wait_for_text("2.  Add New Event.")) << t.dump();
