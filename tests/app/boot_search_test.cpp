@@ -38,15 +38,18 @@ class StepConsole : public platform::MemoryConsole {
   using MemoryConsole::MemoryConsole;
   void present(const platform::ScreenCell* cells, const platform::CursorState& cursor) override {
     const char* step = step_of(cells);
-    if (step && steps_.rfind(step) + std::string(step).size() != steps_.size())
-      steps_ += std::string(" ") + step;
+    if (step && step != last_) steps_ += std::string(" ") + step;
+    if (step) last_ = step;
     MemoryConsole::present(cells, cursor);
   }
   void finish(const platform::ScreenCell* cells) override {
     std::fprintf(stderr, "steps:%s.\n", steps_.c_str());
     MemoryConsole::finish(cells);
   }
-  void forget_steps() { steps_.clear(); }
+  void forget_steps() {
+    steps_.clear();
+    last_ = nullptr;
+  }
 
  private:
   static const char* step_of(const platform::ScreenCell* cells) {
@@ -68,6 +71,7 @@ class StepConsole : public platform::MemoryConsole {
     return nullptr;
   }
   std::string steps_;
+  const char* last_ = nullptr;
 };
 
 struct BootSearch : ::testing::Test {
