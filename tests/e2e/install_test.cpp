@@ -3,6 +3,7 @@
 // refusals, missing sources, a re-copy refused, the monochrome answer, and
 // the reminder at the next login.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -183,6 +184,19 @@ TEST_F(InstallE2E, NoAtTheFirstQuestionChangesNothing) {
     EXPECT_EQ(t.terminal_flags(), "0 1 0");
     EXPECT_EQ(files_under(t.home()), before);
   }
+}
+
+TEST_F(InstallE2E, SigtermAtAQuestionGivesTheTerminalBack) {
+  TmuxSession t(options());
+  write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
+  auto before = files_under(t.home());
+  start(t);
+  at_first_question(t);
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.wait_for_exit(), 128 + SIGTERM) << t.dump();
+  EXPECT_EQ(t.terminal_flags(), "0 1 0");
+  EXPECT_EQ(t.stty_after(), t.stty_before());
+  EXPECT_EQ(files_under(t.home()), before);
 }
 
 TEST_F(InstallE2E, TwoMissingSourceFiles) {

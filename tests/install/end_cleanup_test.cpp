@@ -1,4 +1,5 @@
-// The temporary file goes at every end: exit and the end signals, after
+// The temporary file goes at every end: exit and the end signals (a crash
+// signal stands for all: SIGABRT, which the sanitizers leave alone), after
 // which the signal still ends the program as it would have.
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,7 +21,7 @@ TEST_F(EndCleanupTest, RemovedOnExitAndOnEachEndSignal) {
     bool forget;
   };
   const Case cases[] = {{"exit", 0, false},       {"SIGTERM", SIGTERM, false},
-                        {"SIGHUP", SIGHUP, false}, {"SIGSEGV", SIGSEGV, false},
+                        {"SIGHUP", SIGHUP, false}, {"SIGABRT", SIGABRT, false},
                         {"forgotten", 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

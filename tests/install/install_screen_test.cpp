@@ -1,0 +1,77 @@
+// The installer's drawing on the memory console: its colour wrapper, the
+// main screen, the clock warning, the error list and the monochrome turn.
+#include <string>
+
+#include "install/install_run.h"
+#include "install/install_screen.h"
+#include "tests/screen/toolkit_fixture.h"
+
+namespace {
+
+class InstallScreenTest : public ToolkitFixture {
+ protected:
+  void SetUp() override {
+    ToolkitFixture::SetUp();
+    install::install_state() = {};
+  }
+  install::InstallState& state() { return install::install_state(); }
+};
+
+TEST_F(InstallScreenTest, ColourWrapperActsOnAnyDisplayButMonochrome) {
+  struct Case {
+    std::int16_t display;
+    std::uint8_t attribute;
+  };
+  for (const Case& c : {Case{1, 0x0E}, Case{-1, 0x0E}, Case{0, 0x07}}) {
+    SCOPED_TRACE(c.display);
+    state().color_display = c.display;
+    con.set_attribute(0x07);
+    install::write_at(5, 2, 14, "Y");
+    EXPECT_EQ(con.attr_at(5, 2), c.attribute);
+  }
+}
+
+TEST_F(InstallScreenTest, MainScreenFrameTitleAndWindow) {
+  install::main_screen();
+  EXPECT_EQ(cells(1, 1, 2), "╔═");
+  EXPECT_EQ(cells(80, 25, 1), "╝");
+  EXPECT_EQ(cells(1, 5, 2), "╠═");
+  EXPECT_EQ(con.attr_at(1, 1), 0x02);
+  EXPECT_EQ(text(26, 3, 27), "VELMOR INSTALLATION UTILITY");
+  EXPECT_EQ(con.attr_at(26, 3), 0x0E);
+  EXPECT_TRUE(state().main_screen_open);
+  // Clearing to the end of a row leaves the right frame line.
+  install::clear_row(9);
+  EXPECT_EQ(cells(80, 9, 1), "║");
+}
+
+TEST_F(InstallScreenTest, ClockWarningShowsMonthDayYear) {
+  state().today_month = 3;
+  state().today_day = 7;
+  state().today_year = 2027;
+  install::show_clock_warning();
+  EXPECT_EQ(text(15, 12, 51), "Your computer clock shows the date to be 03/07/2027");
+  EXPECT_EQ(con.attr_at(15, 12), 0x0C);
+  EXPECT_EQ(text(11, 13, 18), "If this is incorre");
+  EXPECT_EQ(text(8, 14, 15), "You can change ");
+}
+
+TEST_F(InstallScreenTest, MonoScreenTurnsEveryCellToTheStartupAttribute) {
+  scribble();
+  state().startup_attribute = 0x07;
+  install::mono_screen();
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) ASSERT_EQ(con.attr_at(column, row), 0x07);
+  EXPECT_EQ(con.char_at(1, 1), 'A' + 2);  // the characters stay
+}
+
+TEST_F(InstallScreenTest, ErrorListStartsOnAClearScreenWithTheCursorBack) {
+  scribble();
+  cursor_style(0);
+  install::open_error_list();
+  EXPECT_EQ(con.row_text(1), std::string(80, ' '));
+  EXPECT_EQ(con.cursor_y_absolute(), 2);
+  EXPECT_EQ(con.cursor_start() & 0x20, 0);  // shown
+}
+
+}  // namespace
