@@ -37,6 +37,11 @@ bool contains_ci(const char* text, const char* word) {
   return lower.find(word) != std::string::npos;
 }
 
+// Anything but the blank screen the program starts with.
+bool drawn(const ScreenCell* cells) {
+  return std::any_of(cells, cells + kCells, [](const ScreenCell& c) { return !(c == ScreenCell{}); });
+}
+
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1003l\x1b[?1006l\x1b[?1000l";
 
@@ -61,10 +66,9 @@ class TerminalConsole : public ConsoleBackend {
         // A terminal that cannot address its cursor (dumb) shows no screen:
         // the program takes the plain-text road as without a terminal.
         tty_(caps_.screen && terminal_available()),
-        style_{locale_is_utf8(), caps_.colour, caps_.linux_console, caps_.cursor_visibility,
+        style_{true, caps_.colour, caps_.linux_console, caps_.cursor_visibility,
                caps_.cursor_shape},
         renderer_(style_),
-        decoder_(style_.utf8),
         mouse_(tty_ && caps_.mouse ? 3 : 0),
         video_mode_(video_mode_of(caps_)) {}
 
@@ -79,9 +83,7 @@ class TerminalConsole : public ConsoleBackend {
       // Lazy: a blank screen is what the terminal would show anyway, and a
       // report is written at the end as ordinary lines.
       if (report_only_) return;
-      bool drawn = std::any_of(cells, cells + kCells,
-                               [](const ScreenCell& c) { return !(c == ScreenCell{}); });
-      if (!drawn || !start()) return;
+      if (!drawn(cells) || !start()) return;
     }
     handle_events();
     render();
@@ -152,14 +154,28 @@ class TerminalConsole : public ConsoleBackend {
       terminal_session::drain_input(20);
       terminal_session::restore();
     }
+    if (!drawn(cells)) return;  // nothing to report
+    settle_charset();
     write_all(STDOUT_FILENO, screen_report(cells, style_, tty_));
   }
 
  private:
+  // The locale is asked only when glyphs are first shown or typed: loading
+  // it is the dearest part of a start that shows nothing (-o on a day
+  // already searched).
+  void settle_charset() {
+    if (charset_known_) return;
+    charset_known_ = true;
+    style_.utf8 = locale_is_utf8();
+    renderer_ = TerminalRenderer(style_);
+    decoder_ = KeyDecoder(style_.utf8);
+  }
+
   // Takes the terminal over at the first need; false without one.
   bool start() {
     if (started_) return true;
     if (finished_ || !tty_) return false;
+    settle_charset();
     // Each sequence only where the terminal has it; a plain VT100 gets
     // cursor addressing, SGR and no line wrap at the last column.
     std::string enter, leave;
@@ -292,6 +308,7 @@ class TerminalConsole : public ConsoleBackend {
   KeyDecoder decoder_;
   MouseDriver mouse_;
   int video_mode_;
+  bool charset_known_ = false;
   bool started_ = false;
   bool finished_ = false;
   bool report_only_ = false;

@@ -4,6 +4,7 @@
 // start that finds the list as it was left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -61,16 +62,30 @@ void wait_for_menu(TmuxSession& t, const std::string& view_item) {
   ASSERT_TRUE(t.wait_for_text(view_item)) << t.dump();
 }
 
-TEST(MenuRoad, AddTwoEventsQuitStoringAndFindTheListAsLeft) {
-  TmuxSession t(on_date());
+// The printout's target: a file in a directory of the test's own.
+std::string printer_file() {
+  char pattern[] = "/tmp/velmor-menu-printer-XXXXXX";
+  if (!mkdtemp(pattern)) return "/nonexistent/printout";
+  return std::string(pattern) + "/printout";
+}
+
+std::string file_bytes(const std::string& path) { return DataFile::bytes(path); }
+
+TEST(MenuRoad, AddViewChangeSearchDeletePrintStoreAndFindTheListAsLeft) {
+  TmuxSession::Options options = on_date();
+  const std::string printout = printer_file();
+  options.env = {{"VELMOR_PRINTER", printout}};
+  TmuxSession t(options);
   t.start({kVelmor});  // the first run fills the list with the holidays
   wait_for_menu(t, "3.  View 22 Events.");
   EXPECT_NE(t.row(5).find("VELMOR   Version 2.09y"), std::string::npos) << t.dump();
   EXPECT_NE(t.row(5).find("03/01/27"), std::string::npos) << t.dump();
   EXPECT_NE(t.row(8).find("1.  No Important Events."), std::string::npos) << t.dump();
   EXPECT_EQ(t.dos_attr_at(19, 10), 0x30);  // the bar on item 2
+  EXPECT_EQ(t.glyph_at(56, 18), "\u2219");  // the printer is ready
   const std::string holidays = DataFile::bytes(DataFile(t).path());
 
+  // Add two events.
   t.send_text("a");
   ASSERT_TRUE(t.wait_for_text("VELMOR / Add Event")) << t.dump();
   EXPECT_TRUE(t.wait_for_text("Total Events: 22")) << t.dump();
@@ -84,12 +99,85 @@ TEST(MenuRoad, AddTwoEventsQuitStoringAndFindTheListAsLeft) {
   ASSERT_TRUE(t.wait_for_text("Total Events: 24")) << t.dump();
   ASSERT_TRUE(t.wait_for_text("Enter date as")) << t.dump();
   t.send_keys({"Escape"});
-
   wait_for_menu(t, "3.  View 24 Events.");
   EXPECT_TRUE(t.wait_for_text("1.  Search for 1 Important Event.")) << t.dump();
   EXPECT_TRUE(t.wait_for_text("6.  Quit\u2219")) << t.dump();  // unsaved changes
   EXPECT_EQ(t.dos_attr_at(19, 10), 0x30);
 
+  // View all: both in date order; Anna's date moves to 20 April.
+  t.send_text("V");
+  ASSERT_TRUE(t.wait_for_text("VELMOR / View Event")) << t.dump();
+  ASSERT_TRUE(t.wait_for_row(4, " 1 of 24 ")) << t.dump();
+  EXPECT_TRUE(t.wait_for_row(14, "Dentist")) << t.dump();
+  t.send_text(" ");
+  ASSERT_TRUE(t.wait_for_row(4, " 2 of 24 ")) << t.dump();
+  EXPECT_TRUE(t.wait_for_row(14, "Anna's Birthday")) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("Reference Year is 1980")) << t.dump();
+  t.send_text("r");
+  ASSERT_TRUE(t.wait_for_text("Enter Date:")) << t.dump();
+  t.send_keys({"F1"});
+  t.send_text("4/20");
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_text("Tuesday, April 20th, 2027")) << t.dump();
+  wait_gone(t, "Enter Date:");
+  t.send_keys({"Escape"});
+  wait_for_menu(t, "3.  View 24 Events.");
+
+  // A search with a wildcard finds the dentist, who is deleted.
+  t.send_text("v");
+  ASSERT_TRUE(t.wait_for_text("Enter all or part of an Event Description")) << t.dump();
+  t.send_text("de?tis*");
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_row(4, " 1 of 1 ")) << t.dump();
+  EXPECT_TRUE(t.wait_for_row(14, "Dentist")) << t.dump();
+  t.send_text("d");
+  ASSERT_TRUE(t.wait_for_text("Record Deleted")) << t.dump();
+  wait_for_menu(t, "3.  View 23 Events.");
+  EXPECT_TRUE(t.wait_for_text("1.  No Important Events.")) << t.dump();
+
+  t.send_text("v");
+  ASSERT_TRUE(t.wait_for_text("Enter all or part of an Event Description")) << t.dump();
+  t.send_keys({"F1"});
+  t.send_text("*BIRTH?AY");
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_row(4, " 1 of 1 ")) << t.dump();
+  EXPECT_TRUE(t.wait_for_row(14, "Anna's Birthday")) << t.dump();
+  EXPECT_TRUE(t.wait_for_row(8, "Tuesday, April 20th, 2027")) << t.dump();
+  t.send_keys({"Escape"});
+  wait_for_menu(t, "3.  View 23 Events.");
+
+  // The printout: two pages of the 23 events, a form feed between them and
+  // one at the end.
+  t.send_text("p");
+  ASSERT_TRUE(t.wait_for_screen([&](const std::vector<std::string>&) {
+    const std::string bytes = file_bytes(printout);
+    return !bytes.empty() && bytes.back() == '\f';
+  })) << t.dump();
+  wait_gone(t, "Printing...");
+  const std::string printed = file_bytes(printout);
+  const std::string header =
+      "\n\n\n\r    VELMOR Important Event List          03/01/27           Page ";
+  // Marks for due and overdue, the date in 40 columns, the reference year.
+  auto date_line = [](const std::string& date, const std::string& year) {
+    return "       " + date + std::string(40 - date.size(), ' ') + year + "\n\r";
+  };
+  EXPECT_EQ(printed.rfind(header + "1\n\n\n\r" + date_line("Sunday, March 21st, 2027", "") +
+                              "       Notify 1 Day in Advance on Saturday, March 20th, 2027\n\r"
+                              "       *** First Day of Spring ***\n\n\r",
+                          0),
+            0u)
+      << printed.substr(0, 300);
+  EXPECT_NE(printed.find(date_line("Tuesday, April 20th, 2027", "Reference Year: 1980") +
+                         "       Notify 2 Days in Advance on Sunday, April 18th, 2027\n\r"
+                         "       Anna's Birthday\n\n\r"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find("Dentist"), std::string::npos);
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 2);
+  EXPECT_NE(printed.find("\f" + header + "2\n\n\n\r"), std::string::npos);
+  EXPECT_EQ(printed.find(header + "3"), std::string::npos);
+
+  // Quit storing.
   t.send_text("q");
   ASSERT_TRUE(t.wait_for_text("Store the Changes?")) << t.dump();
   t.send_text("o");
@@ -98,16 +186,14 @@ TEST(MenuRoad, AddTwoEventsQuitStoringAndFindTheListAsLeft) {
 
   DataFile file(t);
   std::vector<EventRecord> stored = file.read();
-  ASSERT_EQ(stored.size(), 24u);
+  ASSERT_EQ(stored.size(), 23u);
   const EventRecord* anna = find(stored, "Anna's Birthday");
   ASSERT_TRUE(anna);
-  EXPECT_EQ(anna->remind_date, day_of(2027y / March / 15));
+  EXPECT_EQ(anna->remind_date, day_of(2027y / April / 20));
+  EXPECT_EQ(anna->notify_date, day_of(2027y / April / 18));
   EXPECT_EQ(anna->advance_days, 2);
   EXPECT_EQ(anna->reference_year, 1980);
-  const EventRecord* dentist = find(stored, "Dentist");
-  ASSERT_TRUE(dentist);
-  EXPECT_EQ(dentist->remind_date, day_of(2027y / March / 1));
-  EXPECT_EQ(dentist->reference_year, -1);
+  EXPECT_FALSE(find(stored, "Dentist"));
   EXPECT_EQ(DataFile::bytes(file.backup()), holidays);
 
   // A new start finds the list as left; quitting asks nothing.
@@ -115,13 +201,18 @@ TEST(MenuRoad, AddTwoEventsQuitStoringAndFindTheListAsLeft) {
   fs::create_directories(DataFile(again).path().parent_path());
   fs::copy_file(file.path(), DataFile(again).path());
   again.start({kVelmor});
-  wait_for_menu(again, "3.  View 24 Events.");
-  EXPECT_TRUE(again.wait_for_text("1.  Search for 1 Important Event.")) << again.dump();
+  wait_for_menu(again, "3.  View 23 Events.");
+  EXPECT_TRUE(again.wait_for_text("1.  No Important Events.")) << again.dump();
   EXPECT_EQ(again.row(18).find("Quit\u2219"), std::string::npos) << again.dump();
+  again.send_text("V");
+  ASSERT_TRUE(again.wait_for_row(4, " 1 of 23 ")) << again.dump();
+  again.send_keys({"Escape"});
+  wait_for_menu(again, "3.  View 23 Events.");
   again.send_text("q");
   EXPECT_EQ(again.wait_for_exit(), 0) << again.dump();
   expect_handed_back(again);
   EXPECT_EQ(DataFile::bytes(DataFile(again).path()), DataFile::bytes(file.path()));
+  fs::remove_all(fs::path(printout).parent_path());
 }
 
 // Every option that keeps the menu opens it, and every way of quitting an
