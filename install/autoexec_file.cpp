@@ -93,6 +93,7 @@ const char* rewrite_autoexec(InstallState& state, std::vector<std::string>& show
 
   platform::FileHandle handle = platform::create_new_file(temp);
   if (handle < 0) return "Can't open temp autoexec.bat";
+  state.temp_created = true;
   platform::remove_at_end(temp);
   std::string old_text;
   if (!read_dos_file(backup, old_text)) {
@@ -122,7 +123,10 @@ const char* rewrite_autoexec(InstallState& state, std::vector<std::string>& show
     return "Can't write new autoexec.bat";
   }
   shown = composed.shown;
-  if (platform::delete_file(temp)) platform::forget_removal();
+  if (platform::delete_file(temp)) {
+    state.temp_created = false;
+    platform::forget_removal();
+  }
   return nullptr;
 }
 

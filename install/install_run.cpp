@@ -210,9 +210,10 @@ void final_text() {
   write_at(0, 0, 3, " at any DOS prompt.\n\n\r");
 }
 
+// Only a temporary file this run made: a file that took the name after
+// the check is somebody else's.
 void remove_temp_file() {
-  if (!state.temp_name.empty() && platform::file_exists(state.temp_name.c_str()))
-    platform::delete_file(state.temp_name.c_str());
+  if (state.temp_created && platform::delete_file(state.temp_name.c_str())) state.temp_created = false;
   platform::forget_removal();
 }
 

@@ -17,6 +17,7 @@ struct InstallState {
   std::string source_dir;  // host directory of the installer
   bool main_screen_open = false;
   std::string temp_name, backup_name;
+  bool temp_created = false;  // the temporary file is ours to delete
   std::string path_value;  // the old file's PATH setting (upper case, line end)
   int reminder_lines = 0;
   std::uint8_t startup_attribute = 0x07;

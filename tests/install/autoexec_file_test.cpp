@@ -88,6 +88,25 @@ TEST_F(AutoexecFileTest, RewriteWritesTheFilesAndRemovesTheTemporaryOne) {
   EXPECT_TRUE(leftovers().empty());
 }
 
+// A name taken after the check is never reused or replaced.
+TEST_F(AutoexecFileTest, NamesTakenMeanwhileStayUntouched) {
+  write("AUTOEXEC.BAT", "WIN\r\n");
+  InstallState state = prepared();
+  write("AUTOEXEC.001", "somebody's");
+  std::vector<std::string> shown;
+  EXPECT_STREQ(install::rewrite_autoexec(state, shown), "Can't rename autoexec.bat");
+  EXPECT_EQ(read("AUTOEXEC.001"), "somebody's");
+  EXPECT_EQ(read("AUTOEXEC.BAT"), "WIN\r\n");
+
+  std::filesystem::remove(host("AUTOEXEC.001"));
+  state = prepared();
+  write("TEMPFILE.001", "somebody's too");
+  EXPECT_STREQ(install::rewrite_autoexec(state, shown), "Can't open temp autoexec.bat");
+  EXPECT_FALSE(state.temp_created);
+  EXPECT_EQ(read("TEMPFILE.001"), "somebody's too");
+  EXPECT_EQ(read("AUTOEXEC.001"), "WIN\r\n");
+}
+
 // Each file-system call of the rewrite fails in turn; whatever message it
 // gives, the disk holds what that message promises.
 TEST_F(AutoexecFileTest, EveryFailureLeavesTheDiskAsItsMessageSays) {
