@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
+#include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/settings.h"
@@ -18,10 +19,6 @@ bool menu_printer_ok = false;
 
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kCyan = 3;
-constexpr int kLightGrey = 7;
-constexpr int kYellow = 14;
 constexpr int kItemColumn = 19;
 constexpr std::uint8_t kSmallDot = 0xF9;
 

@@ -3,6 +3,7 @@
 #include "calendar/date_format.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
+#include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/message_box.h"
@@ -14,12 +15,6 @@
 
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kCyan = 3;
-constexpr int kLightGrey = 7;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
 
 void write_at(int column, int row, const char* text) {
   console().move_cursor(column, row);

@@ -2,7 +2,10 @@
 // events are added through the prompts, the store and undo key, the fill
 // and explode keys, quitting with and without the store dialog, and a new
 // start that finds the list as it was left.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -312,6 +315,49 @@ TEST(MenuRoad, StoreUndoFillAndExplodeKeys) {
   t.send_text("q");
   EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
   expect_handed_back(t);
+}
+
+// Item 4 and the dot follow the printer while the menu waits: a FIFO is
+// not ready without a reader and ready as soon as one opens it.
+TEST(MenuRoad, PrinterItemAndDotFollowAFifoReader) {
+  const std::string fifo = printer_file();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TmuxSession::Options options = on_date();
+  options.env = {{"VELMOR_PRINTER", fifo}};
+  TmuxSession t(options);
+  t.start({kVelmor});
+  wait_for_menu(t, "3.  View 22 Events.");
+  EXPECT_EQ(t.glyph_at(56, 18), " ");
+  EXPECT_EQ(t.dos_attr_at(24, 14), 0x10);  // item 4 black, no hot letter
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(t.wait_for_screen([&t](const std::vector<std::string>&) {
+    return t.glyph_at(56, 18) == "\u2219" && t.dos_attr_at(24, 14) == 0x1E;
+  })) << t.dump();
+  t.send_text("q");
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  ::close(reader);
+  fs::remove_all(fs::path(fifo).parent_path());
+}
+
+// Cancel at the end stores nothing, and the program still ends with 0.
+TEST(MenuRoad, QuitWithChangesAndCancelStoresNothing) {
+  TmuxSession t(on_date());
+  t.start({kVelmor});
+  wait_for_menu(t, "3.  View 22 Events.");
+  const std::string holidays = DataFile::bytes(DataFile(t).path());
+  t.send_keys({"F2"});
+  type_event(t, {"12/24", "1", "", "Forgotten"});
+  t.send_text("y");
+  ASSERT_TRUE(t.wait_for_text("Total Events: 23")) << t.dump();
+  t.send_keys({"Escape"});
+  wait_for_menu(t, "3.  View 23 Events.");
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(t.wait_for_text("Cancel")) << t.dump();
+  t.send_text("c");
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  expect_handed_back(t);
+  EXPECT_EQ(DataFile::bytes(DataFile(t).path()), holidays);
 }
 
 }  // namespace
