@@ -15,6 +15,7 @@ int check_report(int argc, const char* const* argv) {
   if (argc != 2 || (!same_text_any_case(argv[1], "-check") && !same_text_any_case(argv[1], "/check")))
     return 0;
   Console& con = console();
+  con.backend().begin_report();
   con.clear_window();
   color_foreground(11);
   con.write_string("\n\n\n");

@@ -21,6 +21,7 @@ namespace {
     caps_lock(caps_lock_saved);
     program_end(1);
   }
+  con.backend().begin_report();
   con.set_window(1, 1, 80, 25);
   con.set_attribute(startup_text_info.attribute);
   con.clear_window();

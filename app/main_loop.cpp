@@ -68,7 +68,7 @@ class Menu {
 
 // One status read a pass: item 4 and the dot change only when it changes.
 void Menu::follow_printer() {
-  const bool ready = menu_printer_status(0);
+  const bool ready = printer_ready(0);
   if (ready == menu_printer_ok) return;
   menu_printer_ok = ready;
   if (current_ == 4) show_item(4, 4, right_of(4));
@@ -234,7 +234,7 @@ bool Menu::dispatch(KeyCode input, int item) {
 }
 
 int Menu::run() {
-  menu_printer_ok = menu_printer_status(0);
+  menu_printer_ok = printer_ready(0);
   printer_dot(menu_printer_ok);
   for (;;) {
     bool is_item = false;

@@ -14,7 +14,6 @@
 #include "store/event_list.h"
 
 std::int16_t main_box_explode = 15;
-PrinterStatus menu_printer_status = printer_ready;
 bool menu_printer_ok = false;
 
 namespace {
@@ -193,7 +192,7 @@ void main_screen() {
 
   color_background(1);
   color_foreground(kCyan);
-  menu_printer_ok = menu_printer_status(0);
+  menu_printer_ok = printer_ready(0);
   for (int item = 1; item <= 6; ++item) paint_item(item);
   color_foreground(kBlack);
   con.move_cursor(59, 8);

@@ -8,10 +8,6 @@
 // first time it is drawn, and only while exploding is on.
 extern std::int16_t main_box_explode;
 
-// Where the menu asks whether the printer is ready, once every pass of its
-// wait: the printout's printer_ready unless a test sets another.
-using PrinterStatus = bool (*)(int port);
-extern PrinterStatus menu_printer_status;
 // The status item 4 and the dot were last drawn with.
 extern bool menu_printer_ok;
 

@@ -291,14 +291,15 @@ void run_install(int argc, char** argv, const InstallHooks& hooks) {
   startup_color();
   con.clear_window();
   run_reminder(hooks);
-  // 16-19.
+  // 16-19. The terminal came back with a new console: con is gone.
   final_text();
   if (state.reboot_needed > 0) {
+    Console& back = console();
     cursor_style(0);
     color(12);
-    con.write_string("\r\n\n");
-    con.write_string("You must re-boot for the new PATH and/or COLOR changes to take effect.");
-    con.write_string("\n\n\r");
+    back.write_string("\r\n\n");
+    back.write_string("You must re-boot for the new PATH and/or COLOR changes to take effect.");
+    back.write_string("\n\n\r");
     remove_temp_file();
     if (read_key(0) != kEsc && hooks.restart) hooks.restart();
   }

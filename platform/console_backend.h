@@ -54,6 +54,11 @@ class ConsoleBackend {
   // opening effect); a backend without one ends the program.
   virtual void require_screen() = 0;
 
+  // What is drawn from now on is a report that must stay readable after
+  // the end (finish writes it). A backend that has not taken the terminal
+  // over yet leaves it alone until then: no full screen for an instant.
+  virtual void begin_report() {}
+
   // The end of the program: hand the terminal back and leave the rows of
   // the final screen readable where the backend can. Idempotent.
   virtual void finish(const ScreenCell* cells) = 0;

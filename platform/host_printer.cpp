@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <linux/major.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -122,10 +124,15 @@ bool HostPrinter::open_special(const struct stat& info) {
   // and a parallel printer skips its ready test at open.
   int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
+  // The printer's own status only from a printer driver: another device
+  // may read the same request number differently.
+  unsigned major_number = major(info.st_rdev), minor_number = minor(info.st_rdev);
+  bool printer_driver = S_ISCHR(info.st_mode) &&
+                        (major_number == LP_MAJOR || (major_number == USB_CHAR_MAJOR && minor_number < 16));
   int lines = 0;
-  open_ = S_ISFIFO(info.st_mode)                     ? Open::kPipe
-          : ::ioctl(fd, LPGETSTATUS, &lines) == 0 ? Open::kParallel
-                                                    : Open::kDevice;
+  open_ = S_ISFIFO(info.st_mode) ? Open::kPipe
+          : printer_driver && ::ioctl(fd, LPGETSTATUS, &lines) == 0 ? Open::kParallel
+                                                                     : Open::kDevice;
   fd_ = fd;
   return true;
 }

@@ -24,6 +24,9 @@ class MouseDriver {
   void button(int which, bool down, int column, int row);
 
   int buttons() const { return buttons_; }
+  // Function 0 gives the same answer for the whole run: asking again after
+  // a pause, as for a DOS driver still coming up, changes nothing.
+  bool answer_is_final() const { return true; }
   void set_buttons(int buttons) { buttons_ = buttons; }
   bool pointer_shown() const { return show_level_ >= 0 && buttons_ > 0; }
   int pointer_column() const { return x_ / 8 + 1; }

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_caps.h"
 #include "platform/terminal_renderer.h"
 #include "platform/terminal_session.h"
 
@@ -30,26 +31,14 @@ constexpr int kCells = kScreenRows * kScreenColumns;
 
 void (*leave_hook)() = nullptr;
 
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
 bool contains_ci(const char* text, const char* word) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower.find(word) != std::string::npos;
 }
 
-bool is_linux_console(const char* term) { return term && starts_with(term, "linux"); }
-
-// Terminal families that speak the xterm mouse protocol (1000/1003/1006).
-bool speaks_xterm_mouse(std::string_view t) {
-  for (std::string_view family : {"xterm", "screen", "tmux", "rxvt", "alacritty", "foot",
-                                  "kitty", "wezterm", "konsole", "gnome", "vte", "putty",
-                                  "mintty", "iterm", "st-"})
-    if (starts_with(t, family)) return true;
-  return t == "st";
-}
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1003l\x1b[?1006l\x1b[?1000l";
 
 void write_all(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -68,14 +57,16 @@ void write_all(int fd, std::string_view data) {
 class TerminalConsole : public ConsoleBackend {
  public:
   TerminalConsole()
-      : tty_(terminal_available()),
-        term_(std::getenv("TERM") ? std::getenv("TERM") : ""),
-        style_{locale_is_utf8(), video_mode_for_term(term_.c_str()) == 3,
-               is_linux_console(term_.c_str())},
+      : caps_(terminal_caps(std::getenv("TERM"))),
+        // A terminal that cannot address its cursor (dumb) shows no screen:
+        // the program takes the plain-text road as without a terminal.
+        tty_(caps_.screen && terminal_available()),
+        style_{locale_is_utf8(), caps_.colour, caps_.linux_console, caps_.cursor_visibility,
+               caps_.cursor_shape},
         renderer_(style_),
         decoder_(style_.utf8),
-        mouse_(tty_ ? mouse_buttons_for_term(term_.c_str()) : 0),
-        video_mode_(video_mode_for_term(term_.c_str())) {}
+        mouse_(tty_ && caps_.mouse ? 3 : 0),
+        video_mode_(video_mode_of(caps_)) {}
 
   ~TerminalConsole() override { terminal_session::restore(); }
 
@@ -85,7 +76,9 @@ class TerminalConsole : public ConsoleBackend {
     cursor_ = cursor;
     if (!tty_) return;
     if (!started_) {
-      // Lazy: a blank screen is what the terminal would show anyway.
+      // Lazy: a blank screen is what the terminal would show anyway, and a
+      // report is written at the end as ordinary lines.
+      if (report_only_) return;
       bool drawn = std::any_of(cells, cells + kCells,
                                [](const ScreenCell& c) { return !(c == ScreenCell{}); });
       if (!drawn || !start()) return;
@@ -147,10 +140,15 @@ class TerminalConsole : public ConsoleBackend {
     if (!start() && !finished_) fatal_error("no terminal, run VELMOR in a terminal");
   }
 
+  void begin_report() override {
+    if (!started_) report_only_ = true;
+  }
+
   void finish(const ScreenCell* cells) override {
     if (finished_) return;
     finished_ = true;
     if (started_) {
+      if (mouse_reports_) write_all(STDOUT_FILENO, kMouseOff);
       terminal_session::drain_input(20);
       terminal_session::restore();
     }
@@ -162,18 +160,25 @@ class TerminalConsole : public ConsoleBackend {
   bool start() {
     if (started_) return true;
     if (finished_ || !tty_) return false;
-    std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-    std::string leave;
-    if (mouse_.buttons() > 0) {
-      enter += "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
-      leave += "\x1b[?1003l\x1b[?1006l\x1b[?1000l";
+    // Each sequence only where the terminal has it; a plain VT100 gets
+    // cursor addressing, SGR and no line wrap at the last column.
+    std::string enter, leave;
+    if (caps_.alternate_screen) enter += "\x1b[?1049h";
+    enter += "\x1b[?7l";
+    if (caps_.cursor_visibility) enter += "\x1b[?25l";
+    mouse_reports_ = mouse_.buttons() > 0;
+    if (mouse_reports_) {
+      enter += kMouseOn;
+      leave += kMouseOff;
     }
     // Cleared first: where the terminal has no alternate screen (the Linux
     // console, screen without altscreen) the program's screen would stay,
     // and a report written after the end would show twice.
     leave += "\x1b[0m\x1b[H\x1b[2J";
-    leave += style_.linux_console ? "\x1b[?0c" : "\x1b[0 q";
-    leave += "\x1b[?25h\x1b[?7h\x1b[?1049l";
+    if (caps_.cursor_shape) leave += caps_.linux_console ? "\x1b[?0c" : "\x1b[0 q";
+    if (caps_.cursor_visibility) leave += "\x1b[?25h";
+    leave += "\x1b[?7h";
+    if (caps_.alternate_screen) leave += "\x1b[?1049l";
     if (!terminal_session::start(enter, leave)) {
       tty_ = false;  // no terminal modes after all: behave as without one
       mouse_.set_buttons(0);
@@ -278,9 +283,10 @@ class TerminalConsole : public ConsoleBackend {
     leaving_ = false;
   }
 
+  TerminalCaps caps_;
   bool tty_;
   bool leaving_ = false;
-  std::string term_;
+  bool mouse_reports_ = false;
   TerminalStyle style_;
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
@@ -288,6 +294,7 @@ class TerminalConsole : public ConsoleBackend {
   int video_mode_;
   bool started_ = false;
   bool finished_ = false;
+  bool report_only_ = false;
   std::deque<int> bytes_;
   ScreenCell shown_cells_[kCells];
   CursorState cursor_;
@@ -307,22 +314,6 @@ void ignore_interrupt_keys() {
 }
 
 bool terminal_available() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
-
-int video_mode_for_term(const char* term) {
-  if (!term || !*term) return 7;
-  std::string_view t(term);
-  if (t == "dumb" || t.find("-mono") != std::string_view::npos || t.ends_with("-m")) return 7;
-  if (t.find("color") != std::string_view::npos || t.find("-direct") != std::string_view::npos)
-    return 3;
-  if (speaks_xterm_mouse(t)) return 3;
-  for (std::string_view family : {"linux", "ansi", "cygwin", "eterm", "Eterm"})
-    if (starts_with(t, family)) return 3;
-  return 7;
-}
-
-int mouse_buttons_for_term(const char* term) {
-  return term && speaks_xterm_mouse(term) ? 3 : 0;
-}
 
 bool locale_is_utf8() {
   // Asked without leaving the program's locale changed.

@@ -22,12 +22,6 @@ void ignore_interrupt_keys();
 // Standard input and standard output are both terminals.
 bool terminal_available();
 
-// The rules on TERM names (no terminfo needed): video mode 3 for a terminal
-// that shows colours, 7 otherwise (TERM unset, dumb, vt100, ...); 3 mouse
-// buttons for one that speaks the xterm mouse protocol, 0 otherwise.
-int video_mode_for_term(const char* term);
-int mouse_buttons_for_term(const char* term);
-
 // The locale's character set is UTF-8.
 bool locale_is_utf8();
 

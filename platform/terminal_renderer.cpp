@@ -131,7 +131,9 @@ std::string TerminalRenderer::frame(const ScreenCell* cells, const CursorState& 
     };
     // How to get out when the terminal cannot grow: on a line of its own,
     // so that a narrow terminal still shows it whole; first on a single row.
-    out = "\x1b[0m\x1b[2J\x1b[?25l\x1b[H";
+    out = "\x1b[0m\x1b[2J";
+    if (style_.cursor_visibility) out += "\x1b[?25l";
+    out += "\x1b[H";
     if (rows_ >= 2)
       out += fitted(kTooSmallNotice) + "\x1b[2;1H" + fitted(kLeaveHint);
     else
@@ -174,11 +176,11 @@ std::string TerminalRenderer::frame(const ScreenCell* cells, const CursorState& 
   int kind = cursor.row <= shown_rows() ? cursor_kind(cursor) : 0;
   int visible = kind != 0;
   if (visible) move_to(out, cursor.row, cursor.column);
-  if (visible != cursor_visible_) {
+  if (visible != cursor_visible_ && style_.cursor_visibility) {
     out += visible ? "\x1b[?25h" : "\x1b[?25l";
     cursor_visible_ = visible;
   }
-  if (visible && kind != cursor_shape_) {
+  if (visible && kind != cursor_shape_ && style_.cursor_shape) {
     if (style_.linux_console) out += kind == 2 ? "\x1b[?2c" : "\x1b[?6c";
     else out += kind == 2 ? "\x1b[3 q" : "\x1b[1 q";  // DECSCUSR, blinking as on a PC
     cursor_shape_ = kind;

@@ -13,6 +13,8 @@ struct TerminalStyle {
   bool utf8 = true;            // glyphs as UTF-8, else an ASCII approximation
   bool colour = true;          // SGR colours, else monochrome emphasis
   bool linux_console = false;  // cursor shape through the console's own sequence
+  bool cursor_visibility = true;  // DECTCEM hides and shows the cursor
+  bool cursor_shape = true;       // block and underline can be chosen
 };
 
 struct PointerState {

@@ -187,8 +187,6 @@ bool active() { return session_active; }
 
 void drain_input(int timeout_ms) {
   if (!session_active) return;
-  static constexpr char kMouseOff[] = "\x1b[?1003l\x1b[?1006l\x1b[?1000l";
-  write_fully(kMouseOff, sizeof kMouseOff - 1);
   ::tcdrain(STDOUT_FILENO);
   pollfd fd = {STDIN_FILENO, POLLIN, 0};
   char sink[256];

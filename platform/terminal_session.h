@@ -39,8 +39,9 @@ bool start(const std::string& enter, const std::string& leave);
 
 bool active();
 
-// Waits up to timeout_ms (negative: forever) for late terminal input,
-// such as mouse reports sent before the terminal saw leave, and drops it.
+// Waits until the terminal took what was written, then up to timeout_ms
+// (negative: forever) for late terminal input, such as mouse reports sent
+// before it saw mouse reporting switched off, and drops it.
 void drain_input(int timeout_ms);
 
 // Idempotent and async-signal-safe: precomputed bytes, write(2) and

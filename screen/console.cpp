@@ -204,7 +204,21 @@ void Console::set_cursor_shape(int start, int end) {
   cursor_.end = end;
 }
 
-void Console::flush() { backend_.present(cells_, cursor_); }
+void Console::flush() {
+  // Poll loops flush hundreds of times a second: what the backend shows
+  // already is not handed over again (the pointer is drawn by the backend,
+  // so its state counts too).
+  const platform::MouseDriver& m = backend_.mouse();
+  const Shown now{m.pointer_shown(), m.pointer_column(), m.pointer_row()};
+  if (presented_ && cursor_ == presented_cursor_ && now == presented_pointer_ &&
+      std::memcmp(cells_, presented_cells_, sizeof cells_) == 0)
+    return;
+  std::memcpy(presented_cells_, cells_, sizeof cells_);
+  presented_cursor_ = cursor_;
+  presented_pointer_ = now;
+  presented_ = true;
+  backend_.present(cells_, cursor_);
+}
 
 void Console::pause_ms(int ms) {
   flush();

@@ -85,6 +85,17 @@ class Console {
   std::uint8_t normal_attribute_ = 0x07;
   platform::CursorState cursor_;  // absolute position and shape
   bool key_read_ = false;
+
+  // What the backend was last handed.
+  struct Shown {
+    bool pointer_shown;
+    int column, row;
+    bool operator==(const Shown&) const = default;
+  };
+  platform::ScreenCell presented_cells_[platform::kScreenRows * platform::kScreenColumns];
+  platform::CursorState presented_cursor_;
+  Shown presented_pointer_{};
+  bool presented_ = false;
 };
 
 // The console both programs draw on; set once at start-up (or by a test).

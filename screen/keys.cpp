@@ -105,6 +105,14 @@ int mouse_reset() {
   for (int attempt = 0; attempt < 5; ++attempt) {
     int bx = 0, cx = 0, dx = 0;
     if (mouse_function(0, bx, cx, dx) != 0) return bx;
+    // The retries wait for a driver that comes up late. Ours answers the
+    // same for the whole run: a retry cannot change it, and the pauses
+    // would only delay every start without a mouse. What a pause shows
+    // is still shown.
+    if (console().mouse().answer_is_final()) {
+      console().flush();
+      return 0;
+    }
     if (attempt < 4) console().pause_ms(5);
   }
   return 0;

@@ -201,11 +201,16 @@ TEST_F(BootSearch, ARefusedStoreSearchesTheStoredFileAgain) {
 TEST_F(BootSearch, ProgramExitComesBackOnlyFromARefusedStore) {
   screen_open = 1;
   data_changed = 1;
-  key('n');
-  EXPECT_EQ(program_exit(7), 0);
-  EXPECT_FALSE(backend.finished());
-  EXPECT_EQ(data_changed, 1);
-  EXPECT_TRUE(backend.script_done());
+  // Run apart too, so that a program_exit that ends the process fails here.
+  EXPECT_EXIT(
+      {
+        key('n');
+        const int back = program_exit(7);
+        std::fprintf(stderr, "back %d, changed %d, finished %d, keys left %d\n", back,
+                     data_changed, backend.finished(), !backend.script_done());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "back 0, changed 1, finished 0, keys left 0");
 
   backend.forget_steps();
   EXPECT_EXIT(

@@ -92,7 +92,7 @@ TEST_F(Menu, ItemTextsFollowTheListThePrinterAndUnsavedChanges) {
     empty_event_list();
     add_events(c.due, c.not_due);
     data_changed = c.changed ? 1 : 0;
-    FakePrinter::ready = c.printer;
+    printer_on = c.printer;
     key('q');
     EXPECT_EQ(run(), 0);
     const std::string item1 = c.item1, item3 = c.item3, item4 = c.item4;
@@ -373,7 +373,7 @@ TEST_F(Menu, CapitalWWithoutChangesSaysTheListIsUpToDate) {
 TEST_F(Menu, PrinterStatusIsFollowedWhileTheMenuWaits) {
   explode_delay = 1;  // no time spent drawing
   add_events(0, 3);
-  FakePrinter::flips_at = backend.elapsed_ms() + 1000;
+  printer_flips_at = backend.elapsed_ms() + 1000;
   backend.push_idle(990);
   backend.push_key(kDown);
   backend.push_idle(20);  // the printer went off 10 ms before this key
@@ -392,8 +392,8 @@ TEST_F(Menu, PrinterStatusIsFollowedWhileTheMenuWaits) {
 
   int passes = 0;
   for (int ms : backend.pauses()) passes += ms == 3;
-  EXPECT_GE(FakePrinter::reads, passes);
-  EXPECT_LE(FakePrinter::reads, passes + 4);  // plus the drawings of the screen
+  EXPECT_GE(printer.status_reads, passes);
+  EXPECT_LE(printer.status_reads, passes + 4);  // plus the drawings of the screen
 }
 
 TEST_F(Menu, MonochromeCarriesCaretsUnderHotLettersAndAGreyBar) {
@@ -411,6 +411,35 @@ TEST_F(Menu, MonochromeCarriesCaretsUnderHotLettersAndAGreyBar) {
   EXPECT_EQ(highlighted(f), 2);
   EXPECT_EQ(frame_attr(f, 19, 10), 0x70);
   EXPECT_EQ(frame_attr(f, 19, 12), 0x07);
+}
+
+// Item 4 prints when the printer is ready; a printer that is not ready
+// brings the error box, and Esc there prints nothing.
+TEST_F(Menu, PrintItemPrintsOrReportsThePrinter) {
+  add_events(1, 1);
+  key('p');
+  key('q');
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(printer.printed.rfind("\n\n\n\r    VELMOR Important Event List", 0), 0u);
+  EXPECT_NE(printer.printed.find("Later 0"), std::string::npos);
+  EXPECT_EQ(printer.printed.back(), '\f');
+  EXPECT_EQ(highlighted_when(1), 4);
+
+  printer.printed.clear();
+  printer_on = false;
+  backend.seen.clear();
+  key(kF4);
+  key(kEsc);  // in the error box
+  key('q');
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(printer.printed.empty());
+  bool box = false;
+  for (int row = 1; row <= 25; ++row)
+    box |= frame_text(backend.seen.at(1), 1, row, 80).find("Printer Error!") != std::string::npos;
+  EXPECT_TRUE(box);
+  EXPECT_EQ(highlighted_when(2), 2);
+  EXPECT_EQ(text(19, 14, 22), " 4.  Print Event List.");
+  EXPECT_EQ(con.attr_at(24, 14), kDimmed);
 }
 
 }  // namespace

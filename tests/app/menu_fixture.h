@@ -1,27 +1,18 @@
 #pragma once
 // The main menu on a memory console: the reminders' fixture with its own
 // drive C:, the screen open as after the opening effect, and a printer
-// whose status the test sets and may flip at a moment of the fake clock.
+// whose status the test sets and may switch at a moment of the fake clock.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "app/main_menu.h"
+#include "platform/clock.h"
 #include "platform/dos_files.h"
-#include "screens/print_list.h"
+#include "platform/memory_printer.h"
+#include "platform/printer.h"
 #include "tests/remind/remind_fixture.h"
 
-struct FakePrinter {
-  static inline bool ready = true;
-  static inline std::int64_t flips_at = -1;  // fake-clock ms; -1 never
-  static inline int reads = 0;
-  static inline const platform::MemoryConsole* clock = nullptr;
-  static bool status(int) {
-    ++reads;
-    const bool flipped = flips_at >= 0 && clock->elapsed_ms() >= flips_at;
-    return ready != flipped;
-  }
-};
 
 constexpr int kMenuRows[7] = {0, 8, 10, 12, 14, 16, 18};
 
@@ -40,14 +31,16 @@ struct MenuFixtureT : RemindFixtureT<Buttons> {
     screen_open = 1;
     menu_started = 1;
     main_box_explode = 15;
-    FakePrinter::ready = true;
-    FakePrinter::flips_at = -1;
-    FakePrinter::reads = 0;
-    FakePrinter::clock = &this->backend;
-    menu_printer_status = FakePrinter::status;
+    printer.on_status = [this](platform::MemoryPrinter& p) {
+      const bool flipped = printer_flips_at >= 0 && this->backend.elapsed_ms() >= printer_flips_at;
+      p.set_ready(printer_on != flipped);
+    };
+    platform::install_printer(&printer);
+    platform::set_tick_clock([this] { return this->backend.elapsed_ms(); });
   }
   void TearDown() override {
-    menu_printer_status = printer_ready;
+    platform::install_printer(nullptr);
+    platform::set_tick_clock(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(drive_, ignored);
     platform::reset_drives();
@@ -82,6 +75,9 @@ struct MenuFixtureT : RemindFixtureT<Buttons> {
   }
 
   std::string drive_;
+  platform::MemoryPrinter printer;
+  bool printer_on = true;
+  std::int64_t printer_flips_at = -1;  // fake-clock ms at which it switches; -1 never
 };
 
 using MenuFixture = MenuFixtureT<>;

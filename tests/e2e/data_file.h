@@ -48,7 +48,12 @@ class DataFile {
   explicit DataFile(const TmuxSession& t) : root_(t.home() + "/.local/share") {
     select();
   }
-  ~DataFile() { empty_event_list(); }
+  // The variable goes with it: programs the test process starts later
+  // must find their data from their own HOME.
+  ~DataFile() {
+    empty_event_list();
+    unsetenv("XDG_DATA_HOME");
+  }
   fs::path path() const { return fs::path(root_) / "velmor" / "bin" / "velmor.dat"; }
   fs::path backup() const { return fs::path(root_) / "velmor" / "bin" / "velmor.bak"; }
 

@@ -88,11 +88,22 @@ class InstallE2E : public ::testing::Test {
     t.send_text(" ");
     ASSERT_TRUE(t.wait_for_text("Syntax:")) << t.dump();
     t.send_text(" ");
-    if (!t.wait_for_text("VELMOR is installed", 3000)) {
-      // The fill opens the main menu where there is one: its quit item.
-      t.send_text("6");
-      ASSERT_TRUE(t.wait_for_text("VELMOR is installed")) << t.dump();
-    }
+    past_the_fill(t);
+  }
+
+  // The fill opens the reminder's main menu: quit it, and the final text
+  // follows.
+  void past_the_fill(TmuxSession& t) {
+    auto shows = [](const std::vector<std::string>& rows, const char* text) {
+      for (const std::string& row : rows)
+        if (row.find(text) != std::string::npos) return true;
+      return false;
+    };
+    ASSERT_TRUE(t.wait_for_screen([&](const std::vector<std::string>& rows) {
+      return shows(rows, "VELMOR is installed") || shows(rows, "2.  Add New Event.");
+    })) << t.dump();
+    if (!t.wait_for_text("VELMOR is installed", 0)) t.send_text("q");
+    ASSERT_TRUE(t.wait_for_text("VELMOR is installed")) << t.dump();
   }
 
   void restart_refused(TmuxSession& t) {
@@ -192,6 +203,67 @@ TEST_F(InstallE2E, TwoMissingSourceFiles) {
   EXPECT_FALSE(fs::exists(drive(t) / "BIN"));
 }
 
+TEST_F(InstallE2E, AnyArgumentShowsTheBannerOnly) {
+  TmuxSession t(options());
+  t.start({kBuild + "/velmor-install", "-x"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("VELMOR Install Utility    v2.02f    11/08/92")) << t.dump();
+  EXPECT_FALSE(fs::exists(drive(t)));
+}
+
+TEST_F(InstallE2E, FailedChecksAreListedAndChangeNothing) {
+  struct Case {
+    const char* name;
+    std::string autoexec;  // empty: a directory stands there
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"two PATH settings", "PATH C:\\DOS\r\nSET PATH=C:\\X\r\n",
+       " 1.  PATH is set more than once in your AUTOEXEC.BAT"},
+      {"a start-up file that cannot be read", "", " 1.  Can't open autoexec.bat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession t(options());
+    if (c.autoexec.empty()) fs::create_directories(drive(t) / "AUTOEXEC.BAT");
+    else write_file(drive(t) / "AUTOEXEC.BAT", c.autoexec);
+    auto before = files_under(t.home());
+    start(t);
+    EXPECT_EQ(t.wait_for_exit(), 5) << t.dump();
+    EXPECT_TRUE(t.wait_for_text(c.line)) << t.dump();
+    EXPECT_TRUE(t.wait_for_text("See the VELMOR.DOC file for more information.")) << t.dump();
+    EXPECT_EQ(t.dump().find(" 2."), std::string::npos) << t.dump();
+    EXPECT_EQ(files_under(t.home()), before);
+  }
+}
+
+TEST_F(InstallE2E, FailuresAfterTheQuestionsEndWithFive) {
+  struct Case {
+    const char* name;
+    const char* blocker;  // a directory where the installer needs a file name
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      // The final screen stays readable after the end, the row included.
+      {"a copy that fails", "bin/VELMOR.DOC.new",
+       "Copying   VELMOR.DOC.....             Copy failed: File exists"},
+      {"no C:\\BIN", nullptr, "ERROR:  Can't create the c:\\bin directory."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession t(options());
+    write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
+    if (c.blocker) fs::create_directories(drive(t) / c.blocker);
+    else write_file(drive(t) / "bin", "a file where the directory goes");
+    start(t);
+    answer(t, "yyy");
+    EXPECT_EQ(t.wait_for_exit(), 5) << t.dump();
+    EXPECT_TRUE(t.wait_for_text(c.text)) << t.dump();
+    EXPECT_EQ(t.terminal_flags(), "0 1 0");
+    EXPECT_EQ(read_file(drive(t) / "AUTOEXEC.BAT"), kOldAutoexec);  // not reached
+  }
+}
+
 TEST_F(InstallE2E, ExistingProgramNotRecopied) {
   TmuxSession t(options());
   const fs::path c = drive(t);
@@ -244,7 +316,7 @@ TEST_F(InstallE2E, MonochromeAnswerRunsTheReminderWithC) {
   ASSERT_GT(column, 0) << t.dump();
   EXPECT_NE(t.dos_attr_at(column, 3) & 0x0F, 0x0E) << t.dump();
   t.send_text(" ");
-  if (!t.wait_for_text("VELMOR is installed", 3000)) t.send_text("6");
+  past_the_fill(t);
   restart_refused(t);
   EXPECT_NE(read_file(drive(t) / "bin/velmor-login.sh").find("export NOCOLOR=x"), std::string::npos);
 }

@@ -212,6 +212,7 @@ TEST(MenuRoad, StoreUndoFillAndExplodeKeys) {
   ASSERT_TRUE(t.wait_for_text("Undo")) << t.dump();
   t.send_text("o");
   wait_gone(t, "Store the Changes?");
+  wait_gone(t, "Just a moment");  // shown while the save runs
   EXPECT_EQ(t.row(18).find("Quit\u2219"), std::string::npos) << t.dump();
   EXPECT_EQ(file.read().size(), 23u);
   EXPECT_TRUE(find(file.read(), "Keep me"));

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/e2e/tmux_harness.h"
@@ -99,18 +100,23 @@ TEST(VelmorStart, CheckReportInAPipe) {
 // so two runs on the real clock both leave the terminal alone.
 // Runs a shell command in the pane and gives back every byte the terminal
 // got from it, up to the END the command echoes last.
+// The bytes the terminal got so far, polled until they hold the marker.
+std::string output_up_to(TmuxSession& t, std::string_view marker) {
+  std::string output;
+  for (int tries = 0; tries < 500 && output.find(marker) == std::string::npos; ++tries) {
+    std::ifstream in(t.dir() + "/output");
+    output.assign(std::istreambuf_iterator<char>(in), {});
+    if (output.find(marker) == std::string::npos) usleep(10000);
+  }
+  return output;
+}
+
 std::string terminal_output(TmuxSession& t, const std::string& command) {
   start_held(t, command + "; s=$?; echo END; exit $s");
   t.tmux({"pipe-pane", "cat > " + t.dir() + "/output"});
   release(t);
   EXPECT_EQ(t.wait_for_exit(), 0) << t.dump() << t.stderr_text();
-  std::string output;
-  for (int tries = 0; tries < 500 && output.find("END") == std::string::npos; ++tries) {
-    std::ifstream in(t.dir() + "/output");
-    output.assign(std::istreambuf_iterator<char>(in), {});
-    if (output.find("END") == std::string::npos) usleep(10000);
-  }
-  return output;
+  return output_up_to(t, "END");
 }
 
 TEST(VelmorStart, OnceADayLeavesTheTerminalUntouched) {
@@ -129,6 +135,61 @@ TEST(VelmorStart, SearchWithNothingDueLeavesTheTerminalUntouched) {
   std::ofstream(t.home() + "/.local/share/velmor/bin/velmor.dat");  // an empty list
   EXPECT_EQ(terminal_output(t, kVelmor + " -s"), "END\r\n") << "the terminal saw output";
   expect_handed_back(t);
+}
+
+// A report shown before anything else is written as ordinary lines,
+// without the full screen for an instant (a flicker, and a cleared screen
+// where the terminal has no alternate one).
+TEST(VelmorStart, ReportsWithoutTakingTheTerminalOver) {
+  for (const char* option : {"-check", "-q"}) {
+    TmuxSession t(on_date("2027-03-01 08:00:00"));
+    std::string output = terminal_output(t, kVelmor + " " + option + " || true");
+    EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << option;
+    EXPECT_EQ(output.find("\x1b[2J"), std::string::npos) << option;
+    EXPECT_EQ(output.find("\x1b[?25l"), std::string::npos) << option;
+    const char* line = option[1] == 'c' ? "Compiled: " : "VELMOR ERROR: Invalid option";
+    EXPECT_NE(output.find(line), std::string::npos) << option << output;
+    EXPECT_TRUE(t.wait_for_text(line)) << t.dump();
+    expect_handed_back(t);
+  }
+}
+
+// A terminal that cannot address its cursor gets plain lines, as a pipe
+// does, and no screen; a plain VT100 gets no sequence it lacks.
+TEST(VelmorStart, TerminalCapabilitiesDecideWhatIsSent) {
+  {
+    TmuxSession::Options dumb = on_date("2027-03-01 08:00:00");
+    dumb.term = "dumb";
+    TmuxSession t(dumb);
+    std::string output = terminal_output(t, kVelmor + " -check");
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+    EXPECT_NE(output.find("Current Text Mode = 7"), std::string::npos) << output;
+  }
+  {
+    TmuxSession::Options dumb = on_date("2027-03-01 08:00:00");
+    dumb.term = "dumb";
+    TmuxSession t(dumb);
+    t.start({kVelmor, "-h"});
+    EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+    EXPECT_NE(t.stderr_text().find("no terminal, run VELMOR in a terminal"), std::string::npos);
+    expect_handed_back(t);
+  }
+  TmuxSession::Options vt100 = on_date("2027-03-01 08:00:00");
+  vt100.term = "vt100";
+  TmuxSession t(vt100);
+  start_held(t, kVelmor + " -h");
+  t.tmux({"pipe-pane", "cat > " + t.dir() + "/output"});
+  release(t);
+  ASSERT_TRUE(t.wait_for_text("Syntax: VELMOR")) << t.dump();
+  t.send_text("x");
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  // Up to the end's line wrap back on, the last sequence the program sends.
+  std::string output = output_up_to(t, "\x1b[?7h");
+  EXPECT_NE(output.find("\x1b[?7h"), std::string::npos);
+  EXPECT_NE(output.find("\x1b[3;3H"), std::string::npos);  // cursor addressing
+  for (const char* lacking : {"\x1b[?1049", "\x1b[?25", " q", "\x1b[?1000", "\x1b[?1006"})
+    EXPECT_EQ(output.find(lacking), std::string::npos) << lacking;
+  EXPECT_EQ(t.stty_after(), t.stty_before());
 }
 
 class InvalidOptions : public ::testing::TestWithParam<std::vector<std::string>> {};

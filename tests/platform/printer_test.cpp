@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +181,29 @@ TEST_F(PrinterTest, CommandWordsReachTheCommandLiterallyWithoutAShell) {
   EXPECT_EQ(contents(glob), "x");
   EXPECT_FALSE(fs::exists(path("b")));
   EXPECT_FALSE(fs::exists("touch"));
+}
+
+TEST_F(PrinterTest, ACommandRunsWithTheSignalsTheProgramIgnoresAtTheirDefaults) {
+  // The program ignores SIGINT, SIGQUIT and SIGPIPE; a command that kept
+  // that would outlive a broken pipe or a Ctrl-C of its own.
+  struct sigaction ignore {}, old[3];
+  ignore.sa_handler = SIG_IGN;
+  const int signals[3] = {SIGINT, SIGQUIT, SIGPIPE};
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], &ignore, &old[i]);
+  // cp copies its own status, which lists the signals it ignores.
+  HostPrinter p("|cp /proc/self/status " + path("status"));
+  print(p, "x");
+  p.end_job();
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], &old[i], nullptr);
+  std::string ignored;
+  ASSERT_TRUE(eventually([&] {
+    std::istringstream lines(contents(path("status")));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("SigIgn:", 0) == 0) ignored = line.substr(7);
+    return !ignored.empty();
+  }));
+  unsigned long long mask = std::stoull(ignored, nullptr, 16);
+  for (int sig : signals) EXPECT_FALSE(mask & (1ULL << (sig - 1))) << sig;
 }
 
 TEST_F(PrinterTest, CommandsThatCannotStartAreNotReady) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_console.h"
 
 namespace platform {
 namespace {
@@ -176,20 +175,22 @@ TEST(ScreenReport, RowsFromFirstToLastNonBlank) {
   EXPECT_EQ(screen_report(Screen().cells.data(), {}, true), "");
 }
 
-TEST(TermNames, VideoModeAndMouseButtons) {
-  struct Case {
-    const char* term;
-    int mode, buttons;
-  };
-  const Case cases[] = {{nullptr, 7, 0},        {"", 7, 0},          {"dumb", 7, 0},
-                        {"vt100", 7, 0},        {"vt220", 7, 0},     {"xterm-mono", 7, 3},
-                        {"xterm", 3, 3},        {"xterm-256color", 3, 3}, {"screen", 3, 3},
-                        {"tmux-256color", 3, 3}, {"rxvt-unicode", 3, 3}, {"linux", 3, 0},
-                        {"alacritty", 3, 3},    {"ansi", 3, 0},      {"vt100-color", 3, 0}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(video_mode_for_term(c.term), c.mode) << (c.term ? c.term : "unset");
-    EXPECT_EQ(mouse_buttons_for_term(c.term), c.buttons) << (c.term ? c.term : "unset");
-  }
+TEST(TerminalRenderer, APlainTerminalGetsNoCursorSequencesItLacks) {
+  TerminalRenderer vt100({true, true, false, false, false});
+  Screen s;
+  s.write(1, 1, "Menu", 0x07);
+  std::string out = vt100.frame(s.cells.data(), kHidden, {});
+  out += vt100.frame(s.cells.data(), {3, 2, 6, 7}, {});
+  out += vt100.frame(s.cells.data(), {3, 2, 0, 7}, {});
+  out += vt100.frame(s.cells.data(), kHidden, {});
+  EXPECT_NE(out.find("Menu"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[2;3H"), std::string::npos);  // the cursor still goes where it stands
+  EXPECT_EQ(out.find("\x1b[?25"), std::string::npos);
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+  vt100.resize(40, 10);
+  std::string notice = vt100.frame(s.cells.data(), kHidden, {});
+  EXPECT_EQ(notice.find("\x1b[?25"), std::string::npos);
+  EXPECT_NE(notice.find("Esc: leave"), std::string::npos);
 }
 
 }  // namespace

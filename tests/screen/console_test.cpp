@@ -83,7 +83,29 @@ TEST_F(ConsoleFixture, WaitsShowTheScreenFirst) {
   con.pause_ms(20);
   EXPECT_EQ(backend.elapsed_ms(), 20);
   EXPECT_EQ(backend.cursor().start, 0x20);
-  EXPECT_GE(backend.presents(), 3);
+  EXPECT_EQ(backend.presents(), 2);  // the screen, then the cursor that changed
+}
+
+// A poll loop flushes hundreds of times a second: only a change of the
+// cells, the cursor or the mouse pointer is handed to the backend.
+TEST_F(ConsoleFixture, OnlyChangesAreShown) {
+  con.write_string("x");
+  con.flush();
+  con.flush();
+  EXPECT_FALSE(con.key_ready());
+  con.pause_ms(3);
+  EXPECT_EQ(backend.presents(), 1);
+  con.move_cursor(5, 5);
+  con.pause_ms(3);
+  EXPECT_EQ(backend.presents(), 2);
+  con.move_cursor(1, 1);
+  con.write_string("x");  // the same cell written again, the cursor back
+  con.move_cursor(5, 5);
+  con.flush();
+  EXPECT_EQ(backend.presents(), 2);
+  con.write_string("y");
+  con.flush();
+  EXPECT_EQ(backend.presents(), 3);
 }
 
 }  // namespace

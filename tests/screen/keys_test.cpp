@@ -70,6 +70,9 @@ TEST_F(Keys, BeepAndFlash) {
 
 TEST_F(Keys, WithoutAMouseEveryMouseCallIsANoOp) {
   EXPECT_EQ(mouse_reset(), 0);
+  // Our driver's answer is final: no retries after pauses at every start.
+  EXPECT_TRUE(backend.pauses().empty());
+  EXPECT_EQ(backend.elapsed_ms(), 0);
   EXPECT_EQ(mouse_button(0, 1), 0);
   int col = 5, row = 5;
   mouse_position(0, col, row);

@@ -122,8 +122,9 @@ TEST_F(MessagesMono, MonochromeBoxIsBlackOnGreyWithoutShadow) {
 
 TEST_F(Messages, ToggleExplodeSaysSo) {
   explode_delay = 1;
-  // The last frame before the screen comes back holds the box.
-  auto shown = [&](int column) { return cell_of(backend.frames.end()[-2], column, 13).ch; };
+  // The last frame shown holds the box: the screen put back under it waits
+  // for the next showing.
+  auto shown = [&](int column) { return cell_of(backend.frames.back(), column, 13).ch; };
   toggle_explode();
   EXPECT_EQ(explode_delay, 15);
   EXPECT_EQ(shown(36), 'E');

@@ -1,0 +1,169 @@
+// The printout from the main menu in a real terminal, to each kind of
+// printer target: a file, a FIFO whose reader comes late, and a command.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "platform/dos_files.h"
+#include "store/data_file.h"
+#include "store/event_list.h"
+#include "tests/e2e/tmux_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::TmuxSession;
+
+const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
+
+// 1 March 2027, a Monday.
+const char* const kToday = "2027-03-01 08:00:00";
+constexpr DayNumber kMarch1 = 20879;
+const char* const kPrinted =
+    "\n\n\n\r    VELMOR Important Event List          03/01/27           Page 1\n\n\n\r"
+    "    *  Monday, March 1st, 2027                 Reference Year: 1950\n\r"
+    "       Notify 0 Days in Advance on Monday, March 1st, 2027\n\r"
+    "       Mom's Birthday\n\n\r"
+    "    *  Friday, March 5th, 2027                 \n\r"
+    "       Notify 5 Days in Advance on Sunday, February 28th, 2027\n\r"
+    "       Dentist\n\n\r"
+    "       Thursday, April 15th, 2027              \n\r"
+    "       Notify 1 Day in Advance on Wednesday, April 14th, 2027\n\r"
+    "       Far away\n\n\r"
+    "\f";
+
+std::string bytes_of(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A session on 1 March 2027 whose list holds three events and whose
+// printer is target, at the main menu.
+struct Printout {
+  TmuxSession t;
+  explicit Printout(const std::string& target) : t(options(target)) {}
+  static TmuxSession::Options options(const std::string& target) {
+    TmuxSession::Options o;
+    o.faketime = kToday;
+    o.env = {{"VELMOR_PRINTER", target}};
+    return o;
+  }
+  void start() {
+    std::string root = t.home() + "/.local/share";
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    platform::reset_drives();
+    build_paths("C:\\velmor");
+    create_list_head();
+    empty_event_list();
+    struct { const char* text; DayNumber remind; std::int16_t advance, year; } events[] = {
+        {"Mom's Birthday", kMarch1, 0, 1950}, {"Dentist", kMarch1 + 4, 5, -1}, {"Far away", kMarch1 + 45, 1, -1}};
+    for (const auto& e : events) {
+      EventRecord r{};
+      std::strncpy(r.description, e.text, sizeof r.description - 1);
+      r.advance_days = e.advance;
+      r.reference_year = e.year;
+      r.remind_date = e.remind;
+      r.notify_date = e.remind - e.advance;
+      insert_event(r);
+    }
+    data_changed = 1;
+    ASSERT_EQ(save_events(), nullptr);
+    data_changed = 0;
+    empty_event_list();
+    t.start({kVelmor});
+    ASSERT_TRUE(t.wait_for_text("Print Event List")) << t.dump();
+  }
+  void quit() {
+    t.send_text("q");
+    EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  }
+};
+
+// The printer targets live in a directory of their own, named before the
+// session starts.
+struct TargetDir {
+  fs::path dir;
+  TargetDir() {
+    char name[] = "/tmp/velmor-e2e-print-XXXXXX";
+    if (!mkdtemp(name)) std::abort();
+    dir = name;
+  }
+  ~TargetDir() { fs::remove_all(dir); }
+};
+
+TEST(Printout, ToAFileAppendsThePagesAndTheScreenComesBack) {
+  TargetDir d;
+  fs::path out = d.dir / "list.txt";
+  Printout p(out.string());
+  p.start();
+  std::string menu = p.t.dump();
+  p.t.send_text("p");
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return bytes_of(out) == kPrinted; }))
+      << bytes_of(out);
+  // The box goes and the menu stands as before.
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return p.t.dump() == menu; })) << p.t.dump();
+  p.t.send_text("p");
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return bytes_of(out) == std::string(kPrinted) + kPrinted; }));
+  p.quit();
+}
+
+TEST(Printout, AFifoWithoutReaderGivesTheErrorBoxAndALateReaderGetsItAll) {
+  TargetDir d;
+  fs::path fifo = d.dir / "lp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Printout p(fifo.string());
+  p.start();
+  p.t.send_text("p");
+  ASSERT_TRUE(p.t.wait_for_text("Printer Error!")) << p.t.dump();
+  EXPECT_TRUE(p.t.wait_for_text("Press ESC to ABORT or")) << p.t.dump();
+  p.t.send_keys({"Escape"});
+  ASSERT_TRUE(p.t.wait_for_screen([](const auto& rows) {
+    for (const std::string& row : rows)
+      if (row.find("Printer Error!") != std::string::npos) return false;
+    return true;
+  })) << p.t.dump();
+
+  p.t.send_text("p");
+  ASSERT_TRUE(p.t.wait_for_text("Printer Error!")) << p.t.dump();
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  p.t.send_text("r");  // try again
+  std::string got;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{reader, POLLIN, 0};
+    ::poll(&fd, 1, 50);
+    char buffer[4096];
+    ssize_t n = ::read(reader, buffer, sizeof buffer);
+    if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0 && !got.empty()) break;  // the end of the printout
+  }
+  ::close(reader);
+  EXPECT_EQ(got, kPrinted);
+  p.quit();
+}
+
+TEST(Printout, ToACommandWithItsWordsTakenLiterally) {
+  TargetDir d;
+  // Without a shell: "tee" gets the two words as they stand.
+  Printout p("|tee " + (d.dir / "a;b").string() + " " + (d.dir / "$(x)").string());
+  p.start();
+  p.t.send_text("p");
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) {
+    return bytes_of(d.dir / "a;b") == kPrinted && bytes_of(d.dir / "$(x)") == kPrinted;
+  })) << bytes_of(d.dir / "a;b");
+  p.quit();
+}
+
+}  // namespace
