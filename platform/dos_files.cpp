@@ -41,9 +41,12 @@ void note(const char* call, const std::string& first, const std::string& second 
                                      : std::string(call) + " " + first + " " + second);
 }
 
+void (*call_hook)(long) = nullptr;
+
 // Counts one file-system call and tells whether the armed failure hits it.
 bool call_allowed() {
   ++calls_made;
+  if (call_hook) call_hook(calls_made);
   if (failing_call != 0 && calls_made == failing_call) {
     if (crash_on_failure) ::_exit(86);
     fired = true;
@@ -173,11 +176,17 @@ FileHandle open_with(const char* dos_path, int flags) {
   return fd;
 }
 
+// Only a regular file of that name: a directory, or a link to something
+// else, is not ours to change.
 bool set_write_bit(const char* dos_path, bool writable) {
   std::string path;
   if (!call_allowed() || !resolve_path(dos_path, path)) return false;
   struct stat info{};
-  if (::stat(path.c_str(), &info) != 0) return false;
+  if (::lstat(path.c_str(), &info) != 0) return false;
+  if (!S_ISREG(info.st_mode)) {
+    errno = EPERM;
+    return false;
+  }
   mode_t mode = info.st_mode & 07777;
   mode = writable ? (mode | S_IWUSR) : (mode & ~static_cast<mode_t>(S_IWUSR));
   return ::chmod(path.c_str(), mode) == 0;
@@ -190,6 +199,13 @@ bool stat_path(const char* dos_path, struct stat& info) {
 
 }  // namespace
 
+namespace detail {
+bool count_file_call() { return call_allowed(); }
+void note_file_call(const char* call, const std::string& first, const std::string& second) {
+  note(call, first, second);
+}
+}  // namespace detail
+
 std::string drive_root(char letter) {
   load_drives();
   if (upper(letter) != 'C' || drives.c_root.empty()) return {};
@@ -199,15 +215,19 @@ std::string drive_root(char letter) {
 
 bool host_path(const char* dos_path, std::string& out) { return resolve_path(dos_path, out); }
 
-// A directory is no file to read, as under DOS.
+// Only a regular file is a file to read: a directory is none under DOS,
+// and a FIFO or a device could block the reader for ever, so the open does
+// not wait for one.
 FileHandle open_read(const char* dos_path) {
-  FileHandle fd = open_with(dos_path, O_RDONLY);
+  FileHandle fd = open_with(dos_path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return fd;
   struct stat info{};
-  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     errno = EISDIR;
     return -1;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -505,5 +525,7 @@ long file_system_calls() { return calls_made; }
 bool failure_fired() { return fired; }
 
 void record_calls(std::vector<std::string>* log) { call_log = log; }
+
+void set_call_hook(void (*hook)(long call)) { call_hook = hook; }
 
 }  // namespace platform

@@ -128,4 +128,9 @@ bool failure_fired();      // the armed failure has happened
 // Null stops the record.
 void record_calls(std::vector<std::string>* log);
 
+// Tests: runs before each counted call, with the count including it (as
+// file_system_calls() gives it), so that a test can act between two calls
+// of a save. Null removes it.
+void set_call_hook(void (*hook)(long call));
+
 }  // namespace platform

@@ -239,7 +239,9 @@ void honour_termination() {
   if (sig == 0 || termination_running) return;
   termination_running = true;
   if (termination_hook) termination_hook(sig);
-  // A terminal that hung up takes the bytes nowhere; writes fail at once.
+  // As at a normal end, what the terminal still sends is dropped first. A
+  // terminal that hung up takes the bytes nowhere and reads end at once.
+  drain_input(20);
   restore();
   set_default(sig);
   sigset_t unblock;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/file_replace.h"
 #include "store/event_batch.h"
 #include "store/event_list.h"
 
@@ -27,9 +28,9 @@ constexpr std::uint32_t seconds_threshold = 10000000;  // above: a count of seco
 constexpr std::uint32_t seconds_per_day = 86400;
 constexpr std::size_t records_per_chunk = 752;  // about 64 KiB a read or write
 
-// The new content is written under this name beside the data file and
-// renamed over it once complete.
-char temp_path[path_size] = "";
+// Saves of every copy of the program take turns on this file.
+char lock_path[path_size] = "";
+constexpr int lock_wait_ms = 10000;
 
 void append_text(char* text, std::size_t size, const char* tail) {
   std::size_t used = std::strlen(text);
@@ -79,24 +80,14 @@ bool write_events(platform::FileHandle file) {
   return chunk.empty() || platform::write_file(file, chunk.data(), chunk.size());
 }
 
-const char* write_temp_file() {
-  platform::delete_file(temp_path);  // a leftover of a save that was cut off
-  platform::FileHandle file = platform::create_new_file(temp_path);
+// The new content into a file of this save's own beside the real data
+// file; null, or the message.
+const char* write_replacement(platform::Replacement& target) {
+  platform::FileHandle file = platform::create_replacement(target);
   if (file < 0) return open_message;
   bool written = write_events(file) && platform::sync_file(file);
   bool closed = platform::close_file(file);
   return written && closed ? nullptr : write_message;
-}
-
-// velmor.bak becomes the data file as it stands: a second name for it, or a
-// copy where the file system has no links. Without a data file there is
-// nothing to keep. The program never reads the backup, so a velmor.bak that
-// cannot be replaced (a directory of that name, say) leaves the old one and
-// does not keep the new content out of the data file.
-void back_up_data_file() {
-  platform::delete_file(backup_path);
-  if (platform::link_file(data_path, backup_path) || platform::failed_not_found()) return;
-  platform::copy_file(data_path, backup_path);
 }
 
 }  // namespace
@@ -119,10 +110,10 @@ void build_paths(const char* program_path) {
   prepend_text(data_path, path_size, "\\");
   prepend_text(data_path, path_size, data_dir);
   std::strcpy(backup_path, data_path);
-  std::strcpy(temp_path, data_path);
+  std::strcpy(lock_path, data_path);
   append_text(data_path, path_size, ".dat");
   append_text(backup_path, path_size, ".bak");
-  append_text(temp_path, path_size, ".new");
+  append_text(lock_path, path_size, ".lck");
 }
 
 const char* load_events() {
@@ -174,20 +165,37 @@ const char* load_events() {
   return nullptr;
 }
 
+// Two copies of the program (a menu in one terminal, the login reminder in
+// another) may save at overlapping moments: the lock makes each save whole
+// in turn, from the first look at the files to the last sync, so velmor.bak
+// is always the data file as it was just before this save (another copy's
+// list when it saved in between) and never a second name of the new one.
+// The lock is never held while the user is asked anything. A holder that
+// does not let go in time (a stopped process) is not waited for longer:
+// each save writes a file of its own, so the data file is still whole.
 const char* save_events() {
   if (data_changed == 0) return nullptr;
   if (const char* message = ensure_data_dir()) return message;
-  platform::clear_read_only(data_path);
+  platform::FileLock lock(lock_path, lock_wait_ms);
+  platform::Replacement target;
+  if (!platform::find_replacement(data_path, target)) return open_message;
+  if (target.exists && !target.regular) return open_message;  // a directory, a FIFO...
+  if (target.exists) platform::clear_read_only(data_path);
   platform::clear_read_only(backup_path);
-  if (const char* message = write_temp_file()) {
-    platform::delete_file(temp_path);
+  // What a save cut off by a kill left; only while no other save runs.
+  if (lock.locked()) platform::remove_leftovers(target);
+  if (const char* message = write_replacement(target)) {
+    platform::discard_replacement(target);
     return message;
   }
-  back_up_data_file();
-  if (!platform::rename_file(temp_path, data_path)) {
-    platform::delete_file(temp_path);
+  // The program never reads the backup, so a velmor.bak that cannot be
+  // replaced (a directory of that name, say) stays as it is and does not
+  // keep the new content out of the data file.
+  platform::back_up_replaced(target, data_path, backup_path);
+  if (!platform::commit_replacement(target, data_path)) {
+    platform::discard_replacement(target);
     return write_message;
   }
-  if (!platform::sync_directory(data_dir)) return write_message;
+  if (!platform::sync_replacement_directory(target, data_dir)) return write_message;
   return nullptr;
 }

@@ -136,7 +136,7 @@ TEST_F(DataFileTest, SaveReplacesNamesInTheCaseTheyStandIn) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   // The old backup went; the new one is a new name, written as the program writes it.
-  EXPECT_EQ(names, (std::vector<std::string>{"VELMOR.DAT", "velmor.bak"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"VELMOR.DAT", "velmor.bak", "velmor.lck"}));
   EXPECT_EQ(read_host("BIN/VELMOR.DAT").size(), 262u);
   EXPECT_EQ(read_host("BIN/velmor.bak"), previous);
 }
