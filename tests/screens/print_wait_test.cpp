@@ -201,6 +201,25 @@ TEST_F(HostPrint, ACommandThatExitsEarlyGivesTheErrorBoxNotASilentLoss) {
   EXPECT_TRUE(error_box_seen(0));
 }
 
+TEST_F(HostPrint, ACommandThatFailsAfterReadingEverythingIsTriedAgainWhole) {
+  // A print queue that refuses the first job and takes the second.
+  std::string script = (dir / "queue").string(), out = (dir / "out").string();
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "if [ -e " << dir.string() << "/refused ]; then exec cat > " << out << "; fi\n"
+                        << ": > " << dir.string() << "/refused; cat > /dev/null; exit 3\n";
+  fs::permissions(script, fs::perms::owner_all);
+  use("|" + script);
+  // Real time for the command to end; the fake clock races on meanwhile.
+  hooked->before_job_end = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  key('r');
+  EXPECT_TRUE(print_item());
+  ASSERT_EQ(backend.seen.size(), 1u);
+  EXPECT_TRUE(error_box_seen(0));
+  std::ifstream in(out, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kOnePrinted)
+      << "the kept printout is written before the command ends";
+}
+
 TEST_F(HostPrint, ACommandGetsThePrintoutAndItsEnd) {
   std::string out = (dir / "out").string();
   use("|tee " + out);
