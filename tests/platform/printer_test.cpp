@@ -127,6 +127,11 @@ TEST_F(PrinterTest, FifoIsReadyOnlyWhileAReaderHasItAndItsReaderSeesTheEnd) {
   int reader = ::open(path("lp").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   EXPECT_EQ(p.status(), kReady);
+  ::close(reader);  // the reader goes away between printouts
+  EXPECT_EQ(p.status(), kPrinterTimeOut);
+  reader = ::open(path("lp").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(p.status(), kReady);
   print(p, "page\f");
   EXPECT_FALSE(p.taken());  // still in the FIFO
   EXPECT_EQ(drain(reader), "page\f");

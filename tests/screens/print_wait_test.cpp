@@ -220,6 +220,19 @@ TEST_F(HostPrint, ACommandThatFailsAfterReadingEverythingIsTriedAgainWhole) {
       << "the kept printout is written before the command ends";
 }
 
+TEST_F(HostPrint, AFullDiskIsNeverReportedAsPrinted) {
+  // /dev/full fails every write with ENOSPC, as a full disk does.
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  use("/dev/full");
+  key('r');  // still full
+  key(kEsc);
+  EXPECT_FALSE(print_item());
+  ASSERT_EQ(backend.seen.size(), 2u);
+  EXPECT_TRUE(error_box_seen(0));
+  EXPECT_TRUE(error_box_seen(1));
+  EXPECT_EQ(hooked->last_char, '\n') << "nothing after the first byte was handed over";
+}
+
 TEST_F(HostPrint, ACommandGetsThePrintoutAndItsEnd) {
   std::string out = (dir / "out").string();
   use("|tee " + out);
