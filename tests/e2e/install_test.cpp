@@ -325,6 +325,25 @@ TEST_F(InstallE2E, ExistingProgramNotRecopied) {
   restart_refused(t);
 }
 
+// Once the program is copied again, its documents follow without asking.
+TEST_F(InstallE2E, ExistingProgramRecopiedWithEnterTakesTheDocumentsAlong) {
+  TmuxSession t(options());
+  const fs::path c = drive(t);
+  write_file(c / "AUTOEXEC.BAT", kOldAutoexec);
+  write_file(c / "bin/velmor", "old");
+  write_file(c / "bin/VELMOR.DOC", "old doc");
+  write_file(c / "bin/QUICK.DOC", "old quick");
+  start(t);
+  answer(t, "yyy");
+  ASSERT_TRUE(t.wait_for_text("velmor already exists on your hard-disk, re-copy?  [Y,n,q]")) << t.dump();
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_text("Press any to continue...")) << t.dump();
+  for (int row : {9, 11, 13}) EXPECT_NE(t.row(row).find("File Copied"), std::string::npos) << t.dump();
+  EXPECT_EQ(read_file(c / "bin/velmor"), read_file(kBuild + "/velmor"));
+  EXPECT_EQ(mode_of(c / "bin/velmor"), 0755u);
+  EXPECT_EQ(read_file(c / "bin/QUICK.DOC"), read_file(kBuild + "/QUICK.DOC"));
+}
+
 // No start-up file, a monochrome monitor, every boot.
 TEST_F(InstallE2E, MonochromeAnswerRunsTheReminderWithC) {
   TmuxSession t(options());
