@@ -35,6 +35,8 @@ FileHandle open_read(const char* dos_path);
 FileHandle create_file(const char* dos_path);
 FileHandle create_new_file(const char* dos_path);
 // Opens a host path (not a DOS path) for reading: the installer's sources.
+// Only a regular file opens, as with open_read: a directory or a FIFO of
+// that name is no file to copy (and a FIFO would hang the read).
 FileHandle open_host_read(const char* host_path);
 
 // Bytes read (0 at the end), -1 on failure; reads until count or the end.
