@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
                 home_with_events(2002), {}, {}};
   Program large{"velmor -o, 20,000 events", velmor, {velmor, "-o"},
                 home_with_events(20000), {}, {}};
-  // A terminal without mouse reports (and so without a mouse driver).
+  // A terminal terminfo knows to lack cursor addressing: no terminal for
+  // velmor, and so no mouse either.
   Program plain{"  the same on TERM=dumb", velmor, {velmor, "-o"}, small.home,
                 {}, {}, "dumb"};
   Program* programs[] = {&hello, &small, &plain, &large};
