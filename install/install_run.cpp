@@ -193,7 +193,9 @@ void run_install(int argc, char** argv, const InstallHooks& hooks) {
     con.write_formatted("\nVELMOR Install Utility    %s    %s\n\r", kVersion, kVersionDate);
     end_program(0);
   }
-  // 2-3.
+  // 2-3. Until the questions are answered the drive is only looked at:
+  // a C: not made yet stays unmade.
+  platform::set_drive_making(false);
   platform::LocalTime today = platform::local_now();
   state.today_day = today.day;
   state.today_month = today.month;
@@ -212,6 +214,7 @@ void run_install(int argc, char** argv, const InstallHooks& hooks) {
   main_screen();
   ask_questions();
   // 10-12. From here on the disk changes.
+  platform::set_drive_making(true);
   if (!platform::is_directory("c:\\bin") && !platform::make_directory("c:\\bin"))
     finish_install(5, "Can't create the c:\\bin directory");
   bool ask = copy_file(kInstalledFiles[0], 9, true) == 0;

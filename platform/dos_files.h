@@ -86,6 +86,11 @@ bool current_directory(char* buffer, std::size_t size);
 char current_drive();                // upper-case letter, 'C' at start
 bool set_current_drive(char letter); // any letter A-Z; calls on it may still fail
 
+// false: a drive directory not on disk yet is not made, and calls on it
+// fail as on a missing file; true (the start): made when first needed.
+// For checks that must change nothing.
+void set_drive_making(bool allowed);
+
 // Free bytes on a drive (statvfs: available blocks x fragment size), -1 on failure.
 std::int64_t free_space(char letter);
 

@@ -46,11 +46,13 @@ unsigned mode_of(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
-// Every regular file under a directory with its content.
+// Every file under a directory with its content, and every directory.
 std::map<std::string, std::string> files_under(const fs::path& root) {
   std::map<std::string, std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) out[fs::relative(entry.path(), root)] = read_file(entry.path());
+    else if (entry.is_directory()) out[fs::relative(entry.path(), root)] = "<directory>";
+  }
   return out;
 }
 
@@ -232,7 +234,7 @@ TEST_F(InstallE2E, TwoMissingSourceFiles) {
   EXPECT_NE(screen.find(" 1.  Missing VELMOR.DOC file"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" 2.  Missing QUICK.DOC file"), std::string::npos) << screen;
   EXPECT_EQ(screen.find(" 3."), std::string::npos) << screen;
-  EXPECT_FALSE(fs::exists(drive(t) / "BIN"));
+  EXPECT_FALSE(fs::exists(fs::path(t.home()) / ".local"));  // not even drive C: was made
 }
 
 TEST_F(InstallE2E, AnyArgumentShowsTheBannerOnly) {
