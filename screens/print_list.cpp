@@ -1,5 +1,6 @@
 #include "screens/print_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -154,20 +155,34 @@ bool printer_write(const char* text, int color, int port, PrinterErrorHandler on
   return true;
 }
 
-bool printer_ready(int port) {
+namespace {
+
+bool ready_status(std::uint8_t s) {
   using namespace platform;
-  std::uint8_t s = printer(port).status();
   return !(s & kPrinterIoError) && (s & kPrinterSelected) && !(s & kPrinterOutOfPaper) &&
          !(s & kPrinterAcknowledge) && !(s & kPrinterTimeOut);
 }
 
+// 18.2 ticks a second, cut to whole ticks: 0 s waits one tick, 1 s 18.
+std::uint32_t limit_ticks(int seconds) { return static_cast<std::uint32_t>(seconds) * 182 / 10; }
+
+}  // namespace
+
+bool printer_ready(int port) { return ready_status(platform::printer(port).status()); }
+
 bool wait_printer(int seconds, int color, int port, PrinterErrorHandler on_error) {
   if (!on_error) on_error = printer_error_box;
-  // 18.2 ticks a second, cut to whole ticks: 0 s waits one tick, 1 s 18.
-  const std::uint32_t limit = static_cast<std::uint32_t>(seconds) * 182 / 10;
+  // The seconds are what a busy printer may take. One in error (a command
+  // or FIFO reader that has gone, a printer off line) does not mend by
+  // waiting: the box after a second, whichever wait meets it. Else a reader
+  // lost between the two waits of a byte held "Printing..." for the 20
+  // seconds of the second wait.
+  const std::uint32_t busy_limit = limit_ticks(seconds);
+  const std::uint32_t error_limit = limit_ticks(std::min(seconds, 1));
   std::uint32_t start = platform::timer_ticks();
-  while (!printer_ready(port)) {
+  for (std::uint8_t s; !ready_status(s = platform::printer(port).status());) {
     console().pause_ms(3);
+    const std::uint32_t limit = (s & platform::kPrinterIoError) ? error_limit : busy_limit;
     // Unsigned difference: right across the wrap of the 32-bit count.
     if (platform::timer_ticks() - start > limit) {
       if (on_error(color) == kEsc) return false;

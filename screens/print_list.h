@@ -11,7 +11,8 @@ bool print_event_list();
 // on_error means printer_error_box.
 bool printer_write(const char* text, int color, int port, PrinterErrorHandler on_error);
 bool printer_ready(int port);
-// True when the printer is ready, false when the user aborted.
+// True when the printer is ready, false when the user aborted. seconds is
+// how long a busy printer may take; one in error gets a second at most.
 bool wait_printer(int seconds, int color, int port, PrinterErrorHandler on_error);
 // The key that closed the box, 0 when the box failed.
 KeyCode printer_error_box(int color);

@@ -64,6 +64,33 @@ TEST_F(PrinterWait, TheErrorComesAfterTheTimeLimitInTicks) {
   }
 }
 
+TEST_F(PrinterWait, APrinterInErrorGetsTheBoxAfterASecondInEveryWait) {
+  // Busy, out of paper or off line the wait takes its seconds; in error (a
+  // command or FIFO reader that has gone) it takes no more than a second.
+  using namespace platform;
+  constexpr std::uint8_t kError = kPrinterSelected | kPrinterIoError;
+  struct Case {
+    int seconds;
+    std::uint8_t status;
+    std::uint32_t error_at_tick;
+  };
+  const Case cases[] = {
+      {20, kPrinterSelected | kPrinterTimeOut, 365}, {20, kPrinterSelected | kPrinterOutOfPaper, 365},
+      {20, MemoryPrinter::kOffStatus, 365},          {20, kError, 19},
+      {20, kError | kPrinterOutOfPaper, 19},         {1, kError, 19},
+      {0, kError, 1},
+  };
+  auto ticks = [](std::int64_t ms) { return static_cast<std::uint32_t>(ms * 182 / 10000); };
+  for (const Case& c : cases) {
+    printer.status_byte = c.status;
+    handler_calls.clear();
+    std::int64_t start = backend.elapsed_ms();
+    EXPECT_FALSE(wait_printer(c.seconds, 1, 0, recording_handler));
+    ASSERT_EQ(handler_calls.size(), 1u);
+    EXPECT_EQ(ticks(handler_calls[0]) - ticks(start), c.error_at_tick) << c.seconds << " " << int{c.status};
+  }
+}
+
 TEST_F(PrinterWait, AnyOtherKeyStartsANewLimitAndAReadyPrinterEndsTheWait) {
   printer.set_ready(false);
   handler_keys = {'x', kEnter};
@@ -199,6 +226,36 @@ TEST_F(HostPrint, ACommandThatExitsEarlyGivesTheErrorBoxNotASilentLoss) {
   EXPECT_FALSE(print_item());
   ASSERT_EQ(backend.seen.size(), 1u);
   EXPECT_TRUE(error_box_seen(0));
+}
+
+TEST_F(HostPrint, AReaderLostBetweenTheTwoWaitsOfAByteBringsTheBoxAfterASecond) {
+  // The reader leaves in the middle of the printout right after the first
+  // wait of a byte found the printer ready: the second wait, the one of 20
+  // seconds, is the one that meets the error.
+  std::string path = fifo();
+  reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  use(path);
+  int reads = 0;
+  std::int64_t lost_at = -1, last_read = -1;
+  // Status reads: the menu's wait, the two waits of the first byte, then
+  // those of the second. The last read is the one after which the box came.
+  hooked->before_status = [&] {
+    last_read = backend.elapsed_ms();
+    if (++reads == 5) {
+      ::close(reader);
+      reader = -1;
+      lost_at = last_read;
+    }
+  };
+  key(kEsc);
+  EXPECT_FALSE(print_item());
+  ASSERT_EQ(backend.seen.size(), 1u);
+  EXPECT_TRUE(error_box_seen(0));
+  EXPECT_EQ(hooked->last_char, '\n') << "only the first byte was handed over";
+  ASSERT_GE(lost_at, 0);
+  EXPECT_GE(last_read - lost_at, 1000);
+  EXPECT_LE(last_read - lost_at, 1100);
 }
 
 TEST_F(HostPrint, ACommandThatFailsAfterReadingEverythingIsTriedAgainWhole) {
