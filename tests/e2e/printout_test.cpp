@@ -49,6 +49,18 @@ std::string bytes_of(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The menu drops keys typed while an item runs and while it comes back
+// (it flushes the keyboard before it waits): a key counts only once the
+// menu waits for it, which it shows by the mouse pointer, back on the
+// diamond at (14, 5) as grey on black.
+bool wait_for_menu_keys(TmuxSession& t, int timeout_ms) {
+  return t.wait_for_screen([&](const auto&) { return t.dos_attr_at(14, 5) == 0x07; }, timeout_ms);
+}
+
+// Deadlines for a loaded machine of two cores; what they guard takes a
+// second at most (the printer error box) or a fraction of one.
+constexpr int kDeadlineMs = 10000;
+
 // A session on 1 March 2027 whose list holds three events and whose
 // printer is target, at the main menu.
 struct Printout {
@@ -94,11 +106,14 @@ struct Printout {
     data_changed = 0;
     empty_event_list();
     t.start({kVelmor});
-    ASSERT_TRUE(t.wait_for_text("Print Event List")) << t.dump();
+    ASSERT_TRUE(t.wait_for_text("Print Event List", kDeadlineMs)) << t.dump();
+    ASSERT_TRUE(wait_for_menu_keys(t, kDeadlineMs)) << t.dump();
   }
+  // After the printout: the menu waits for keys again.
   void quit() {
+    ASSERT_TRUE(wait_for_menu_keys(t, kDeadlineMs)) << t.dump();
     t.send_text("q");
-    EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+    EXPECT_EQ(t.wait_for_exit(kDeadlineMs), 0) << t.dump();
   }
 };
 
@@ -121,12 +136,13 @@ TEST(Printout, ToAFileAppendsThePagesAndTheScreenComesBack) {
   p.start();
   std::string menu = p.t.dump();
   p.t.send_text("p");
-  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return bytes_of(out) == kPrinted; }))
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return bytes_of(out) == kPrinted; }, kDeadlineMs))
       << bytes_of(out);
   // The box goes and the menu stands as before.
-  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return p.t.dump() == menu; })) << p.t.dump();
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return p.t.dump() == menu; }, kDeadlineMs)) << p.t.dump();
+  ASSERT_TRUE(wait_for_menu_keys(p.t, kDeadlineMs)) << p.t.dump();
   p.t.send_text("p");
-  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return bytes_of(out) == std::string(kPrinted) + kPrinted; }));
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return bytes_of(out) == std::string(kPrinted) + kPrinted; }, kDeadlineMs));
   p.quit();
 }
 
@@ -137,22 +153,23 @@ TEST(Printout, AFifoWithoutReaderGivesTheErrorBoxAndALateReaderGetsItAll) {
   Printout p(fifo.string());
   p.start();
   p.t.send_text("p");
-  ASSERT_TRUE(p.t.wait_for_text("Printer Error!")) << p.t.dump();
-  EXPECT_TRUE(p.t.wait_for_text("Press ESC to ABORT or")) << p.t.dump();
+  ASSERT_TRUE(p.t.wait_for_text("Printer Error!", kDeadlineMs)) << p.t.dump();
+  EXPECT_TRUE(p.t.wait_for_text("Press ESC to ABORT or", kDeadlineMs)) << p.t.dump();
   p.t.send_keys({"Escape"});
   ASSERT_TRUE(p.t.wait_for_screen([](const auto& rows) {
     for (const std::string& row : rows)
       if (row.find("Printer Error!") != std::string::npos) return false;
     return true;
-  })) << p.t.dump();
+  }, kDeadlineMs)) << p.t.dump();
 
+  ASSERT_TRUE(wait_for_menu_keys(p.t, kDeadlineMs)) << p.t.dump();
   p.t.send_text("p");
-  ASSERT_TRUE(p.t.wait_for_text("Printer Error!")) << p.t.dump();
+  ASSERT_TRUE(p.t.wait_for_text("Printer Error!", kDeadlineMs)) << p.t.dump();
   int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   p.t.send_text("r");  // try again
   std::string got;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd fd{reader, POLLIN, 0};
     ::poll(&fd, 1, 50);
@@ -174,7 +191,7 @@ TEST(Printout, ToACommandWithItsWordsTakenLiterally) {
   p.t.send_text("p");
   ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) {
     return bytes_of(d.dir / "a;b") == kPrinted && bytes_of(d.dir / "$(x)") == kPrinted;
-  })) << bytes_of(d.dir / "a;b");
+  }, kDeadlineMs)) << bytes_of(d.dir / "a;b");
   p.quit();
 }
 
@@ -184,13 +201,13 @@ TEST(Printout, ACommandThatDiesEarlyGivesTheErrorBoxAndTheProgramGoesOn) {
   Printout p("|true");
   p.start(600);
   p.t.send_text("p");
-  ASSERT_TRUE(p.t.wait_for_text("Printer Error!", 10000)) << p.t.dump();
+  ASSERT_TRUE(p.t.wait_for_text("Printer Error!", kDeadlineMs)) << p.t.dump();
   p.t.send_keys({"Escape"});
   ASSERT_TRUE(p.t.wait_for_screen([](const auto& rows) {
     for (const std::string& row : rows)
       if (row.find("Printer Error!") != std::string::npos) return false;
     return rows.size() > 13 && rows[13].find("4.  Print Event List.") != std::string::npos;
-  })) << p.t.dump();
+  }, kDeadlineMs)) << p.t.dump();
   p.quit();
 }
 
@@ -205,16 +222,17 @@ TEST(Printout, ACommandThatRefusesThePrintoutAfterReadingItIsTriedAgainWhole) {
   Printout p("|" + script.string());
   p.start();
   p.t.send_text("p");
-  ASSERT_TRUE(p.t.wait_for_text("Printer Error!")) << p.t.dump();
+  ASSERT_TRUE(p.t.wait_for_text("Printer Error!", kDeadlineMs)) << p.t.dump();
   EXPECT_FALSE(fs::exists(out));
   p.t.send_text("r");  // try again
-  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return bytes_of(out) == kPrinted; })) << bytes_of(out);
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return bytes_of(out) == kPrinted; }, kDeadlineMs))
+      << bytes_of(out);
   ASSERT_TRUE(p.t.wait_for_screen([](const auto& rows) {
     for (const std::string& row : rows)
       if (row.find("Printer Error!") != std::string::npos || row.find("Printing...") != std::string::npos)
         return false;
     return true;
-  })) << p.t.dump();
+  }, kDeadlineMs)) << p.t.dump();
   p.quit();
 }
 
