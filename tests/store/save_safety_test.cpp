@@ -287,23 +287,43 @@ TEST_F(SaveSafetyTest, NewFileKeepsTheOldFilesPermissionBits) {
 }
 
 // A FIFO would block the start for ever; any entry but a regular file is
-// refused without waiting.
+// refused without waiting, at the load and at the save, and left standing.
 TEST_F(SaveSafetyTest, DataFileThatIsNoRegularFileIsRefusedAtOnce) {
-  fs::create_directories(host("bin"));
-  ASSERT_EQ(::mkfifo(host("bin/velmor.dat").c_str(), 0600), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(10);  // a blocking open ends the child: the test fails, not hangs
-    const char* message = load_events();
-    _exit(message && std::strcmp(message, "can't open file") == 0 ? 0 : 1);
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& bin);
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const fs::path& bin) { ::mkfifo((bin / "velmor.dat").c_str(), 0600); }},
+      {"a link to a FIFO",
+       [](const fs::path& bin) {
+         ::mkfifo((bin / "pipe").c_str(), 0600);
+         fs::create_symlink("pipe", bin / "velmor.dat");
+       }},
+      {"a directory", [](const fs::path& bin) { fs::create_directories(bin / "velmor.dat/inside"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(host("bin"));
+    fs::create_directories(host("bin"));
+    c.make(host("bin"));
+    const auto kind = fs::symlink_status(host("bin/velmor.dat")).type();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);  // a blocking open ends the child: the test fails, not hangs
+      const char* message = load_events();
+      _exit(message && std::strcmp(message, "can't open file") == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the load blocked";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_STREQ(save(second_), "can't open file");
+    EXPECT_EQ(fs::symlink_status(host("bin/velmor.dat")).type(), kind);
+    EXPECT_EQ(leftovers(host("bin")), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(host("bin/velmor.bak")));
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the load blocked on the FIFO";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_STREQ(save(second_), "can't open file");
-  EXPECT_TRUE(fs::is_fifo(host("bin/velmor.dat")));
 }
 
 TEST_F(SaveSafetyTest, EntriesThatAreNotOursAreLeftAlone) {
