@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "platform/fatal.h"
+#include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/effects.h"
 #include "screen/keys.h"
@@ -28,22 +29,22 @@ void write_at(int column, int row, int color, const char* text) {
 
 void draw_help_text() {
   Console& con = console();
-  color_background(1);
+  color_background(kBlue);
   con.move_cursor(8, 3);
-  color_foreground(14);
+  color_foreground(kYellow);
   con.write_formatted("VELMOR  Version %s (%s)", version_text, release_date_text);
-  write_at(8, 5, 3, "Syntax: ");
-  write_at(0, 0, 11, "VELMOR [-s -o -h -c -x -e]");
-  write_at(58, 5, 7, "(Add 'velmor -s'");
-  write_at(59, 6, 7, "to autoexec.bat)");
-  write_at(17, 7, 3, "-s   Search for Important Events w/o menu.");
-  write_at(17, 8, 3, "-o   Same as '-s', list is checked only once per day.");
-  write_at(17, 9, 3, "-h   Help / Information.");
-  write_at(17, 10, 3, "-c   Monochrome display.");
-  write_at(0, 0, 7, "  (w/o color)");
-  write_at(17, 11, 3, "-x   Non-exploding menu screen. ");
-  write_at(17, 12, 3, "-e   European date format ");
-  write_at(0, 0, 7, "(dd/mm/yy).");
+  write_at(8, 5, kCyan, "Syntax: ");
+  write_at(0, 0, kLightCyan, "VELMOR [-s -o -h -c -x -e]");
+  write_at(58, 5, kLightGrey, "(Add 'velmor -s'");
+  write_at(59, 6, kLightGrey, "to autoexec.bat)");
+  write_at(17, 7, kCyan, "-s   Search for Important Events w/o menu.");
+  write_at(17, 8, kCyan, "-o   Same as '-s', list is checked only once per day.");
+  write_at(17, 9, kCyan, "-h   Help / Information.");
+  write_at(17, 10, kCyan, "-c   Monochrome display.");
+  write_at(0, 0, kLightGrey, "  (w/o color)");
+  write_at(17, 11, kCyan, "-x   Non-exploding menu screen. ");
+  write_at(17, 12, kCyan, "-e   European date format ");
+  write_at(0, 0, kLightGrey, "(dd/mm/yy).");
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ void help_screen() {
     opening_effect();
     cursor_mode(0);
   }
-  if (!draw_box(3, 2, 78, 24, 2, color_display, 3, 1, explode_delay, 0))
+  if (!draw_box(3, 2, 78, 24, 2, color_display, kCyan, kBlue, explode_delay, 0))
     internal_error();
   if (help_image[0] != 0) {
     con.write_cells(1, 1, platform::kScreenColumns, platform::kScreenRows, help_image.get());

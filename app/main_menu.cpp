@@ -162,17 +162,17 @@ void main_screen() {
 
   con.set_window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   if (color_display == 1) {
-    if (!fill_window(0xB0, color_display, kLightGrey, 0)) internal_error();  // light shade
+    if (!fill_window(0xB0, color_display, kLightGrey, kBlack)) internal_error();  // light shade
   } else {
     con.clear_window();
   }
 
-  color_background(1);
-  if (!draw_box(10, 4, 72, 22, 2, color_display, kCyan, 1, main_box_explode, 1) ||
-      !draw_divider(10, 20, 72, 3, color_display, kCyan, 1))
+  color_background(kBlue);
+  if (!draw_box(10, 4, 72, 22, 2, color_display, kCyan, kBlue, main_box_explode, 1) ||
+      !draw_divider(10, 20, 72, 3, color_display, kCyan, kBlue))
     internal_error();
   main_box_explode = 1;
-  if (!draw_divider(10, 6, 72, 3, color_display, kCyan, 1)) internal_error();
+  if (!draw_divider(10, 6, 72, 3, color_display, kCyan, kBlue)) internal_error();
 
   draw_mouse_marker(14, 5);
 
@@ -187,7 +187,7 @@ void main_screen() {
   color_foreground(kYellow);
   write(today_text);
 
-  color_background(1);
+  color_background(kBlue);
   color_foreground(kCyan);
   menu_printer_ok = printer_ready(0);
   for (int item = 1; item <= 6; ++item) paint_item(item);
@@ -196,5 +196,5 @@ void main_screen() {
   write("[-s]");
   con.move_cursor(59, 16);
   write("[-h]");
-  color_background(1);
+  color_background(kBlue);
 }

@@ -5,8 +5,10 @@
 // linked) started the same way in the same run.
 //
 //   bench_startup [runs, default 300] [another velmor to measure instead]
-// Reports median wall times and their ratios, and the peak resident memory
-// of each program. Exits with 1 when velmor -o with 2,002 events takes more
+// Reports median wall times and their ratios, and the median peak resident
+// memory of each program with its range (it varies by some 200 KiB from run
+// to run with where the libraries land: the kernel maps the file pages
+// around each one touched). Exits with 1 when velmor -o with 2,002 events takes more
 // than 2 x the hello world, more than 2.5 MiB, or when 20,000 events take
 // more than 10 x the time of 2,002.
 #include <fcntl.h>
@@ -41,7 +43,7 @@ struct Program {
   std::vector<const char*> argv;
   std::string home;  // empty: no data of its own
   std::vector<double> ms;
-  long peak_kib = 0;
+  std::vector<double> peak_kib;
   const char* term = "xterm-256color";
 };
 
@@ -155,14 +157,15 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
   const char* velmor = argc > 2 ? argv[2] : VELMOR_PROGRAM;
-  Program hello{"hello world", BENCH_HELLO, {BENCH_HELLO}, "", {}, 0};
+  Program hello{"hello world", BENCH_HELLO, {BENCH_HELLO}, "", {}, {}};
   Program small{"velmor -o, 2,002 events", velmor, {velmor, "-o"},
-                home_with_events(2002), {}, 0};
+                home_with_events(2002), {}, {}};
   Program large{"velmor -o, 20,000 events", velmor, {velmor, "-o"},
-                home_with_events(20000), {}, 0};
-  // A terminal without mouse reports (and so without a mouse driver).
+                home_with_events(20000), {}, {}};
+  // A terminal terminfo knows to lack cursor addressing: no terminal for
+  // velmor, and so no mouse either.
   Program plain{"  the same on TERM=dumb", velmor, {velmor, "-o"}, small.home,
-                {}, 0, "dumb"};
+                {}, {}, "dumb"};
   Program* programs[] = {&hello, &small, &plain, &large};
 
   winsize size{};
@@ -176,12 +179,18 @@ int main(int argc, char** argv) {
   for (Program* p : programs) timed_run(master, slave, *p);  // warm the caches
   for (int i = 0; i < runs; ++i)
     for (Program* p : programs) p->ms.push_back(timed_run(master, slave, *p));
-  for (Program* p : programs) p->peak_kib = peak_kib(master, slave, *p);
+  const int memory_runs = std::max(1, std::min(runs, 21));
+  for (int i = 0; i < memory_runs; ++i)
+    for (Program* p : programs)
+      p->peak_kib.push_back(static_cast<double>(peak_kib(master, slave, *p)));
 
   const double base = median(hello.ms);
-  for (Program* p : programs)
-    std::printf("%-26s median %7.3f ms  (%5.2f x hello)  peak RSS %6.2f MiB\n", p->name,
-                median(p->ms), median(p->ms) / base, p->peak_kib / 1024.0);
+  for (Program* p : programs) {
+    auto [low, high] = std::minmax_element(p->peak_kib.begin(), p->peak_kib.end());
+    std::printf("%-26s median %7.3f ms  (%5.2f x hello)  peak RSS %5.2f MiB (%.2f-%.2f)\n",
+                p->name, median(p->ms), median(p->ms) / base, median(p->peak_kib) / 1024.0,
+                *low / 1024.0, *high / 1024.0);
+  }
   const double growth = median(large.ms) / median(small.ms);
   std::printf("20,000 events against 2,002: %.2f x the time\n", growth);
 
@@ -189,7 +198,7 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(p->home, ignored);
   }
-  const bool met = median(small.ms) <= 2 * base && small.peak_kib <= 2560 && growth <= 10;
+  const bool met = median(small.ms) <= 2 * base && median(small.peak_kib) <= 2560 && growth <= 10;
   if (!met) std::printf("goal missed: at most 2 x hello, 2.5 MiB, and 10 x for 20,000 events\n");
   return met ? 0 : 1;
 }

@@ -94,6 +94,9 @@ void write_file_in_order(int events, bool shuffled) {
   platform::FileHandle file = platform::create_file(data_path);
   if (file < 0 || !platform::write_file(file, bytes.data(), bytes.size())) std::abort();
   platform::close_file(file);
+  // The timed load starts from an empty list: releasing the one before is
+  // not part of it.
+  empty_event_list();
 }
 
 double timed_load() {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,23 @@ namespace {
 
 const char* const invalid_message = "Invalid VELMOR.DAT file, invalid file ?? new version ??";
 
+std::string drive_dir;
+
+// The run's folder goes with it; a crash keeps it, beside the finding.
+void remove_drive() {
+  std::error_code ignored;
+  std::filesystem::remove_all(drive_dir, ignored);
+}
+
 void set_up_drive() {
   static bool done = false;
   if (done) return;
   done = true;
-  char pattern[] = "/tmp/velmor-fuzz-XXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
-  setenv("XDG_DATA_HOME", pattern, 1);
+  std::string pattern = (std::filesystem::temp_directory_path() / "velmor-fuzz-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  drive_dir = pattern;
+  std::atexit(remove_drive);
+  setenv("XDG_DATA_HOME", drive_dir.c_str(), 1);
   platform::reset_drives();
   build_paths("C:\\velmor");
   create_list_head();

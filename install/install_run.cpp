@@ -1,6 +1,5 @@
 #include "install/install_run.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "install/autoexec_file.h"
 #include "install/file_copy.h"
+#include "install/install_checks.h"
 #include "install/install_screen.h"
 #include "install/login_carry.h"
 #include "platform/clock.h"
@@ -22,70 +22,6 @@ namespace install {
 namespace {
 
 InstallState state;
-
-// The three files, by the names the user knows and as they stand on disk.
-struct InstalledFile {
-  const char* name;  // on screen and in C:\BIN
-  const char* missing;
-  unsigned mode;
-};
-constexpr InstalledFile kFiles[] = {
-    {"velmor", "Missing velmor file", 0755},
-    {"VELMOR.DOC", "Missing VELMOR.DOC file", 0644},
-    {"QUICK.DOC", "Missing QUICK.DOC file", 0644},
-};
-
-std::string source_path(const InstalledFile& file) { return state.source_dir + "/" + file.name; }
-
-void error_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void error_line(const char* format, ...) {
-  if (state.error_count == 0) open_error_list();
-  ++state.error_count;
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  color(12);
-  console().write_formatted("%2d.  %s\n\r", state.error_count, text);
-}
-
-void run_checks() {
-  std::int64_t autoexec_size = 0;
-  int path_count = 0;
-  ScanResult scan = scan_autoexec(state, autoexec_size, path_count);
-  if (scan == ScanResult::kCannotOpen) error_line("Can't open autoexec.bat");
-  if (path_count > 1) error_line("PATH is set more than once in your AUTOEXEC.BAT");
-  std::int64_t autoexec_need = (scan == ScanResult::kMissing ? 0 : autoexec_size) + 1024;
-
-  if (!first_free_name("C:\\TEMPFILE", state.temp_name))
-    error_line("Can't determine backup %s file", "C:\\TEMPFILE");
-  if (!first_free_name("C:\\AUTOEXEC", state.backup_name))
-    error_line("Can't determine backup %s file", "C:\\AUTOEXEC");
-
-  std::int64_t files_size = 0;
-  for (const InstalledFile& file : kFiles) {
-    platform::FileHandle handle = platform::open_host_read(source_path(file).c_str());
-    if (handle < 0) {
-      error_line("%s", file.missing);
-      continue;
-    }
-    std::int64_t size = platform::file_length(handle);
-    platform::close_file(handle);
-    files_size += size > 0 ? size : 0;
-  }
-  if (!space_suffices(state.free_bytes, autoexec_need, files_size))
-    error_line("Insufficient free disk space on C:");
-
-  if (state.error_count > 0) {
-    Console& con = console();
-    color(3);
-    con.write_string("\n\nThe VELMOR INSTALL program has failed for the reason(s) shown above.\n\r");
-    con.write_string("Please attempt to correct the error(s) and try again.\n\n\r");
-    con.write_string("See the VELMOR.DOC file for more information.\n\n\r");
-    finish_install(5, nullptr);
-  }
-}
 
 bool declined(KeyCode key) { return key == 'Q' || key == kEsc; }
 
@@ -257,7 +193,9 @@ void run_install(int argc, char** argv, const InstallHooks& hooks) {
     con.write_formatted("\nVELMOR Install Utility    %s    %s\n\r", kVersion, kVersionDate);
     end_program(0);
   }
-  // 2-3.
+  // 2-3. Until the questions are answered the drive is only looked at:
+  // a C: not made yet stays unmade.
+  platform::set_drive_making(false);
   platform::LocalTime today = platform::local_now();
   state.today_day = today.day;
   state.today_month = today.month;
@@ -269,21 +207,19 @@ void run_install(int argc, char** argv, const InstallHooks& hooks) {
   if (slash == std::string::npos) finish_install(5, "Requires DOS 3.0 or higher");
   state.source_dir = program.substr(0, slash);
   // 4-5.
-  con.clear_window();
-  cursor_style(0);
-  write_at(34, 13, 2, "Setting Up...");
-  startup_color();
+  setting_up_screen();
   con.flush();
-  run_checks();
+  if (run_checks() > 0) finish_install(5, nullptr);
   // 6-9.
   main_screen();
   ask_questions();
   // 10-12. From here on the disk changes.
+  platform::set_drive_making(true);
   if (!platform::is_directory("c:\\bin") && !platform::make_directory("c:\\bin"))
     finish_install(5, "Can't create the c:\\bin directory");
-  bool ask = copy_file(kFiles[0], 9, true) == 0;
-  copy_file(kFiles[1], 11, ask);
-  copy_file(kFiles[2], 13, ask);
+  bool ask = copy_file(kInstalledFiles[0], 9, true) == 0;
+  copy_file(kInstalledFiles[1], 11, ask);
+  copy_file(kInstalledFiles[2], 13, ask);
   write_autoexec();
   // 13-15.
   write_at(28, 23, 7, "Press any to continue...");

@@ -36,6 +36,13 @@ void detect_colours(InstallState& state) {
   else state.color_display = 1;
 }
 
+void setting_up_screen() {
+  console().clear_window();
+  cursor_style(0);
+  write_at(34, 13, 2, "Setting Up...");
+  startup_color();
+}
+
 void open_error_list() {
   Console& con = console();
   startup_color();

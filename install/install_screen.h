@@ -16,6 +16,9 @@ void write_at(int column, int row, int c, const char* text);
 void clear_row(int row);
 
 void detect_colours(InstallState& state);
+// A clear screen with "Setting Up..." while the checks run, the cursor
+// hidden, the colour back at the start-up foreground.
+void setting_up_screen();
 void open_error_list();
 void show_clock_warning();
 // Every cell of the screen in the start-up attribute.

@@ -22,6 +22,7 @@ struct DriveTable {
   bool loaded = false;
   std::string c_root;     // host directory of C:, empty: no home to put it in
   bool c_ready = false;   // made or found on disk
+  bool make_c = true;     // false: C: is looked at, not made
   char current = 'C';
   std::array<Components, 26> current_dirs{};
 };
@@ -209,8 +210,17 @@ void note_file_call(const char* call, const std::string& first, const std::strin
 std::string drive_root(char letter) {
   load_drives();
   if (upper(letter) != 'C' || drives.c_root.empty()) return {};
-  if (!drives.c_ready) drives.c_ready = make_host_directories(drives.c_root);
+  if (!drives.c_ready) {
+    // Not made yet: every call on it fails as on a missing file.
+    if (!drives.make_c) return drives.c_root;
+    drives.c_ready = make_host_directories(drives.c_root);
+  }
   return drives.c_ready ? drives.c_root : std::string();
+}
+
+void set_drive_making(bool allowed) {
+  load_drives();
+  drives.make_c = allowed;
 }
 
 bool host_path(const char* dos_path, std::string& out) { return resolve_path(dos_path, out); }
@@ -249,8 +259,16 @@ FileHandle open_host_read(const char* path) {
   if (!call_allowed() || !path) return -1;
   int fd;
   do {
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fd;
+  struct stat info{};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -461,8 +479,14 @@ bool set_current_drive(char letter) {
 std::int64_t free_space(char letter) {
   if (!call_allowed()) return -1;
   std::string root = drive_root(letter);
+  if (root.empty()) return -1;
   struct statvfs info{};
-  if (root.empty() || ::statvfs(root.c_str(), &info) != 0) return -1;
+  // A drive not made yet gets the space of the directory it will be made in.
+  while (::statvfs(root.c_str(), &info) != 0) {
+    std::size_t slash = root.find_last_of('/');
+    if (errno != ENOENT || slash == std::string::npos || root == "/") return -1;
+    root = slash == 0 ? "/" : root.substr(0, slash);
+  }
   return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
 }
 

@@ -35,6 +35,8 @@ FileHandle open_read(const char* dos_path);
 FileHandle create_file(const char* dos_path);
 FileHandle create_new_file(const char* dos_path);
 // Opens a host path (not a DOS path) for reading: the installer's sources.
+// Only a regular file opens, as with open_read: a directory or a FIFO of
+// that name is no file to copy (and a FIFO would hang the read).
 FileHandle open_host_read(const char* host_path);
 
 // Bytes read (0 at the end), -1 on failure; reads until count or the end.
@@ -83,6 +85,11 @@ bool change_directory(const char* dos_path);  // of the drive it names (default:
 bool current_directory(char* buffer, std::size_t size);
 char current_drive();                // upper-case letter, 'C' at start
 bool set_current_drive(char letter); // any letter A-Z; calls on it may still fail
+
+// false: a drive directory not on disk yet is not made, and calls on it
+// fail as on a missing file; true (the start): made when first needed.
+// For checks that must change nothing.
+void set_drive_making(bool allowed);
 
 // Free bytes on a drive (statvfs: available blocks x fragment size), -1 on failure.
 std::int64_t free_space(char letter);

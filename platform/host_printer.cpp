@@ -82,6 +82,7 @@ HostPrinter::~HostPrinter() {
 
 std::uint8_t HostPrinter::status() {
   if (!ended_children_.empty()) reap_ended();
+  if (finishing_ >= 0) reap_finishing();
   if (failed_) return kWriteError;
   if (!pending_.empty() && !send_pending()) return pending_status_;
   return fd_ >= 0 ? open_status() : closed_status();
@@ -267,10 +268,25 @@ void HostPrinter::end_job() {
     if (open_ == Open::kPipe && !is_command_) quiet_until_ms_ = monotonic_ms() + kFifoQuietMs;
     close_target();
   }
-  if (child_ >= 0) {
-    if (!reap_command(child_)) ended_children_.push_back(child_);
-    child_ = -1;
-  }
+  // The command's end tells whether it kept the printout; the one before
+  // is no longer asked about.
+  if (finishing_ >= 0) ended_children_.push_back(finishing_);
+  finishing_ = child_;
+  child_ = -1;
+  job_end_ = finishing_ >= 0 ? JobEnd::kRunning : JobEnd::kDone;
+  if (finishing_ >= 0) reap_finishing();
+}
+
+Printer::JobEnd HostPrinter::job_end() {
+  if (finishing_ >= 0) reap_finishing();
+  return job_end_;
+}
+
+void HostPrinter::reap_finishing() {
+  bool succeeded = true;
+  if (!reap_command(finishing_, &succeeded)) return;
+  finishing_ = -1;
+  job_end_ = succeeded ? JobEnd::kDone : JobEnd::kFailed;
 }
 
 void HostPrinter::close_target() {

@@ -7,7 +7,8 @@
 //   a FIFO             ready while a reader has it open
 //   |command words     bytes piped into the command, started at the first
 //                      byte of a printout and closed at its end; ready when
-//                      the command can be found
+//                      the command can be found; one that ends with a
+//                      failure has lost the printout
 // Whatever cannot be opened for writing without blocking is not ready
 // (time-out bit). A write that fails is not ready either; the byte is kept
 // and sent again, so nothing goes missing without the user being told.
@@ -38,6 +39,7 @@ class HostPrinter : public Printer {
   std::uint8_t print_char(std::uint8_t ch) override;
   bool taken() override;
   void end_job() override;
+  JobEnd job_end() override;
 
  private:
   enum class Open { kNone, kFile, kDevice, kParallel, kPipe };
@@ -54,6 +56,7 @@ class HostPrinter : public Printer {
   bool reader_gone();
   void close_target();
   void reap_ended();
+  void reap_finishing();
 
   std::string path_;                   // a path target
   std::vector<std::string> command_;   // a command target's words
@@ -63,6 +66,8 @@ class HostPrinter : public Printer {
   Open open_ = Open::kNone;
   int child_ = -1;
   std::vector<int> ended_children_;  // input closed, not reaped yet
+  int finishing_ = -1;               // the last printout's command, running
+  JobEnd job_end_ = JobEnd::kDone;
 
   bool in_job_ = false;
   bool failed_ = false;  // the reader left during the printout

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/printer.h"
 
@@ -27,6 +28,13 @@ class MemoryPrinter : public Printer {
   }
   bool taken() override { return true; }
   void end_job() override { ++jobs_ended; }
+  // The answers in job_ends in turn, then done.
+  JobEnd job_end() override {
+    if (job_ends.empty()) return JobEnd::kDone;
+    JobEnd e = job_ends.front();
+    job_ends.erase(job_ends.begin());
+    return e;
+  }
 
   void set_ready(bool ready) { status_byte = ready ? kReadyStatus : kOffStatus; }
 
@@ -34,6 +42,7 @@ class MemoryPrinter : public Printer {
   std::string printed;
   int status_reads = 0;
   int jobs_ended = 0;
+  std::vector<JobEnd> job_ends;
   std::function<void(MemoryPrinter&)> on_status;
   std::function<void(MemoryPrinter&)> on_print;
 };

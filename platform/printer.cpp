@@ -15,6 +15,7 @@ class NoPrinter : public Printer {
   std::uint8_t print_char(std::uint8_t) override { return kPrinterTimeOut; }
   bool taken() override { return false; }
   void end_job() override {}
+  JobEnd job_end() override { return JobEnd::kDone; }
 };
 
 Printer* installed = nullptr;

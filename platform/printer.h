@@ -31,6 +31,11 @@ class Printer {
   // FIFO are closed, so their reader sees the end; bytes still kept are
   // dropped.
   virtual void end_job() = 0;
+  // After end_job: whether the target is done with the printout. Only a
+  // command takes time; one that ends with a failure (a print queue that
+  // refused the job) has lost the printout it read.
+  enum class JobEnd { kDone, kRunning, kFailed };
+  virtual JobEnd job_end() = 0;
 };
 
 Printer& printer(int port);

@@ -105,11 +105,12 @@ bool start_command(const std::vector<std::string>& words, int& input, int& pid) 
   return true;
 }
 
-bool reap_command(int pid) {
+bool reap_command(int pid, bool* succeeded) {
   int status = 0;
   pid_t r;
   do r = ::waitpid(pid, &status, WNOHANG);
   while (r < 0 && errno == EINTR);
+  if (succeeded) *succeeded = r < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
   return r != 0;  // ended, or not ours to wait for
 }
 

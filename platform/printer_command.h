@@ -21,7 +21,9 @@ bool command_found(const std::string& name);
 // non-blocking. False when the command cannot be started.
 bool start_command(const std::vector<std::string>& words, int& input, int& pid);
 
-// Reaps the command without waiting; true once it has ended.
-bool reap_command(int pid);
+// Reaps the command without waiting; true once it has ended. succeeded:
+// whether it ended with exit status 0 (one that is not ours to wait for
+// counts as succeeded).
+bool reap_command(int pid, bool* succeeded = nullptr);
 
 }  // namespace platform

@@ -94,7 +94,11 @@ class TerminalConsole : public ConsoleBackend {
   bool key_ready() override {
     terminal_session::honour_termination();
     if (finished_ || !start()) return false;
-    pump(0);
+    // A wait that found nothing this very millisecond needs no second look:
+    // the 3 ms waits of every screen ask at each pass, and a byte arriving
+    // in between ends the next wait at once.
+    if (idle_at_ != monotonic_ms()) pump(0);
+    idle_at_ = -1;
     terminal_session::honour_termination();
     return !bytes_.empty();
   }
@@ -237,6 +241,7 @@ class TerminalConsole : public ConsoleBackend {
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_session::wakeup_fd(), POLLIN, 0}};
     int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
+    idle_at_ = ready == 0 && timeout_ms > 0 ? monotonic_ms() : -1;
     std::vector<DecodedInput> input;
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       char buffer[4096];
@@ -249,6 +254,7 @@ class TerminalConsole : public ConsoleBackend {
         if (terminal_session::termination_requested() == 0) ::raise(SIGHUP);
       }
     }
+    if (ready > 0 && (fds[1].revents & POLLIN)) terminal_session::clear_wakeups();
     handle_events();
     decoder_.expire(monotonic_ms(), input);
     deliver(input);
@@ -312,6 +318,7 @@ class TerminalConsole : public ConsoleBackend {
   bool started_ = false;
   bool finished_ = false;
   bool report_only_ = false;
+  std::int64_t idle_at_ = -1;  // when the last poll had waited and nothing came
   std::deque<int> bytes_;
   ScreenCell shown_cells_[kCells];
   CursorState cursor_;

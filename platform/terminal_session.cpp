@@ -213,12 +213,14 @@ void restore() {
   errno = saved_errno;
 }
 
-int take_events() {
-  if (wake_pipe[0] >= 0) {
-    char sink[64];
-    while (::read(wake_pipe[0], sink, sizeof sink) > 0) {
-    }
+void clear_wakeups() {
+  if (wake_pipe[0] < 0) return;
+  char sink[64];
+  while (::read(wake_pipe[0], sink, sizeof sink) > 0) {
   }
+}
+
+int take_events() {
   int events = pending_events;
   pending_events = 0;
   return events;

@@ -52,5 +52,10 @@ void restore();
 int take_events();
 // Readable whenever a handler flagged an event; for poll().
 int wakeup_fd();
+// Empties wakeup_fd, once poll() said it is readable: the menu's wait wakes
+// every 3 ms, and a read that finds nothing at each wake-up is a system call
+// too many at rest. A wake-up that comes after the empty read leaves the pipe
+// readable, so no event is lost.
+void clear_wakeups();
 
 }  // namespace platform::terminal_session

@@ -6,6 +6,7 @@
 
 #include "calendar/date_format.h"
 #include "calendar/settings.h"
+#include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/line_editor.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-constexpr int kLightGrey = 7;
-constexpr int kCyan = 3;
-constexpr int kBlue = 1;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
-constexpr int kBlinkingWhite = 143;
+constexpr int kBlinkingWhite = 0x80 | kWhite;
 constexpr int kRejectBeepMs = 30;
 constexpr int kHelpRow = 20;
 constexpr int kNoNewDays = 100;

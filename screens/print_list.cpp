@@ -19,6 +19,8 @@ namespace {
 
 // A page: the header block, then 13 events of four lines.
 constexpr int kLastEventLine = 50;
+// How long a printer may stay busy: 20 seconds of 18.2 ticks.
+constexpr std::uint32_t kBusyTicks = 20 * 182 / 10;
 
 // Reading the last byte is part of the printout: a command or FIFO reader
 // that ends before it has read everything gives the printer error instead
@@ -30,7 +32,7 @@ bool wait_taken(int color) {
     if (!wait_printer(1, color, 0, nullptr)) return false;
     if (printer.taken()) return true;
     console().pause_ms(3);
-    if (platform::timer_ticks() - start > 20 * 182 / 10) {
+    if (platform::timer_ticks() - start > kBusyTicks) {
       if (printer_error_box(color) == kEsc) return false;
       start = platform::timer_ticks();
     }
@@ -72,6 +74,44 @@ bool print_event(const EventRecord& e) {
   return printer_write(line, color_display, 0, nullptr);
 }
 
+bool print_pages() {
+  bool result = true;
+  int page = 1, counter = -1;
+  for (EventNode* node = list_head->next; node && result; node = node->next) {
+    if (counter > kLastEventLine || counter < 0) {
+      result = print_page_start(page, counter > 0);
+      ++page;
+      counter = 0;
+    }
+    result = result && print_event(node->record);
+    counter += 4;
+  }
+  return result && printer_write("\f", color_display, 0, nullptr) && wait_taken(color_display);
+}
+
+enum class Kept { kYes, kAgain, kGivenUp };
+
+// A printer command that read the whole printout and then failed (a print
+// queue that refused it) has lost it: the error box, where Esc gives up and
+// any other key prints the list again. One that takes longer than the
+// printer's busy limit is left to finish on its own.
+Kept printout_kept() {
+  platform::Printer& printer = platform::printer(0);
+  std::uint32_t start = platform::timer_ticks();
+  while (true) {
+    switch (printer.job_end()) {
+      case platform::Printer::JobEnd::kDone:
+        return Kept::kYes;
+      case platform::Printer::JobEnd::kFailed:
+        return printer_error_box(color_display) == kEsc ? Kept::kGivenUp : Kept::kAgain;
+      case platform::Printer::JobEnd::kRunning:
+        break;
+    }
+    if (platform::timer_ticks() - start > kBusyTicks) return Kept::kYes;
+    console().pause_ms(3);
+  }
+}
+
 }  // namespace
 
 bool print_event_list() {
@@ -89,20 +129,15 @@ bool print_event_list() {
   if (!saved || show_message(box, color_display) == -1) internal_error();
 
   color_foreground(7);
-  bool result = true;
-  int page = 1, counter = -1;
-  for (EventNode* node = list_head->next; node && result; node = node->next) {
-    if (counter > kLastEventLine || counter < 0) {
-      result = print_page_start(page, counter > 0);
-      ++page;
-      counter = 0;
-    }
-    result = result && print_event(node->record);
-    counter += 4;
-  }
-  if (result) result = printer_write("\f", color_display, 0, nullptr) && wait_taken(color_display);
-  // Finished or abandoned, a printer command's input ends here.
-  platform::printer(0).end_job();
+  bool result;
+  Kept kept;
+  do {
+    result = print_pages();
+    // Finished or abandoned, a printer command's input ends here.
+    platform::printer(0).end_job();
+    kept = result ? printout_kept() : Kept::kGivenUp;
+  } while (kept == Kept::kAgain);
+  result = kept == Kept::kYes;
 
   if (!save_region(27, 11, 57, 16, 1, std::move(saved))) internal_error();
   return result;

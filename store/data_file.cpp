@@ -26,7 +26,10 @@ const char* const write_message = "can't create/write data file, is disk write-p
 
 constexpr std::uint32_t seconds_threshold = 10000000;  // above: a count of seconds
 constexpr std::uint32_t seconds_per_day = 86400;
-constexpr std::size_t records_per_chunk = 752;  // about 64 KiB a read or write
+constexpr std::size_t records_per_chunk = 752;  // about 64 KiB a write
+// A load reads less at a time: its buffer is resident memory of every login
+// run, while a read costs microseconds.
+constexpr std::size_t records_per_read = 94;  // about 8 KiB
 
 // Saves of every copy of the program take turns on this file.
 char lock_path[path_size] = "";
@@ -135,14 +138,14 @@ const char* load_events() {
     platform::close_file(file);
     return invalid_message;
   }
-  std::vector<unsigned char> chunk(records_per_chunk * record_size);
+  std::vector<unsigned char> chunk(records_per_read * record_size);
   std::int64_t left = length / static_cast<std::int64_t>(record_size);
   // Filed at the end in one sort: a file in any order loads in n log n.
   EventBatch batch;
   while (left > 0) {
-    std::size_t want = left < static_cast<std::int64_t>(records_per_chunk)
+    std::size_t want = left < static_cast<std::int64_t>(records_per_read)
                            ? static_cast<std::size_t>(left)
-                           : records_per_chunk;
+                           : records_per_read;
     long got = platform::read_file(file, chunk.data(), want * record_size);
     if (got < 0) {
       platform::close_file(file);

@@ -3,6 +3,7 @@
 // any order loads in n log n time, with exactly the list that insert_event
 // for each record in turn would give.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "store/event_list.h"
@@ -26,5 +27,13 @@ class EventBatch {
   std::size_t file_into_list();
 
  private:
+  // The list's keys as one number (date, then notice descending) and the
+  // record's place in the file: the sort compares these alone, without
+  // reaching into nodes scattered over the heap.
+  struct Key {
+    std::uint64_t order;
+    std::size_t index;
+  };
   std::vector<EventNode*> nodes_;
+  std::vector<Key> keys_;
 };

@@ -170,6 +170,20 @@ TEST_F(MouseMenu, TitleMovesRightBesideTheDiamondAndClicksQuit) {
   EXPECT_EQ(run(), 0);
 }
 
+// The middle button chooses the highlighted item as Enter does.
+TEST_F(MouseMenu, MiddleButtonRunsTheHighlightedItem) {
+  add_events(0, 2);
+  key(kDown);
+  click(2, 60, 20);  // anywhere
+  key(kEsc);         // the search text's prompt
+  key('q');
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(backend.seen.size(), 3u);  // the keys read: Down, Esc, q
+  EXPECT_TRUE(seen_text(1, 15, 18, "Enter all or part"));
+  EXPECT_EQ(highlighted_when(2), 3);
+  EXPECT_TRUE(backend.tones().empty());
+}
+
 TEST_F(MouseMenu, ClickOnAnItemRunsItAndAClickElsewhereBeeps) {
   add_events(0, 2);
   click(0, 20, 9);   // between items 1 and 2

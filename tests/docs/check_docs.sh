@@ -25,6 +25,25 @@ done
 lines=$(wc -l <"$src/doc/QUICK.DOC")
 [ "$lines" -le 60 ] || fail "QUICK.DOC is $lines lines, more than one page"
 
+# Every variable the programs read and every message they can show is in
+# the manual, so a renamed or new one cannot go unexplained.
+manual=$src/doc/VELMOR.DOC
+code_dirs=(app calendar install platform remind screen screens store)
+for name in $(cd "$src" && grep -rhoE 'getenv\("[A-Za-z_]+"\)' "${code_dirs[@]}" --include='*.cpp' |
+    sed -E 's/getenv\("(.*)"\)/\1/' | sort -u); do
+  grep -qw -- "$name" "$manual" || fail "VELMOR.DOC does not name the variable $name"
+done
+words="Can't|can't|Invalid|Missing|Insufficient|Unknown|Requires|Must use|no terminal|not writable"
+words+="|system date|HOME is not|more than once|Copy failed|contact programmer|Printer Error"
+words+="|No Match|Required|enlarge|Up-to-Date|UP-TO-DATE|Record Deleted"
+# A literal up to its first line end, format or key hint, with \\ read as \.
+while IFS= read -r text; do
+  [ -n "$text" ] || continue
+  grep -qF -- "$text" "$manual" || fail "VELMOR.DOC does not explain the message: $text"
+done < <(cd "$src" && grep -rhoE '"([^"\\]|\\.)*"' "${code_dirs[@]}" --include='*.cpp' --include='*.h' |
+  grep -E "$words" | sort -u |
+  sed -E 's/^"//; s/"$//; s/\\n.*//; s/\\r.*//; s/[%[].*//; s/\\\\/\\/g; s/^ +//; s/ +$//')
+
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"

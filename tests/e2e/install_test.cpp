@@ -46,11 +46,13 @@ unsigned mode_of(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
-// Every regular file under a directory with its content.
+// Every file under a directory with its content, and every directory.
 std::map<std::string, std::string> files_under(const fs::path& root) {
   std::map<std::string, std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) out[fs::relative(entry.path(), root)] = read_file(entry.path());
+    else if (entry.is_directory()) out[fs::relative(entry.path(), root)] = "<directory>";
+  }
   return out;
 }
 
@@ -166,20 +168,38 @@ TEST_F(InstallE2E, FullInstallFromTheBuildFolder) {
   EXPECT_NE(read_file(fs::path(t.home()) / ".profile").find("velmor-login.sh"), std::string::npos);
 }
 
-TEST_F(InstallE2E, NoAtTheFirstQuestionChangesNothing) {
-  for (bool with_file : {true, false}) {
-    SCOPED_TRACE(with_file ? "a start-up file" : "none");
+// Declining any question ends with 1 and nothing changed on the disk.
+TEST_F(InstallE2E, DecliningAQuestionChangesNothing) {
+  struct Case {
+    const char* name;
+    bool with_file;
+    const char* answers;  // Y to the questions before
+    const char* key;      // the refusal, a tmux key name
+  };
+  const std::vector<Case> cases = {
+      {"N at the first question", true, "", "n"},
+      {"N at the first question, no start-up file", false, "", "N"},
+      {"Esc at the colour question", true, "y", "Escape"},
+      {"Q at the once-per-day question", true, "yy", "q"},
+  };
+  const char* questions[] = {"Do you have a color monitor?", "Do you want to be notified only once per day?"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TmuxSession t(options());
-    if (with_file) write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
+    if (c.with_file) write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
     write_file(fs::path(t.home()) / ".profile", "# mine\n");
     auto before = files_under(t.home());
     start(t);
     at_first_question(t);
-    EXPECT_NE(t.row(9).find(with_file ? "Your AUTOEXEC.BAT will be modified, do you want to continue?  [Y,n]"
-                                      : "Can't find C:\\AUTOEXEC.BAT, create it?  [Y,n]"),
+    EXPECT_NE(t.row(9).find(c.with_file ? "Your AUTOEXEC.BAT will be modified, do you want to continue?  [Y,n]"
+                                        : "Can't find C:\\AUTOEXEC.BAT, create it?  [Y,n]"),
               std::string::npos)
         << t.dump();
-    t.send_text("n");
+    for (int i = 0; c.answers[i]; ++i) {
+      t.send_text(std::string(1, c.answers[i]));
+      ASSERT_TRUE(t.wait_for_text(questions[i])) << t.dump();
+    }
+    t.send_keys({c.key});
     EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
     EXPECT_EQ(t.terminal_flags(), "0 1 0");
     EXPECT_EQ(files_under(t.home()), before);
@@ -214,7 +234,7 @@ TEST_F(InstallE2E, TwoMissingSourceFiles) {
   EXPECT_NE(screen.find(" 1.  Missing VELMOR.DOC file"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" 2.  Missing QUICK.DOC file"), std::string::npos) << screen;
   EXPECT_EQ(screen.find(" 3."), std::string::npos) << screen;
-  EXPECT_FALSE(fs::exists(drive(t) / "BIN"));
+  EXPECT_FALSE(fs::exists(fs::path(t.home()) / ".local"));  // not even drive C: was made
 }
 
 TEST_F(InstallE2E, AnyArgumentShowsTheBannerOnly) {
@@ -307,11 +327,31 @@ TEST_F(InstallE2E, ExistingProgramNotRecopied) {
   restart_refused(t);
 }
 
+// Once the program is copied again, its documents follow without asking.
+TEST_F(InstallE2E, ExistingProgramRecopiedWithEnterTakesTheDocumentsAlong) {
+  TmuxSession t(options());
+  const fs::path c = drive(t);
+  write_file(c / "AUTOEXEC.BAT", kOldAutoexec);
+  write_file(c / "bin/velmor", "old");
+  write_file(c / "bin/VELMOR.DOC", "old doc");
+  write_file(c / "bin/QUICK.DOC", "old quick");
+  start(t);
+  answer(t, "yyy");
+  ASSERT_TRUE(t.wait_for_text("velmor already exists on your hard-disk, re-copy?  [Y,n,q]")) << t.dump();
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_text("Press any to continue...")) << t.dump();
+  for (int row : {9, 11, 13}) EXPECT_NE(t.row(row).find("File Copied"), std::string::npos) << t.dump();
+  EXPECT_EQ(read_file(c / "bin/velmor"), read_file(kBuild + "/velmor"));
+  EXPECT_EQ(mode_of(c / "bin/velmor"), 0755u);
+  EXPECT_EQ(read_file(c / "bin/QUICK.DOC"), read_file(kBuild + "/QUICK.DOC"));
+}
+
+// No start-up file, a monochrome monitor, every boot.
 TEST_F(InstallE2E, MonochromeAnswerRunsTheReminderWithC) {
   TmuxSession t(options());
-  write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
   start(t);
   at_first_question(t);
+  EXPECT_NE(t.row(9).find("Can't find C:\\AUTOEXEC.BAT, create it?  [Y,n]"), std::string::npos) << t.dump();
   t.send_text("y");
   ASSERT_TRUE(t.wait_for_text("Do you have a color monitor?")) << t.dump();
   t.send_text("n");
@@ -319,9 +359,12 @@ TEST_F(InstallE2E, MonochromeAnswerRunsTheReminderWithC) {
   // The whole screen in the start-up attribute at once.
   EXPECT_EQ(t.dos_attr_at(1, 1), 0x07);
   EXPECT_EQ(t.dos_attr_at(7, 12), 0x07);
-  t.send_text("y");
+  t.send_text("n");
   ASSERT_TRUE(t.wait_for_text("Press any to continue...")) << t.dump();
+  EXPECT_NE(t.row(17).find("Creating AUTOEXEC.BAT...."), std::string::npos) << t.dump();
+  EXPECT_NE(t.row(19).find("PATH=C:\\BIN;"), std::string::npos) << t.dump();
   EXPECT_NE(t.row(20).find("set NOCOLOR=x"), std::string::npos) << t.dump();
+  EXPECT_NE(t.row(21).find("c:\\bin\\velmor -s"), std::string::npos) << t.dump();
   t.send_text(" ");
   ASSERT_TRUE(t.wait_for_text("Syntax:")) << t.dump();
   // -c turned the reminder's colour display off: its title is not yellow.
@@ -331,8 +374,15 @@ TEST_F(InstallE2E, MonochromeAnswerRunsTheReminderWithC) {
   EXPECT_NE(t.dos_attr_at(column, 3) & 0x0F, 0x0E) << t.dump();
   t.send_text(" ");
   past_the_fill(t);
+  // A file made for the user is no backup of one: the final text names none.
+  EXPECT_TRUE(t.wait_for_text("You can now execute VELMOR by entering 'velmor' at any DOS prompt.")) << t.dump();
+  EXPECT_EQ(t.dump().find("A backup copy"), std::string::npos) << t.dump();
   restart_refused(t);
-  EXPECT_NE(read_file(drive(t) / "bin/velmor-login.sh").find("export NOCOLOR=x"), std::string::npos);
+  const fs::path c = drive(t);
+  EXPECT_EQ(read_file(c / "AUTOEXEC.BAT"),
+            "echo off\r\nPATH=C:\\BIN;\r\nset NOCOLOR=x\r\nDATE\r\nTIME\r\nc:\\bin\\velmor -s\r\ncls\r\n");
+  EXPECT_EQ(read_file(c / "AUTOEXEC.001"), "DATE\r\nTIME\r\ncls\r\n");
+  EXPECT_NE(read_file(c / "bin/velmor-login.sh").find("export NOCOLOR=x"), std::string::npos);
 }
 
 TEST_F(InstallE2E, AnyKeyAtTheRestartStartsALoginShellInItsPlace) {

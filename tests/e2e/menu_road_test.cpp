@@ -4,6 +4,7 @@
 // start that finds the list as it was left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -358,6 +359,63 @@ TEST(MenuRoad, QuitWithChangesAndCancelStoresNothing) {
   EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
   expect_handed_back(t);
   EXPECT_EQ(DataFile::bytes(DataFile(t).path()), holidays);
+}
+
+// A closed terminal (SIGHUP) or a shutdown (SIGTERM) with an added event
+// unsaved: the event is stored, the previous list kept as the backup, and
+// the next start finds it. Once from the menu, once from the add screen's
+// next form.
+TEST(MenuRoad, HangUpOrShutdownStoresTheAddedEvent) {
+  struct Case {
+    int sig;
+    bool back_in_menu;
+  } cases[] = {{SIGHUP, true}, {SIGTERM, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.sig));
+    TmuxSession t(on_date());
+    t.start({kVelmor});
+    wait_for_menu(t, "3.  View 22 Events.");
+    DataFile file(t);
+    const std::string holidays = DataFile::bytes(file.path());
+    t.send_text("a");
+    type_event(t, {"Dec 24", "2", "1990", "Kept at hang-up"});
+    t.send_text("y");
+    ASSERT_TRUE(t.wait_for_text("Total Events: 23")) << t.dump();
+    ASSERT_TRUE(t.wait_for_text("Enter date as")) << t.dump();
+    if (c.back_in_menu) {
+      t.send_keys({"Escape"});
+      ASSERT_TRUE(t.wait_for_text("6.  Quit\u2219")) << t.dump();
+    }
+    EXPECT_EQ(DataFile::bytes(file.path()), holidays);  // nothing stored yet
+    t.signal(c.sig);
+    EXPECT_EQ(t.wait_for_exit(), 128 + c.sig) << t.dump();
+    expect_handed_back(t);
+    std::vector<EventRecord> stored = file.read();
+    ASSERT_EQ(stored.size(), 23u);
+    const EventRecord* kept = find(stored, "Kept at hang-up");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->remind_date, day_of(2027y / December / 24));
+    EXPECT_EQ(kept->advance_days, 2);
+    EXPECT_EQ(kept->reference_year, 1990);
+    EXPECT_EQ(DataFile::bytes(file.backup()), holidays);
+
+    TmuxSession again(on_date());
+    fs::create_directories(DataFile(again).path().parent_path());
+    fs::copy_file(file.path(), DataFile(again).path());
+    again.start({kVelmor});
+    wait_for_menu(again, "3.  View 23 Events.");
+    EXPECT_EQ(again.row(18).find("Quit\u2219"), std::string::npos) << again.dump();
+    again.send_text("v");
+    ASSERT_TRUE(again.wait_for_text("Enter all or part of an Event Description")) << again.dump();
+    again.send_text("*hang-up");
+    again.send_keys({"Enter"});
+    ASSERT_TRUE(again.wait_for_row(4, " 1 of 1 ")) << again.dump();
+    EXPECT_TRUE(again.wait_for_row(14, "Kept at hang-up")) << again.dump();
+    again.send_keys({"Escape"});
+    wait_for_menu(again, "3.  View 23 Events.");
+    again.send_text("q");
+    EXPECT_EQ(again.wait_for_exit(), 0) << again.dump();
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -59,7 +60,9 @@ struct Printout {
     o.env = {{"VELMOR_PRINTER", target}};
     return o;
   }
-  void start() {
+  // filler: more events after the three, to make a printout larger than
+  // a pipe holds.
+  void start(int filler = 0) {
     std::string root = t.home() + "/.local/share";
     setenv("XDG_DATA_HOME", root.c_str(), 1);
     platform::reset_drives();
@@ -75,6 +78,15 @@ struct Printout {
       r.reference_year = e.year;
       r.remind_date = e.remind;
       r.notify_date = e.remind - e.advance;
+      insert_event(r);
+    }
+    for (int i = 0; i < filler; ++i) {
+      EventRecord r{};
+      std::snprintf(r.description, sizeof r.description, "Filler %d", i);
+      r.advance_days = 3;
+      r.reference_year = -1;
+      r.remind_date = kMarch1 + 60 + i % 600;
+      r.notify_date = r.remind_date - 3;
       insert_event(r);
     }
     data_changed = 1;
@@ -163,6 +175,46 @@ TEST(Printout, ToACommandWithItsWordsTakenLiterally) {
   ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) {
     return bytes_of(d.dir / "a;b") == kPrinted && bytes_of(d.dir / "$(x)") == kPrinted;
   })) << bytes_of(d.dir / "a;b");
+  p.quit();
+}
+
+TEST(Printout, ACommandThatDiesEarlyGivesTheErrorBoxAndTheProgramGoesOn) {
+  // true reads nothing and ends; the printout is larger than the pipe, so
+  // the writes after its end meet a broken pipe (SIGPIPE and EPIPE).
+  Printout p("|true");
+  p.start(600);
+  p.t.send_text("p");
+  ASSERT_TRUE(p.t.wait_for_text("Printer Error!", 10000)) << p.t.dump();
+  p.t.send_keys({"Escape"});
+  ASSERT_TRUE(p.t.wait_for_screen([](const auto& rows) {
+    for (const std::string& row : rows)
+      if (row.find("Printer Error!") != std::string::npos) return false;
+    return rows.size() > 13 && rows[13].find("4.  Print Event List.") != std::string::npos;
+  })) << p.t.dump();
+  p.quit();
+}
+
+TEST(Printout, ACommandThatRefusesThePrintoutAfterReadingItIsTriedAgainWhole) {
+  TargetDir d;
+  // A print queue that refuses the first job and takes the second.
+  fs::path script = d.dir / "queue", out = d.dir / "out", refused = d.dir / "refused";
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "if [ -e " << refused.string() << " ]; then exec cat > " << out.string() << "; fi\n"
+                        << ": > " << refused.string() << "; cat > /dev/null; exit 1\n";
+  fs::permissions(script, fs::perms::owner_all);
+  Printout p("|" + script.string());
+  p.start();
+  p.t.send_text("p");
+  ASSERT_TRUE(p.t.wait_for_text("Printer Error!")) << p.t.dump();
+  EXPECT_FALSE(fs::exists(out));
+  p.t.send_text("r");  // try again
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return bytes_of(out) == kPrinted; })) << bytes_of(out);
+  ASSERT_TRUE(p.t.wait_for_screen([](const auto& rows) {
+    for (const std::string& row : rows)
+      if (row.find("Printer Error!") != std::string::npos || row.find("Printing...") != std::string::npos)
+        return false;
+    return true;
+  })) << p.t.dump();
   p.quit();
 }
 

@@ -62,7 +62,8 @@ TEST_P(EndingSignal, WhileTheSearchWaitsHandsTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(EveryEnd, EndingSignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
                                            SIGPROF, SIGXCPU, SIGSYS, SIGTRAP, SIGILL, SIGIO,
-                                           SIGPWR, SIGRTMIN, SIGRTMAX),
+                                           SIGPWR, SIGSTKFLT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
+                                           SIGRTMIN, SIGRTMAX),
                          [](const auto& p) { return "signal_" + std::to_string(p.param); });
 
 // The failing write reports itself; the signal alone ends nothing.
@@ -78,6 +79,32 @@ TEST(SignalSafety, PipeAndFileSizeSignalsEndNothing) {
   t.send_keys({"Escape"});
   EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
   expect_terminal_restored(t);
+}
+
+// A file size limit (ulimit -f) hit by the store: the write fails instead
+// of SIGXFSZ ending the program, the failure is reported, and the list
+// stays as it was, with no new file left beside it.
+TEST(SignalSafety, AFileSizeLimitDuringTheStoreIsReported) {
+  TmuxSession t(on_today());
+  DataFile file(t);
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("Later event " + std::to_string(i));
+  std::vector<e2e::Event> events = {{"Mom's Birthday", kToday, 0, 1950}};
+  for (int i = 0; i < 40; ++i)
+    events.push_back({names[static_cast<std::size_t>(i)].c_str(), kToday + 100 + i, 0, -1});
+  file.write(events);  // 3,568 bytes, above 2 blocks of dash's or bash's ulimit
+  const std::string old_bytes = DataFile::bytes(file.path());
+  t.start({"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\" -s", kVelmor});
+  ASSERT_TRUE(t.wait_for_text("Mom's Birthday")) << t.dump();
+  t.send_text("y");  // remind again next year: the last due event
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?", 6000)) << t.dump();
+  t.send_text("o");
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("can't create/write data file, is disk write-protected?")) << t.dump();
+  expect_terminal_restored(t);
+  EXPECT_EQ(DataFile::bytes(file.path()), old_bytes);
+  for (const auto& entry : e2e::fs::directory_iterator(file.path().parent_path()))
+    EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << entry.path();
 }
 
 // A change made in the search, then the terminal closed or a shutdown: the

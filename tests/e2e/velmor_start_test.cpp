@@ -174,22 +174,34 @@ TEST(VelmorStart, TerminalCapabilitiesDecideWhatIsSent) {
     EXPECT_NE(t.stderr_text().find("no terminal, run VELMOR in a terminal"), std::string::npos);
     expect_handed_back(t);
   }
-  TmuxSession::Options vt100 = on_date("2027-03-01 08:00:00");
-  vt100.term = "vt100";
-  TmuxSession t(vt100);
-  start_held(t, kVelmor + " -h");
-  t.tmux({"pipe-pane", "cat > " + t.dir() + "/output"});
-  release(t);
-  ASSERT_TRUE(t.wait_for_text("Syntax: VELMOR")) << t.dump();
-  t.send_text("x");
-  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
-  // Up to the end's line wrap back on, the last sequence the program sends.
-  std::string output = output_up_to(t, "\x1b[?7h");
-  EXPECT_NE(output.find("\x1b[?7h"), std::string::npos);
-  EXPECT_NE(output.find("\x1b[3;3H"), std::string::npos);  // cursor addressing
-  for (const char* lacking : {"\x1b[?1049", "\x1b[?25", " q", "\x1b[?1000", "\x1b[?1006"})
-    EXPECT_EQ(output.find(lacking), std::string::npos) << lacking;
-  EXPECT_EQ(t.stty_after(), t.stty_before());
+  // vt100 as terminfo knows it; no TERM and one terminfo does not know are
+  // plain VT100s, the unknown one in colour.
+  struct Plain {
+    const char* term;
+    bool colour;
+  };
+  for (const Plain& plain : {Plain{"vt100", false}, Plain{"", false}, Plain{"no-such-terminal", true}}) {
+    TmuxSession::Options options = on_date("2027-03-01 08:00:00");
+    options.term = plain.term;
+    TmuxSession t(options);
+    start_held(t, kVelmor + " -h");
+    t.tmux({"pipe-pane", "cat > " + t.dir() + "/output"});
+    release(t);
+    ASSERT_TRUE(t.wait_for_text("Syntax: VELMOR")) << plain.term << t.dump();
+    t.send_text("x");
+    EXPECT_EQ(t.wait_for_exit(), 0) << plain.term << t.dump();
+    // Up to the end's line wrap back on, the last sequence the program sends.
+    std::string output = output_up_to(t, "\x1b[?7h");
+    EXPECT_NE(output.find("\x1b[?7h"), std::string::npos) << plain.term;
+    EXPECT_NE(output.find("\x1b[3;3H"), std::string::npos) << plain.term;  // cursor addressing
+    for (const char* lacking : {"\x1b[?1049", "\x1b[?25", " q", "\x1b[?1000", "\x1b[?1006"})
+      EXPECT_EQ(output.find(lacking), std::string::npos) << plain.term << ": " << lacking;
+    // Colours as SGR foregrounds 30-37 and 90-97, or the monochrome emphasis only.
+    bool coloured = output.find("\x1b[0;3") != std::string::npos ||
+                    output.find("\x1b[0;9") != std::string::npos;
+    EXPECT_EQ(coloured, plain.colour) << plain.term;
+    EXPECT_EQ(t.stty_after(), t.stty_before()) << plain.term;
+  }
 }
 
 class InvalidOptions : public ::testing::TestWithParam<std::vector<std::string>> {};

@@ -1,6 +1,6 @@
 #pragma once
 // A temporary drive C: (XDG_DATA_HOME) for each test, and the host files
-// on it.
+// on it. Base lets a fixture of its own (the memory console's) come first.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,9 +11,11 @@
 
 #include "platform/dos_files.h"
 
-class DriveTest : public ::testing::Test {
+template <class Base = ::testing::Test>
+class DriveTestT : public Base {
  protected:
   void SetUp() override {
+    Base::SetUp();
     char pattern[] = "/tmp/velmor-install-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
@@ -27,6 +29,7 @@ class DriveTest : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
     platform::reset_drives();
+    Base::TearDown();
   }
 
   std::filesystem::path host(const std::string& relative) const {
@@ -46,3 +49,5 @@ class DriveTest : public ::testing::Test {
 
   std::string dir_;
 };
+
+using DriveTest = DriveTestT<>;

@@ -127,6 +127,11 @@ TEST_F(PrinterTest, FifoIsReadyOnlyWhileAReaderHasItAndItsReaderSeesTheEnd) {
   int reader = ::open(path("lp").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   EXPECT_EQ(p.status(), kReady);
+  ::close(reader);  // the reader goes away between printouts
+  EXPECT_EQ(p.status(), kPrinterTimeOut);
+  reader = ::open(path("lp").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(p.status(), kReady);
   print(p, "page\f");
   EXPECT_FALSE(p.taken());  // still in the FIFO
   EXPECT_EQ(drain(reader), "page\f");
@@ -232,6 +237,39 @@ TEST_F(PrinterTest, ACommandThatEndsEarlyIsAnErrorNotASilentLoss) {
   EXPECT_FALSE(is_ready(p.status()));
   p.end_job();
   EXPECT_EQ(p.status(), kReady);
+}
+
+TEST_F(PrinterTest, ACommandsEndTellsWhetherItKeptThePrintout) {
+  std::ofstream(path("refuse")) << "#!/bin/sh\ncat > /dev/null\nexit 3\n";
+  std::ofstream(path("killed")) << "#!/bin/sh\ncat > /dev/null\nkill -TERM $$\n";
+  fs::permissions(path("refuse"), fs::perms::owner_all);
+  fs::permissions(path("killed"), fs::perms::owner_all);
+  std::ofstream(path("list.txt"));
+  struct Case {
+    std::string target;
+    Printer::JobEnd end;
+  };
+  const Case cases[] = {
+      {"|cat", Printer::JobEnd::kDone},
+      {"|" + path("refuse"), Printer::JobEnd::kFailed},
+      {"|" + path("killed"), Printer::JobEnd::kFailed},
+      {path("list.txt"), Printer::JobEnd::kDone},
+  };
+  for (const Case& c : cases) {
+    HostPrinter p(c.target);
+    print(p, "page\f");
+    EXPECT_TRUE(eventually([&] { return p.taken(); })) << c.target;
+    p.end_job();
+    EXPECT_TRUE(eventually([&] { return p.job_end() != Printer::JobEnd::kRunning; })) << c.target;
+    EXPECT_EQ(p.job_end(), c.end) << c.target;
+    EXPECT_EQ(p.status(), kReady) << c.target;
+  }
+  // A command that is still running is asked about until it ends.
+  HostPrinter slow("|sleep 0.3");
+  print(slow, "x");
+  slow.end_job();
+  EXPECT_EQ(slow.job_end(), Printer::JobEnd::kRunning);
+  EXPECT_TRUE(eventually([&] { return slow.job_end() == Printer::JobEnd::kDone; }));
 }
 
 TEST_F(PrinterTest, AFullPipeIsBusyAndKeepsTheByte) {

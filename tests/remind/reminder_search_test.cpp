@@ -359,6 +359,41 @@ TEST_F(Search, NextYearOfAHolidayFollowsItsRule) {
   EXPECT_EQ(list_head->next->record.notify_date, day_of(2027y / November / 24));
 }
 
+// Bytes of a damaged file's description are data: drawn as their glyphs on
+// the description's row, they leave every other cell as a plain text of the
+// same length would, and never ring the bell. The same in the editor of
+// item 6.
+TEST_F(Search, ControlBytesOfADescriptionAreDrawnAsGlyphs) {
+  const std::string bad = "Bad\n\r\a\bdata";
+  insert_event(event(bad.c_str(), today_day, 0));
+  insert_event(event("Bad    data", today_day, 0));  // the later one is shown first
+  key(' ');
+  key('e');
+  key(kEsc);
+  key(kEsc);
+  reminder_search(1);
+  ASSERT_GE(backend.seen.size(), 3u);
+  const Frame& plain = backend.seen[0];
+  const Frame& shown = backend.seen[1];
+  EXPECT_EQ(frame_text(plain, 6, 10, 11), "Bad    data");
+  EXPECT_EQ(frame_text(shown, 6, 10, 11), bad);
+  for (int row = 1; row <= platform::kScreenRows; ++row) {
+    if (row == 4) continue;  // the counter
+    for (int column = 1; column <= platform::kScreenColumns; ++column) {
+      if (row == 10 && column >= 6 && column < 17) continue;
+      ASSERT_EQ(frame_text(shown, column, row, 1), frame_text(plain, column, row, 1))
+          << "column " << column << ", row " << row;
+      ASSERT_EQ(frame_attr(shown, column, row), frame_attr(plain, column, row))
+          << "column " << column << ", row " << row;
+    }
+  }
+  const Frame& editing = backend.seen[2];
+  std::string all;
+  for (int row = 1; row <= platform::kScreenRows; ++row) all += frame_text(editing, 1, row, 80);
+  EXPECT_NE(all.find(bad), std::string::npos) << "the editor does not show the description";
+  EXPECT_EQ(tones(), 0u);
+}
+
 TEST_F(Search, ChangeRemindDateAndDescription) {
   insert_event(event("Old text", today_day, 0));
   key('e');

@@ -18,8 +18,9 @@ struct PrintedEvent {
   std::int16_t advance, reference_year;
 };
 
-// Wraps another printer and runs a test's hook before each status read:
-// a reader that appears, a pause that lets a real command run.
+// Wraps another printer and runs a test's hooks before each status read
+// and each question whether the job is done: a reader that appears, a
+// pause that lets a real command run.
 class HookedPrinter : public platform::Printer {
  public:
   explicit HookedPrinter(platform::Printer& inner) : inner_(inner) {}
@@ -33,7 +34,12 @@ class HookedPrinter : public platform::Printer {
   }
   bool taken() override { return inner_.taken(); }
   void end_job() override { inner_.end_job(); }
+  JobEnd job_end() override {
+    if (before_job_end) before_job_end();
+    return inner_.job_end();
+  }
   std::function<void()> before_status;
+  std::function<void()> before_job_end;
   int last_char = -1;
 
  private:

@@ -225,4 +225,39 @@ TEST_F(PrintList, AnyOtherKeyWaitsAgainAndThePrintoutGoesOnWhole) {
   EXPECT_TRUE(error_box_seen(0));
 }
 
+// A printer command that read everything and then failed lost the
+// printout; one still running after the busy limit is left to finish.
+TEST_F(PrintList, ACommandThatFailsAfterTheLastByteBringsTheErrorBox) {
+  using End = platform::Printer::JobEnd;
+  add(kPageOne[0]);
+  const std::string once = header(1) + kPageOneText[0] + "\f";
+
+  printer.job_ends = {End::kRunning, End::kFailed};
+  key('r');  // try again: the whole list once more, and that one is kept
+  EXPECT_TRUE(print_event_list());
+  EXPECT_EQ(printer.printed, once + once);
+  ASSERT_EQ(backend.seen.size(), 1u);
+  EXPECT_TRUE(error_box_seen(0));
+  EXPECT_EQ(printer.jobs_ended, 2);
+
+  printer.printed.clear();
+  backend.seen.clear();
+  printer.job_ends = {End::kFailed};
+  key(kEsc);
+  EXPECT_FALSE(print_event_list());
+  EXPECT_EQ(printer.printed, once);
+  ASSERT_EQ(backend.seen.size(), 1u);
+  EXPECT_TRUE(error_box_seen(0));
+
+  printer.printed.clear();
+  backend.seen.clear();
+  printer.job_ends.assign(20000, End::kRunning);
+  std::int64_t start = backend.elapsed_ms();
+  EXPECT_TRUE(print_event_list());
+  EXPECT_EQ(printer.printed, once);
+  EXPECT_TRUE(backend.seen.empty());
+  EXPECT_GE(backend.elapsed_ms() - start, 20000);
+  EXPECT_LT(backend.elapsed_ms() - start, 21000);
+}
+
 }  // namespace

@@ -201,6 +201,38 @@ TEST_F(HostPrint, ACommandThatExitsEarlyGivesTheErrorBoxNotASilentLoss) {
   EXPECT_TRUE(error_box_seen(0));
 }
 
+TEST_F(HostPrint, ACommandThatFailsAfterReadingEverythingIsTriedAgainWhole) {
+  // A print queue that refuses the first job and takes the second.
+  std::string script = (dir / "queue").string(), out = (dir / "out").string();
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "if [ -e " << dir.string() << "/refused ]; then exec cat > " << out << "; fi\n"
+                        << ": > " << dir.string() << "/refused; cat > /dev/null; exit 3\n";
+  fs::permissions(script, fs::perms::owner_all);
+  use("|" + script);
+  // Real time for the command to end; the fake clock races on meanwhile.
+  hooked->before_job_end = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  key('r');
+  EXPECT_TRUE(print_item());
+  ASSERT_EQ(backend.seen.size(), 1u);
+  EXPECT_TRUE(error_box_seen(0));
+  std::ifstream in(out, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kOnePrinted)
+      << "the kept printout is written before the command ends";
+}
+
+TEST_F(HostPrint, AFullDiskIsNeverReportedAsPrinted) {
+  // /dev/full fails every write with ENOSPC, as a full disk does.
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  use("/dev/full");
+  key('r');  // still full
+  key(kEsc);
+  EXPECT_FALSE(print_item());
+  ASSERT_EQ(backend.seen.size(), 2u);
+  EXPECT_TRUE(error_box_seen(0));
+  EXPECT_TRUE(error_box_seen(1));
+  EXPECT_EQ(hooked->last_char, '\n') << "nothing after the first byte was handed over";
+}
+
 TEST_F(HostPrint, ACommandGetsThePrintoutAndItsEnd) {
   std::string out = (dir / "out").string();
   use("|tee " + out);

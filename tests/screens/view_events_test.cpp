@@ -267,6 +267,28 @@ TEST_F(View, ADateChangeIsFiledOnLeavingAndAnEarlierOneIsNotMetAgain) {
   EXPECT_TRUE(backend.script_done());
 }
 
+TEST_F(View, ADateThatMakesADuplicateDropsTheEventWhenItIsFiled) {
+  insert_event(event("Alpha", today_day + 1, 0));
+  insert_event(event("Alpha", today_day + 5, 0));
+  insert_event(event("Beta", today_day + 6, 0));
+  key('r');
+  date("12/21");  // the other Alpha's date
+  key(' ');
+  key(' ');
+  key(' ');
+  view_events(0);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"Alpha@" + std::to_string(today_day + 5) + "/0",
+                                                 "Beta@" + std::to_string(today_day + 6) + "/0"}));
+  EXPECT_EQ(event_count, 2);
+  EXPECT_EQ(data_changed, 1);
+  const std::size_t twin = backend.seen.size() - 2;
+  EXPECT_EQ(description(twin, 6), "Alpha ");
+  EXPECT_EQ(counter(twin), " 2 of 3    ");
+  EXPECT_EQ(description(twin + 1, 5), "Beta ");
+  EXPECT_EQ(counter(twin + 1), " 3 of 3    ");
+  EXPECT_TRUE(backend.script_done());
+}
+
 TEST_F(View, DescriptionAndReferenceYear) {
   insert_event(event("Old text", today_day + 4, 2));
   insert_event(event("Next", today_day + 8, 2));
@@ -361,6 +383,24 @@ TEST_F(View, HolidayEventRefusesItemsFourToSixAndKeepsTheHighlightOffThem) {
   EXPECT_EQ(frame_attr(easter, 10, 14), kLightCyan);
   EXPECT_EQ(find("Christmas")->record.remind_date, today_day + 9);
   EXPECT_EQ(data_changed, 0);
+}
+
+TEST_F(View, AHolidaysNoticeChangesAndItsLockedItemsStayDisabled) {
+  insert_event(event(kChristmas, today_day + 9, 10));
+  key(kF3);
+  key(kF1);
+  keys("5");
+  key(kEnter);
+  key(kEsc);
+  view_events(0);
+  const Frame& after = at(backend.seen.size() - 1);
+  EXPECT_EQ(frame_text(after, 6, 10, 28), "Notify 5 Days in Advance on ");
+  EXPECT_EQ(highlighted(backend.seen.size() - 1), 3);
+  for (int row : {18, 20, 22}) EXPECT_EQ(frame_attr(after, 43, row), kDisabled);
+  EXPECT_EQ(frame_attr(after, 55, 18), kDisabled);
+  EXPECT_EQ(frame_attr(after, 10, 20), 0x1E);  // the D of item 2 still hot
+  EXPECT_EQ(find("Christmas")->record.notify_date, today_day + 4);
+  EXPECT_EQ(data_changed, 1);
 }
 
 TEST_F(View, AHolidayAfterAnEventLeftOnItemFiveStartsOnItemOne) {

@@ -18,6 +18,20 @@ TEST_F(DosFilesTest, DriveCIsMadePrivateOnFirstNeed) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
+// The installer's checks look at a drive that is not there yet without
+// making it: its files are missing, its space is that of its parent's disk.
+TEST_F(DosFilesTest, DriveLookedAtButNotMade) {
+  platform::set_drive_making(false);
+  EXPECT_EQ(platform::open_read("C:\\AUTOEXEC.BAT"), -1);
+  EXPECT_TRUE(platform::failed_not_found());
+  EXPECT_FALSE(platform::file_exists("C:\\AUTOEXEC.001"));
+  EXPECT_GT(platform::free_space('C'), 0);
+  EXPECT_FALSE(fs::exists(host("")));
+  platform::set_drive_making(true);
+  EXPECT_TRUE(platform::make_directory("C:\\BIN"));
+  EXPECT_TRUE(fs::is_directory(host("BIN")));
+}
+
 TEST_F(DosFilesTest, HomeServesWhenXdgIsEmpty) {
   setenv("XDG_DATA_HOME", "", 1);
   setenv("HOME", home_.c_str(), 1);

@@ -1,6 +1,7 @@
 // A load files its records in one sort: the result must be exactly what
 // insert_event for each record in file order gives, equal keys and
 // duplicates included.
+#include <algorithm>
 #include <random>
 
 #include "store/event_batch.h"
@@ -107,21 +108,41 @@ TEST_F(EventBatchTest, LoadGivesTheListOfOneByOneInsertion) {
 }
 
 // Random files over small domains, so that equal dates, equal keys and
-// duplicates are frequent.
+// duplicates are frequent: as they come, on one date and notice only (long
+// runs of equal keys), in date order as a saved file is, and with dates and
+// notices far apart (a damaged file's), each byte of the keys varying.
 TEST_F(EventBatchTest, RandomFilesLoadAsOneByOneInsertionWouldFileThem) {
   std::mt19937 random(20261222);
   const char* const texts[] = {"a", "b", "c", "Birthday"};
-  for (int round = 0; round < 300; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+  // Dates up to the threshold above which a load reads seconds.
+  const std::int32_t wide_dates[] = {0, 1, 255, 256, 65535, 65536, 9999999};
+  const std::int16_t wide_notices[] = {-32768, -1, 0, 45, 255, 256, 32767};
+  enum Kind { mixed, one_key, date_order, wide };
+  for (int round = 0; round < 800; ++round) {
+    const Kind kind = static_cast<Kind>(round % 4);
+    SCOPED_TRACE("round " + std::to_string(round) + ", kind " + std::to_string(kind));
     std::vector<EventRecord> file;
-    const int size = static_cast<int>(random() % 40);
+    const int size = static_cast<int>(random() % (kind == one_key ? 80 : 40));
     for (int i = 0; i < size; ++i) {
-      EventRecord record = event(texts[random() % 4], static_cast<std::int32_t>(100 + random() % 6),
-                                 static_cast<std::int16_t>(random() % 4),
-                                 static_cast<std::int16_t>(random() % 3 == 0 ? -1 : 1990 + random() % 2));
-      record.notify_date = static_cast<DayNumber>(i);  // tells copies apart
-      file.push_back(record);
+      std::int32_t date = 100;
+      std::int16_t notice = 2;
+      if (kind == wide) {
+        date = wide_dates[random() % 7];
+        notice = wide_notices[random() % 7];
+      } else if (kind != one_key) {
+        date = static_cast<std::int32_t>(100 + random() % 6);
+        notice = static_cast<std::int16_t>(random() % 4);
+      }
+      file.push_back(event(texts[random() % 4], date, notice,
+                           static_cast<std::int16_t>(random() % 3 == 0 ? -1 : 1990 + random() % 2)));
     }
+    if (kind == date_order)
+      std::stable_sort(file.begin(), file.end(), [](const EventRecord& a, const EventRecord& b) {
+        return a.remind_date != b.remind_date ? a.remind_date < b.remind_date
+                                              : a.advance_days > b.advance_days;
+      });
+    for (std::size_t i = 0; i < file.size(); ++i)
+      file[i].notify_date = static_cast<DayNumber>(i);  // tells copies apart
     const std::vector<std::string> expected = reference(file);
     ASSERT_EQ(loaded(file), expected);
   }

@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "platform/terminal_session.h"
 #include "store_fixture.h"
 
 namespace {
@@ -167,6 +170,71 @@ TEST_F(SaveSafetyTest, TwoCopiesSavingAtOnceKeepBothConfirmedLists) {
   }
 }
 
+// Whether another copy could take the lock now: a description of its own
+// conflicts with the save's even within one process.
+std::string lock_file;
+std::vector<bool> held_at_call;
+
+void note_lock_held(long) {
+  int fd = ::open(lock_file.c_str(), O_RDWR | O_CLOEXEC);
+  bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (fd >= 0) ::close(fd);
+  held_at_call.push_back(held);
+}
+
+// The checks that the data directory is there come before the lock, which
+// lives in it; from the first look at the list's files to the last sync the
+// lock is held, and it is let go before the caller asks the user anything.
+TEST_F(SaveSafetyTest, LockIsHeldFromTheFirstLookAtTheFilesToTheLastSync) {
+  write_host("bin/velmor.dat", bytes_of(old_));
+  write_host("bin/velmor.lck", {});
+  lock_file = host("bin/velmor.lck");
+  std::vector<std::string> log;
+  platform::record_calls(&log);
+  held_at_call.clear();
+  platform::set_call_hook(note_lock_held);
+  const char* message = save(first_);
+  platform::set_call_hook(nullptr);
+  platform::record_calls(nullptr);
+  ASSERT_EQ(message, nullptr) << message;
+  ASSERT_FALSE(log.empty());
+  ASSERT_TRUE(log.back().starts_with("sync_directory")) << log.back();
+  const auto first_held = std::find(held_at_call.begin(), held_at_call.end(), true);
+  ASSERT_NE(first_held, held_at_call.end()) << "no lock during the save";
+  EXPECT_LE(first_held - held_at_call.begin(), 4) << "the lock came late";
+  EXPECT_TRUE(std::all_of(first_held, held_at_call.end(), [](bool held) { return held; }))
+      << "the lock was let go in the middle of the save";
+  held_at_call.clear();
+  note_lock_held(0);
+  EXPECT_FALSE(held_at_call.back()) << "the lock outlived the save";
+}
+
+// A file size limit makes the write fail (SIGXFSZ ends nothing): the save
+// reports it, and the list and its backup stay as they were.
+TEST_F(SaveSafetyTest, FileSizeLimitDuringTheSaveIsReported) {
+  write_host("bin/velmor.dat", bytes_of(old_));
+  write_host("bin/velmor.bak", bytes_of(second_));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::terminal_session::install_handlers();
+    rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    const char* message = save(first_);  // about 78 KB
+    _exit(message && std::strcmp(message, "can't create/write data file, is disk write-protected?") == 0
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report the failed write";
+  EXPECT_EQ(read_host("bin/velmor.dat"), bytes_of(old_));
+  EXPECT_EQ(read_host("bin/velmor.bak"), bytes_of(second_));
+  EXPECT_EQ(leftovers(host("bin")), std::vector<std::string>{});
+  EXPECT_EQ(fresh_load(), listing_of(old_));
+}
+
 TEST_F(SaveSafetyTest, SymlinkedListIsSavedWhereTheLinkPoints) {
   struct Case {
     const char* name;
@@ -219,23 +287,43 @@ TEST_F(SaveSafetyTest, NewFileKeepsTheOldFilesPermissionBits) {
 }
 
 // A FIFO would block the start for ever; any entry but a regular file is
-// refused without waiting.
+// refused without waiting, at the load and at the save, and left standing.
 TEST_F(SaveSafetyTest, DataFileThatIsNoRegularFileIsRefusedAtOnce) {
-  fs::create_directories(host("bin"));
-  ASSERT_EQ(::mkfifo(host("bin/velmor.dat").c_str(), 0600), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(10);  // a blocking open ends the child: the test fails, not hangs
-    const char* message = load_events();
-    _exit(message && std::strcmp(message, "can't open file") == 0 ? 0 : 1);
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& bin);
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const fs::path& bin) { ::mkfifo((bin / "velmor.dat").c_str(), 0600); }},
+      {"a link to a FIFO",
+       [](const fs::path& bin) {
+         ::mkfifo((bin / "pipe").c_str(), 0600);
+         fs::create_symlink("pipe", bin / "velmor.dat");
+       }},
+      {"a directory", [](const fs::path& bin) { fs::create_directories(bin / "velmor.dat/inside"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(host("bin"));
+    fs::create_directories(host("bin"));
+    c.make(host("bin"));
+    const auto kind = fs::symlink_status(host("bin/velmor.dat")).type();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);  // a blocking open ends the child: the test fails, not hangs
+      const char* message = load_events();
+      _exit(message && std::strcmp(message, "can't open file") == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the load blocked";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_STREQ(save(second_), "can't open file");
+    EXPECT_EQ(fs::symlink_status(host("bin/velmor.dat")).type(), kind);
+    EXPECT_EQ(leftovers(host("bin")), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(host("bin/velmor.bak")));
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the load blocked on the FIFO";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_STREQ(save(second_), "can't open file");
-  EXPECT_TRUE(fs::is_fifo(host("bin/velmor.dat")));
 }
 
 TEST_F(SaveSafetyTest, EntriesThatAreNotOursAreLeftAlone) {
