@@ -47,7 +47,8 @@ class Menu {
     current_ = item;
     show_item(current_, previous_, right_of(current_));
   }
-  // After an item's screen covered the menu.
+  // After an item's screen covered the menu. The box's fill wiped the
+  // printer's dot, which would otherwise wait for the next status change.
   void redraw() {
     main_screen();
     printer_dot(menu_printer_ok);

@@ -233,6 +233,8 @@ TEST_F(Menu, ItemInputsOpenTheirScreens) {
     ASSERT_EQ(backend.seen.size(), c.keys.size() + 2);
     EXPECT_TRUE(seen_text(c.keys.size(), c.column, c.row, c.shows));
     EXPECT_EQ(highlighted_when(c.keys.size() + 1), c.current_after);
+    // The redrawn box has the printer's dot again.
+    EXPECT_EQ(frame_text(backend.seen[c.keys.size() + 1], 56, 18, 1), "\xF9");
     EXPECT_EQ(backend.flashes, 0);
   }
 }
