@@ -18,15 +18,6 @@
 
 namespace {
 
-struct MenuItem {
-  const char* text;
-  int column, row;
-  char hot1;
-  int hot1_offset;
-  char hot2;
-  int hot2_offset;  // -1: none
-};
-
 constexpr MenuItem kItems[8] = {
     {" 1.  Continue / Next (SPACE BAR).", 5, 16, 'C', 5, 'N', 16},
     {" 2.  Delete.", 5, 18, 'D', 5, 0, -1},
@@ -94,9 +85,7 @@ class Search {
 };
 
 void Search::paint(int item, int normal) {
-  const MenuItem& m = kItems[item - 1];
-  paint_menu_item(m.text, normal, m.column, m.row, m.hot1, m.hot1_offset, m.hot2, m.hot2_offset,
-                  state_of(item));
+  paint_menu_item(kItems[item - 1], normal, state_of(item));
 }
 
 void Search::paint_all() {

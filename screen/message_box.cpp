@@ -176,6 +176,11 @@ void paint_menu_item(const char* text, int normal, int column, int row, int hot1
   if (hot2_offset != -1) mark_hot_key(normal, hot2, column + hot2_offset, row, state);
 }
 
+void paint_menu_item(const MenuItem& item, int normal, int state) {
+  paint_menu_item(item.text, normal, item.column, item.row, item.hot1, item.hot1_offset, item.hot2,
+                  item.hot2_offset, state);
+}
+
 void mark_hot_key(int normal, int ch, int column, int row, int state) {
   Console& con = console();
   char letter[2] = {static_cast<char>(ch), 0};

@@ -38,9 +38,20 @@ std::int16_t show_message(MessageBox& box, int colors);
 // discarded; a box that cannot be shown is fatal.
 void timed_message(const char* text, int ms);
 
+// One item of a menu and where it stands; hot2_offset -1: no second hot key.
+struct MenuItem {
+  const char* text;
+  int column, row;
+  char hot1;
+  int hot1_offset;
+  char hot2;
+  int hot2_offset;
+};
+
 // normal 0 paints the item highlighted; hot2_offset -1: no second hot key.
 void paint_menu_item(const char* text, int normal, int column, int row, int hot1, int hot1_offset,
                      int hot2, int hot2_offset, int state);
+void paint_menu_item(const MenuItem& item, int normal, int state);
 void mark_hot_key(int normal, int ch, int column, int row, int state);
 // "Press ESC to quit" in the bottom frame line, columns 30-50 of row 24.
 void draw_esc_label();

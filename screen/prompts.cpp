@@ -23,11 +23,6 @@ constexpr int kNoNewDays = 100;
 constexpr KeyCode kDateExitKeys[] = {kDown, 0};
 constexpr KeyCode kFieldExitKeys[] = {kUp, kDown, 0};
 
-void write_at(int column, int row, const char* text) {
-  console().move_cursor(column, row);
-  console().write_string(text);
-}
-
 void clear_from(int column, int row) {
   console().move_cursor(column, row);
   console().clear_eol();

@@ -305,6 +305,11 @@ void color_background(int c) {
   if (color_display == 1) console().set_background(c);
 }
 
+void write_at(int column, int row, const char* text) {
+  console().move_cursor(column, row);
+  console().write_string(text);
+}
+
 void draw_mouse_marker(int x, int y) {
   if (mouse_present == 0) return;
   Console& con = console();

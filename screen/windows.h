@@ -45,6 +45,9 @@ void hold_cursor_shape(int restore, CursorShape& shape);
 void color_foreground(int c);
 void color_background(int c);
 
+// text at (column, row) in the current colours.
+void write_at(int column, int row, const char* text);
+
 // The diamond where a click acts; nothing without a mouse.
 void draw_mouse_marker(int x, int y);
 

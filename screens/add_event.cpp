@@ -15,12 +15,6 @@
 
 namespace {
 
-
-void write_at(int column, int row, const char* text) {
-  console().move_cursor(column, row);
-  console().write_string(text);
-}
-
 void draw_frame() {
   console().set_window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   color_background(kBlue);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/line_editor.h"
@@ -14,8 +15,6 @@ char search_text[71] = "";
 
 namespace {
 
-constexpr int kLightCyan = 11;
-constexpr int kCyan = 3;
 constexpr int kBlinkingWhite = 143;
 constexpr KeyCode kSearchExitKeys[] = {kUp, kDown, 0};
 
@@ -41,11 +40,6 @@ bool segment_at(const char* s, const char* segment, std::size_t length) {
     if (segment[i] != '?' && segment[i] != s[i]) return false;
   }
   return true;
-}
-
-void write_at(int column, int row, const char* text) {
-  console().move_cursor(column, row);
-  console().write_string(text);
 }
 
 std::int16_t count_matches() {

@@ -4,28 +4,13 @@
 #include "calendar/settings.h"
 #include "platform/fatal.h"
 #include "remind/due_rules.h"
+#include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/message_box.h"
 #include "screen/settings.h"
 #include "screen/windows.h"
 
 namespace {
-
-constexpr int kBlue = 1;
-constexpr int kCyan = 3;
-constexpr int kLightRed = 12;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
-
-struct MenuItem {
-  const char* text;
-  int column, row;
-  char hot1;
-  int hot1_offset;
-  char hot2;
-  int hot2_offset;  // -1: none
-};
 
 constexpr MenuItem kItems[6] = {
     {" 1.  Continue / Next (SPACE BAR).", 5, 18, 'C', 5, 'N', 16},
@@ -37,14 +22,7 @@ constexpr MenuItem kItems[6] = {
 };
 
 void paint(int item, int normal, int first_char) {
-  const MenuItem& m = kItems[item - 1];
-  paint_menu_item(m.text, normal, m.column, m.row, m.hot1, m.hot1_offset, m.hot2, m.hot2_offset,
-                  item >= 4 ? first_char : 0);
-}
-
-void write_at(int column, int row, const char* text) {
-  console().move_cursor(column, row);
-  console().write_string(text);
+  paint_menu_item(kItems[item - 1], normal, item >= 4 ? first_char : 0);
 }
 
 void write_description(const EventRecord& e, bool markers) {

@@ -184,19 +184,22 @@ TEST_F(BootSearch, WithoutASearchItReturns) {
 
 // A refused store leaves the file as it was: the screen dims, the file is
 // read again and searched again, and the user sees the deleted event anew.
+// After -o too: the day is stamped by then, and the search runs all the same.
 TEST_F(BootSearch, ARefusedStoreSearchesTheStoredFileAgain) {
-  store({make_event("Dentist", today_day + 1, 3)}, {28, 2, 2027});
-  EXPECT_EXIT(
-      {
-        key('d');
-        key('n');   // refuses to store the deletion
-        key(kEsc);  // leaves the second search
-        boot_search(1);
-      },
-      ::testing::ExitedWithCode(1),
-              "steps: search dialog dimmed search\\.");
-  ASSERT_EQ(load_events(), nullptr);
-  EXPECT_EQ(event_count, 1);
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode == 1 ? "-s" : "-o");
+    store({make_event("Dentist", today_day + 1, 3)}, {28, 2, 2027});
+    EXPECT_EXIT(
+        {
+          key('d');
+          key('n');   // refuses to store the deletion
+          key(kEsc);  // leaves the second search
+          boot_search(mode);
+        },
+        ::testing::ExitedWithCode(1), "steps: search dialog dimmed search\\.");
+    ASSERT_EQ(load_events(), nullptr);
+    EXPECT_EQ(event_count, 1);
+  }
 }
 
 // The common exit: the store dialog when something changed; only a refusal

@@ -41,9 +41,11 @@ TEST(ReminderRoad, BootSearchMovesAnEventAYearOnStoresItAndRunsOnceADay) {
   EXPECT_TRUE(first.wait_for_text("Today!")) << first.dump();
   first.send_text("y");
   // The new date for 2.5 seconds, then the next due event.
-  const year_month_day next = year_month_day{today.year() + years{1}, today.month(), today.day()};
-  const DayNumber moved = next.ok() ? day_of(next) : 0;
-  ASSERT_TRUE(first.wait_for_text(", " + std::to_string(static_cast<int>(today.year()) + 1)))
+  // 29 February waits for the next leap year.
+  year_month_day next = today + years{1};
+  while (!next.ok()) next += years{1};
+  const DayNumber moved = day_of(next);
+  ASSERT_TRUE(first.wait_for_text(", " + std::to_string(static_cast<int>(next.year()))))
       << first.dump();
   ASSERT_TRUE(first.wait_for_text(" 2 of 2", 6000)) << first.dump();
   EXPECT_TRUE(first.wait_for_text("Dentist")) << first.dump();
@@ -56,10 +58,7 @@ TEST(ReminderRoad, BootSearchMovesAnEventAYearOnStoresItAndRunsOnceADay) {
 
   std::vector<EventRecord> stored = file.read();
   ASSERT_EQ(stored.size(), 3u);
-  if (moved != 0) {  // 29 February has no same day next year
-    EXPECT_EQ(find(stored, "Mom's")->remind_date, moved);
-  }
-  EXPECT_GT(find(stored, "Mom's")->remind_date, t + 364);
+  EXPECT_EQ(find(stored, "Mom's")->remind_date, moved);
   EXPECT_EQ(DataFile::bytes(file.backup()), old_bytes);
 
   // The same day again: -o shows nothing, -s still searches. Each session

@@ -183,7 +183,17 @@ TEST_F(DataFileTest, SaveKeepsThePreviousFileAsBackupAndStampsToday) {
                                        std::chrono::hours(24 * 40));
   fill(three_);
   data_changed = 1;
+  // The file system's clock: the day before and after the save, which may
+  // straddle midnight.
+  auto local_day = [] {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::vector<int>{local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+  };
+  const std::vector<int> before = local_day();
   ASSERT_EQ(save_events(), nullptr);
+  const std::vector<int> after = local_day();
   EXPECT_EQ(read_host("bin/velmor.bak"), previous);
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
   EXPECT_FALSE(std::filesystem::exists(host("bin/velmor.new")));
@@ -192,12 +202,9 @@ TEST_F(DataFileTest, SaveKeepsThePreviousFileAsBackupAndStampsToday) {
   platform::FileDate stamp{};
   ASSERT_TRUE(platform::get_file_date(file, stamp));
   platform::close_file(file);
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  EXPECT_EQ(stamp.day, local.tm_mday);
-  EXPECT_EQ(stamp.month, local.tm_mon + 1);
-  EXPECT_EQ(stamp.year, local.tm_year + 1900);
+  const std::vector<int> stamped{stamp.day, stamp.month, stamp.year};
+  EXPECT_TRUE(stamped == before || stamped == after)
+      << stamp.day << "." << stamp.month << "." << stamp.year;
 }
 
 TEST_F(DataFileTest, EmptiedListGivesAnEmptyFile) {
