@@ -184,7 +184,9 @@ TEST(Printout, ACommandThatDiesEarlyGivesTheErrorBoxAndTheProgramGoesOn) {
   Printout p("|true");
   p.start(600);
   p.t.send_text("p");
-  ASSERT_TRUE(p.t.wait_for_text("Printer Error!", 10000)) << p.t.dump();
+  // A reader that ends between the two waits for one byte is seen by the
+  // second, which gives the printer its 20 seconds.
+  ASSERT_TRUE(p.t.wait_for_text("Printer Error!", 25000)) << p.t.dump();
   p.t.send_keys({"Escape"});
   ASSERT_TRUE(p.t.wait_for_screen([](const auto& rows) {
     for (const std::string& row : rows)
