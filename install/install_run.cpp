@@ -186,6 +186,13 @@ void abort_install() {
   end_program(1);
 }
 
+void leave_install() {
+  if (state.stage == RunStage::looking) abort_install();
+  if (state.stage == RunStage::changing)
+    finish_install(5, "Installation not finished, run it again in an 80x24 terminal");
+  finish_install(0, nullptr);
+}
+
 void run_install(int argc, char** argv, const InstallHooks& hooks) {
   Console& con = console();
   // 1. Any argument: the banner only.
@@ -214,6 +221,7 @@ void run_install(int argc, char** argv, const InstallHooks& hooks) {
   main_screen();
   ask_questions();
   // 10-12. From here on the disk changes.
+  state.stage = RunStage::changing;
   platform::set_drive_making(true);
   if (!platform::is_directory("c:\\bin") && !platform::make_directory("c:\\bin"))
     finish_install(5, "Can't create the c:\\bin directory");
@@ -230,6 +238,7 @@ void run_install(int argc, char** argv, const InstallHooks& hooks) {
   run_reminder(hooks);
   // 16-19. The terminal came back with a new console: con is gone.
   final_text();
+  state.stage = RunStage::installed;
   if (state.reboot_needed > 0) {
     Console& back = console();
     cursor_style(0);

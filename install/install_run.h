@@ -25,6 +25,13 @@ struct InstallHooks {
 [[noreturn]] void finish_install(int code, const char* message);
 [[noreturn]] void abort_install();
 
+// Esc at the enlarge notice of a terminal too small for the screen. Before
+// the disk changes it declines as Esc at a question does (exit 1); once it
+// has begun to change, the step in hand is done at every wait, and the run
+// ends with 5 and a line saying the install is not finished; once the
+// install is complete it ends with 0.
+[[noreturn]] void leave_install();
+
 // The state of the run, for the ends and for tests.
 InstallState& install_state();
 

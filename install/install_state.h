@@ -6,7 +6,13 @@
 
 namespace install {
 
+// How far the run has come: until the questions are answered nothing on
+// the disk has changed; from the copies on it has, until the install is
+// complete.
+enum class RunStage { looking, changing, installed };
+
 struct InstallState {
+  RunStage stage = RunStage::looking;
   std::int16_t color_display = 1;  // 0 after the user said the monitor shows no colours
   bool color_answer = true;        // false after N to the colour question
   std::string reminder_line = "c:\\bin\\velmor -o\n";

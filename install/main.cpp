@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
   take_terminal();
   set_fatal_handler(report);
   platform::ignore_interrupt_keys();
+  // Esc at the enlarge notice ends the run as the installer's own ends do.
+  platform::set_leave_hook(install::leave_install);
   install::InstallHooks hooks;
   hooks.hand_over_terminal = hand_over_terminal;
   hooks.take_terminal_back = [] {

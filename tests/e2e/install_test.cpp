@@ -219,6 +219,91 @@ TEST_F(InstallE2E, SigtermAtAQuestionGivesTheTerminalBack) {
   EXPECT_EQ(files_under(t.home()), before);
 }
 
+// Esc at the enlarge notice of a terminal made too small ends the run as
+// the installer's own ends do: declined while nothing has changed, an
+// unfinished install once the copies have begun (whatever was done stays
+// whole), success once the install is complete.
+TEST_F(InstallE2E, EscAtTheEnlargeNoticeEndsTheRunByItsStage) {
+  enum Stage { kFirstQuestion, kColourQuestion, kRecopyQuestion, kPressAnyKey, kRestartQuestion };
+  struct Case {
+    const char* name;
+    Stage stage;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"at the first question", kFirstQuestion, 1},
+      {"at the colour question", kColourQuestion, 1},
+      {"at a re-copy question after a copy", kRecopyQuestion, 5},
+      {"at \"Press any to continue...\"", kPressAnyKey, 5},
+      {"at the restart question", kRestartQuestion, 0},
+  };
+  const std::string unfinished = "ERROR:  Installation not finished, run it again in an 80x24 terminal.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession t(options());
+    const fs::path drive_c = drive(t);
+    write_file(drive_c / "AUTOEXEC.BAT", kOldAutoexec);
+    write_file(fs::path(t.home()) / ".profile", "# mine\n");
+    if (c.stage == kRecopyQuestion) {
+      write_file(drive_c / "bin/velmor", "old");
+      write_file(drive_c / "bin/VELMOR.DOC", "old doc");
+      write_file(drive_c / "bin/QUICK.DOC", "old quick");
+    }
+    auto before = files_under(t.home());
+    start(t);
+    at_first_question(t);
+    if (c.stage == kColourQuestion) {
+      t.send_text("y");
+      ASSERT_TRUE(t.wait_for_text("Do you have a color monitor?")) << t.dump();
+    }
+    if (c.stage >= kRecopyQuestion) answer(t, "yyy");
+    if (c.stage == kRecopyQuestion) {
+      ASSERT_TRUE(t.wait_for_text("velmor already exists on your hard-disk, re-copy?")) << t.dump();
+      t.send_text("n");
+      ASSERT_TRUE(t.wait_for_text("VELMOR.DOC already exists on your hard-disk, re-copy?")) << t.dump();
+      t.send_text("y");
+      ASSERT_TRUE(t.wait_for_text("QUICK.DOC already exists on your hard-disk, re-copy?")) << t.dump();
+    }
+    if (c.stage == kPressAnyKey) {
+      ASSERT_TRUE(t.wait_for_text("Press any to continue...")) << t.dump();
+    }
+    if (c.stage == kRestartQuestion) {
+      through_the_reminder(t);
+      ASSERT_TRUE(t.wait_for_text("You must re-boot")) << t.dump();
+    }
+    t.tmux({"resize-window", "-x", "80", "-y", "23"});
+    ASSERT_TRUE(t.wait_for_row(2, "Esc: leave")) << t.dump();
+    t.send_keys({"Escape"});
+    EXPECT_EQ(t.wait_for_exit(), c.code) << t.dump();
+    EXPECT_EQ(t.terminal_flags(), "0 1 0");
+    EXPECT_EQ(t.stty_after(), t.stty_before());
+    EXPECT_FALSE(fs::exists(drive_c / "TEMPFILE.001"));
+    if (c.code == 1) {
+      EXPECT_EQ(files_under(t.home()), before);
+    }
+    if (c.code == 5) {
+      EXPECT_TRUE(t.wait_for_text(unfinished)) << t.dump();
+    }
+    if (c.stage == kRecopyQuestion) {
+      // The document copied before stays whole; nothing after it was done.
+      EXPECT_EQ(read_file(drive_c / "bin/velmor"), "old");
+      EXPECT_EQ(read_file(drive_c / "bin/VELMOR.DOC"), read_file(kBuild + "/VELMOR.DOC"));
+      EXPECT_EQ(read_file(drive_c / "bin/QUICK.DOC"), "old quick");
+      EXPECT_EQ(read_file(drive_c / "AUTOEXEC.BAT"), kOldAutoexec);
+      EXPECT_EQ(read_file(fs::path(t.home()) / ".profile"), "# mine\n");
+    }
+    if (c.stage == kPressAnyKey) {
+      // Everything up to the prompt is in place; the holidays were never filled.
+      EXPECT_NE(read_file(drive_c / "AUTOEXEC.BAT").find("c:\\bin\\velmor -o\r\n"), std::string::npos);
+      EXPECT_NE(read_file(fs::path(t.home()) / ".profile").find("velmor-login.sh"), std::string::npos);
+      EXPECT_FALSE(fs::exists(drive_c / "bin/velmor.dat"));
+    }
+    if (c.stage == kRestartQuestion) {
+      EXPECT_EQ(events_in(t), 22);
+    }
+  }
+}
+
 TEST_F(InstallE2E, TwoMissingSourceFiles) {
   TmuxSession t(options());
   fs::path folder = fs::path(t.dir()) / "source";
