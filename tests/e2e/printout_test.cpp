@@ -201,6 +201,9 @@ TEST(Printout, ACommandThatDiesEarlyGivesTheErrorBoxAndTheProgramGoesOn) {
   Printout p("|true");
   p.start(600);
   p.t.send_text("p");
+  // Even when the command is found gone between the two waits for one
+  // byte, the box comes after a second: the deadline fails a program that
+  // waits out the second wait's 20 seconds.
   ASSERT_TRUE(p.t.wait_for_text("Printer Error!", kDeadlineMs)) << p.t.dump();
   p.t.send_keys({"Escape"});
   ASSERT_TRUE(p.t.wait_for_screen([](const auto& rows) {
