@@ -225,11 +225,10 @@ void set_drive_making(bool allowed) {
 
 bool host_path(const char* dos_path, std::string& out) { return resolve_path(dos_path, out); }
 
-// Only a regular file is a file to read: a directory is none under DOS,
-// and a FIFO or a device could block the reader for ever, so the open does
-// not wait for one.
-FileHandle open_read(const char* dos_path) {
-  FileHandle fd = open_with(dos_path, O_RDONLY | O_NONBLOCK);
+// An fd opened without blocking stays open only for a regular file, and
+// then blocks again as usual; anything else is closed and refused.
+namespace {
+FileHandle only_regular(FileHandle fd) {
   if (fd < 0) return fd;
   struct stat info{};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -239,6 +238,15 @@ FileHandle open_read(const char* dos_path) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+}  // namespace
+
+// Only a regular file is a file to read: a directory is none under DOS,
+// and a FIFO or a device could block the reader for ever, so the open does
+// not wait for one.
+FileHandle open_read(const char* dos_path) {
+  FileHandle fd = open_with(dos_path, O_RDONLY | O_NONBLOCK);
+  return only_regular(fd);
 }
 
 FileHandle create_file(const char* dos_path) {
@@ -261,15 +269,7 @@ FileHandle open_host_read(const char* path) {
   do {
     fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fd;
-  struct stat info{};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    errno = EISDIR;
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return only_regular(fd);
 }
 
 long read_file(FileHandle handle, void* buffer, std::size_t count) {
