@@ -208,6 +208,7 @@ void Console::flush() {
   // Poll loops flush hundreds of times a second: what the backend shows
   // already is not handed over again (the pointer is drawn by the backend,
   // so its state counts too).
+  if (output_held_) return;
   const platform::MouseDriver& m = backend_.mouse();
   const Shown now{m.pointer_shown(), m.pointer_column(), m.pointer_row()};
   if (presented_ && cursor_ == presented_cursor_ && now == presented_pointer_ &&

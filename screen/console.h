@@ -53,6 +53,10 @@ class Console {
 
   // Shows what was drawn; the waits above do it themselves.
   void flush();
+  // While held, the waits show nothing: keys typed ahead are dropped before
+  // the screen that waits for new ones appears, so no key typed after it
+  // shows is dropped.
+  void hold_output(bool held) { output_held_ = held; }
   // True once something was drawn or a key was read: before that no key
   // can be meant for this program.
   bool screen_in_use() const;
@@ -85,6 +89,7 @@ class Console {
   std::uint8_t normal_attribute_ = 0x07;
   platform::CursorState cursor_;  // absolute position and shape
   bool key_read_ = false;
+  bool output_held_ = false;
 
   // What the backend was last handed.
   struct Shown {

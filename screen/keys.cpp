@@ -83,9 +83,12 @@ KeyCode flush_keys() {
   // us; a run that never shows a screen (nothing due) must neither end for
   // want of a terminal nor take the terminal over.
   if (!console().backend().has_terminal() || !console().screen_in_use()) return 0;
+  Console& con = console();
   KeyCode seen = 0;
-  while (console().key_ready())
+  con.hold_output(true);
+  while (con.key_ready())
     if (read_key(0) == kEsc) seen = kEsc;
+  con.hold_output(false);
   return seen;
 }
 

@@ -44,6 +44,22 @@ TEST_F(Keys, FlushKeysReportsAnEsc) {
   EXPECT_TRUE(backend.script_done());
 }
 
+TEST_F(Keys, KeysTypedAheadGoBeforeTheScreenThatWaitsShows) {
+  // A key typed once the new screen is visible is meant for it: the keys
+  // dropped are those that came before, so the screen appears only after.
+  console().write_string("old screen");
+  console().flush();
+  const int shown = backend.presents();
+  console().move_cursor(1, 1);
+  console().write_string("new screen");
+  backend.push_keys("ab");
+  flush_keys();
+  EXPECT_EQ(backend.presents(), shown);
+  EXPECT_TRUE(backend.script_done());
+  EXPECT_FALSE(console().key_ready());
+  EXPECT_EQ(backend.presents(), shown + 1);
+}
+
 TEST_F(Keys, BeepAndFlash) {
   beep(0);
   EXPECT_TRUE(backend.tones().empty());
