@@ -89,12 +89,15 @@ const char* add_sourcing_line(const std::string& startup_file, const std::string
   std::string text;
   if (!read_host(startup_file, text)) return (message = "Can't read " + startup_file).c_str();
   if (has_marked_line(text)) return nullptr;
-  // The backup first, under a name no file has.
+  // The backup first, under a name no file has, readable by no one the
+  // file itself is not: a start-up file often holds tokens.
+  unsigned mode = 0600;
+  platform::host_file_mode(file, mode);
   char backup[4096];
   platform::FileHandle handle = -1;
   for (int n = 1; n <= 999 && handle < 0; ++n) {
     std::snprintf(backup, sizeof backup, "%s.velmor.%03d", file, n);
-    if (!platform::host_file_exists(backup)) handle = platform::create_new_host_file(backup);
+    if (!platform::host_file_exists(backup)) handle = platform::create_new_host_file(backup, mode & 0666);
   }
   if (handle < 0 || !write_and_close(handle, text))
     return (message = "Can't make a backup of " + startup_file).c_str();

@@ -105,6 +105,27 @@ TEST_F(LoginCarryTest, SourcingLineAddedOnceAfterABackup) {
   }
 }
 
+// The backup is no more readable than the file: a private start-up file
+// often holds tokens.
+TEST_F(LoginCarryTest, BackupKeepsTheStartupFilesPermissions) {
+  const std::string profile = home_ + "/.profile";
+  const std::string script = dir_ + "/velmor/BIN/velmor-login.sh";
+  mode_t old_mask = umask(022);
+  for (unsigned mode : {0600u, 0640u, 0644u, 0444u}) {
+    SCOPED_TRACE(mode);
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    write_path(profile, "export TOKEN=secret\n");
+    ASSERT_EQ(chmod(profile.c_str(), mode), 0);
+    ASSERT_EQ(install::add_sourcing_line(profile, script), nullptr);
+    struct stat info{};
+    ASSERT_EQ(stat((profile + ".velmor.001").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode);
+    EXPECT_EQ(read_path(profile + ".velmor.001"), "export TOKEN=secret\n");
+  }
+  umask(old_mask);
+}
+
 TEST_F(LoginCarryTest, CarryOverReadsTheNewStartupFile) {
   write("AUTOEXEC.BAT", "echo off\r\nPATH=C:\\BIN;\r\nset NOCOLOR=x\r\nc:\\bin\\velmor -o\r\n");
   std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
