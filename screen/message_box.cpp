@@ -129,6 +129,9 @@ std::int16_t show_message(MessageBox& box, int colors) {
   }
   con.move_cursor(info.curx, info.cury);
   hold_cursor_shape(1, shape);
+  // A box left standing is shown now: its caller may work for a long time
+  // without a pause or a wait that would show it.
+  if (box.wait != 1) con.flush();
   return key;
 }
 

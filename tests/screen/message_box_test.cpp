@@ -109,6 +109,21 @@ TEST_F(Messages, OddTimeoutStillEnds) {
   EXPECT_EQ(backend.pauses(), (std::vector<int>{20, 10}));
 }
 
+// A box that does not wait stands while its caller works without pausing
+// (a printout to a file): the terminal must show it with its text at once.
+TEST_F(Messages, BoxThatDoesNotWaitIsShownWithItsText) {
+  MessageBox box;
+  box.lines[0] = "Printing...";
+  box.wait = 0;
+  box.flags = kBoxLine0 | kBoxWait | kBoxNoExplode;
+  EXPECT_EQ(show_message(box, 1), 0);
+  ASSERT_FALSE(backend.frames.empty());
+  std::string shown;
+  for (int column = 35; column <= 45; ++column)
+    shown += static_cast<char>(cell_of(backend.frames.back(), column, 13).ch);
+  EXPECT_EQ(shown, "Printing...");
+}
+
 TEST_F(MessagesMono, MonochromeBoxIsBlackOnGreyWithoutShadow) {
   MessageBox box;
   box.lines[0] = "Record Deleted";
