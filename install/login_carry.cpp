@@ -63,13 +63,14 @@ std::string login_script(const std::vector<std::string>& autoexec_lines, const s
   return out;
 }
 
-std::string login_startup_file(const std::string& shell, const std::string& home) {
+std::string login_startup_file(const std::string& shell, const std::string& home,
+                               const std::string& zdotdir) {
   if (shell == "bash") {
     for (const char* name : {"/.bash_profile", "/.bash_login"})
       if (platform::host_file_exists((home + name).c_str())) return home + name;
     return home + "/.profile";
   }
-  if (shell == "zsh") return home + "/.zprofile";
+  if (shell == "zsh") return (!zdotdir.empty() && zdotdir[0] == '/' ? zdotdir : home) + "/.zprofile";
   return home + "/.profile";
 }
 
@@ -120,7 +121,10 @@ const char* carry_over_to_login() {
     return "Can't write c:\\bin\\velmor-login.sh";
   const char* home = std::getenv("HOME");
   if (!home || *home != '/') return "HOME is not set, no login file to add velmor-login.sh to";
-  return add_sourcing_line(login_startup_file(platform::login_shell_name(), home), script);
+  // zsh reads its start-up files from ZDOTDIR when that is set.
+  const char* zdotdir = std::getenv("ZDOTDIR");
+  return add_sourcing_line(login_startup_file(platform::login_shell_name(), home, zdotdir ? zdotdir : ""),
+                           script);
 }
 
 }  // namespace install

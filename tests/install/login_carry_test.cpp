@@ -70,6 +70,11 @@ TEST_F(LoginCarryTest, StartupFileOfEachShell) {
   write_path(home_ + "/.bash_profile", "");
   EXPECT_EQ(install::login_startup_file("bash", home_), home_ + "/.bash_profile");
   EXPECT_EQ(install::login_startup_file("zsh", home_), home_ + "/.zprofile");
+  // zsh reads its files from ZDOTDIR; a relative one is no directory it
+  // could be sure of.
+  EXPECT_EQ(install::login_startup_file("zsh", home_, "/etc/zdot"), "/etc/zdot/.zprofile");
+  EXPECT_EQ(install::login_startup_file("zsh", home_, "zdot"), home_ + "/.zprofile");
+  EXPECT_EQ(install::login_startup_file("bash", home_, "/etc/zdot"), home_ + "/.bash_profile");
   EXPECT_EQ(install::login_startup_file("dash", home_), home_ + "/.profile");
 }
 
@@ -137,6 +142,15 @@ TEST_F(LoginCarryTest, CarryOverReadsTheNewStartupFile) {
   EXPECT_NE(script.find("export NOCOLOR=x"), std::string::npos) << script;
   std::string profile = read_path(home_ + "/.profile");
   EXPECT_EQ(profile, install::sourcing_line(host("BIN/velmor-login.sh")));
+  // zsh with its files kept elsewhere gets the line where it reads it.
+  const std::string zdot = home_ + "/.config/zsh";
+  fs::create_directories(zdot);
+  setenv("SHELL", "/usr/bin/zsh", 1);
+  setenv("ZDOTDIR", zdot.c_str(), 1);
+  ASSERT_EQ(install::carry_over_to_login(), nullptr);
+  unsetenv("ZDOTDIR");
+  EXPECT_EQ(read_path(zdot + "/.zprofile"), install::sourcing_line(host("BIN/velmor-login.sh")));
+  EXPECT_FALSE(fs::exists(home_ + "/.zprofile"));
   setenv("HOME", old_home.c_str(), 1);
 }
 
