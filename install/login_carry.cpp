@@ -50,8 +50,11 @@ std::string login_script(const std::vector<std::string>& autoexec_lines, const s
     if (is_reminder_line(line)) {
       std::string upper;
       for (char c : line) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-      out += upper.find("-S") != std::string::npos ? "[ -t 1 ] && velmor -s\n"
-                                                   : "[ -t 1 ] && velmor -o\n";
+      // "|| :": neither a login without a terminal nor the reminder's exit
+      // code 1 after showing events may fail the start-up file; under set -e
+      // either would end the login shell.
+      out += upper.find("-S") != std::string::npos ? "[ -t 1 ] && velmor -s || :\n"
+                                                   : "[ -t 1 ] && velmor -o || :\n";
     } else if (is_path_line(line) && !path_done) {
       path_done = true;
       out += "case \":${PATH}:\" in\n  *:" + dir + ":*) ;;\n  *) PATH=" + dir +

@@ -499,6 +499,8 @@ TEST_F(InstallE2E, AnyKeyAtTheRestartStartsALoginShellInItsPlace) {
 TEST_F(InstallE2E, NextLoginShowsADueEvent) {
   TmuxSession t(options());
   write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
+  // A strict start-up file: the reminder's exit code must not end the login.
+  write_file(fs::path(t.home()) / ".profile", "set -e\n");
   start(t);
   answer(t, "yyn");
   through_the_reminder(t);
@@ -533,6 +535,15 @@ TEST_F(InstallE2E, NextLoginShowsADueEvent) {
   }
   EXPECT_TRUE(shown) << login.dump();
   EXPECT_TRUE(login.wait_for_text("Today!")) << login.dump();
+  // Esc ends the reminder; the login shell is there after it. Keys typed
+  // while the reminder ends are dropped: type the command until it runs.
+  login.send_keys({"Escape"});
+  bool went_on = false;
+  for (int attempt = 0; attempt < 10 && !went_on; ++attempt) {
+    login.send_text("echo login-$((40 + 2))\r");
+    went_on = login.wait_for_text("login-42", 1000);
+  }
+  EXPECT_TRUE(went_on) << login.dump();
 }
 
 }  // namespace

@@ -56,11 +56,17 @@ TEST_F(LoginCarryTest, ScriptPutsTheDirectoryInFrontOnceAndExportsNocolorOnlyWhe
   const Lines colour = {"echo off\n", "PATH=C:\\BIN;\n", "SET  NOCOLOR=x\n", "c:\\bin\\velmor -o\n"};
   std::string script = install::login_script(mono, bin);
   EXPECT_EQ(sourced_twice(script), bin + ":/usr/bin:/bin|x");
-  EXPECT_NE(script.find("[ -t 1 ] && velmor -s\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("[ -t 1 ] && velmor -s || :\n"), std::string::npos) << script;
   EXPECT_EQ(script.find("DATE"), std::string::npos) << script;
   script = install::login_script(colour, bin);
   EXPECT_EQ(sourced_twice(script), bin + ":/usr/bin:/bin|unset");
-  EXPECT_NE(script.find("[ -t 1 ] && velmor -o\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("[ -t 1 ] && velmor -o || :\n"), std::string::npos) << script;
+  // A start-up file under set -e goes on after it on a login without a
+  // terminal (scp, su -c, bash -lc in a pipe).
+  std::string file = dir_ + "/login.sh";
+  write_path(file, script);
+  EXPECT_EQ(shell_output("PATH=/usr/bin:/bin sh -c 'set -e; . \"$0\"; echo went on' " + install::shell_quoted(file)),
+            "went on\n");
 }
 
 TEST_F(LoginCarryTest, StartupFileOfEachShell) {
