@@ -25,6 +25,17 @@ InstallState state;
 
 bool declined(KeyCode key) { return key == 'Q' || key == kEsc; }
 
+// A question's answer. Any key but the refusals means yes, so the keys a
+// user presses to stop or suspend a program (Ctrl-C, Ctrl-\, Ctrl-Z, which
+// the raw terminal hands over as keys) are no answer at all: they must not
+// let the run go on to change the disk.
+KeyCode read_answer() {
+  for (;;) {
+    KeyCode key = read_key(1);
+    if (key != 3 && key != 28 && key != 26) return key;
+  }
+}
+
 void ask_questions() {
   Console& con = console();
   write_at(7, 9, 3,
@@ -36,7 +47,7 @@ void ask_questions() {
   write_at(19, 20, 7, "A backup copy of your original AUTOEXEC.BAT");
   con.move_cursor(22, 21);
   con.write_formatted("file will be saved as %s", state.backup_name.c_str());
-  KeyCode key = read_key(1);
+  KeyCode key = read_answer();
   for (int row : {12, 13, 14, 20, 21}) clear_row(row);
   color(3);
   con.move_cursor(7, 9);
@@ -46,7 +57,7 @@ void ask_questions() {
   write_at(0, 0, 14, "Y");
   write_at(0, 0, 3, ",n,q]");
   con.clear_eol();
-  key = read_key(1);
+  key = read_answer();
   if (declined(key)) abort_install();
   if (key == 'N') {
     state.color_display = 0;
@@ -60,7 +71,7 @@ void ask_questions() {
   write_at(7, 12, 3, "Do you want to be notified only once per day? [");
   write_at(0, 0, 14, "Y");
   write_at(0, 0, 3, ",n,q]");
-  key = read_key(1);
+  key = read_answer();
   for (int row : {9, 10, 12}) clear_row(row);
   if (declined(key)) abort_install();
   if (key == 'N') state.reminder_line = "c:\\bin\\velmor -s\n";
@@ -77,7 +88,7 @@ int copy_file(const InstalledFile& file, int row, bool ask) {
     write_at(0, 0, 14, "Y");
     write_at(0, 0, 3, ",n,q] ");
     con.clear_eol();
-    KeyCode key = read_key(1);
+    KeyCode key = read_answer();
     if (declined(key)) abort_install();
     skip = key == 'N';
   }

@@ -63,13 +63,14 @@ std::string login_script(const std::vector<std::string>& autoexec_lines, const s
   return out;
 }
 
-std::string login_startup_file(const std::string& shell, const std::string& home) {
+std::string login_startup_file(const std::string& shell, const std::string& home,
+                               const std::string& zdotdir) {
   if (shell == "bash") {
     for (const char* name : {"/.bash_profile", "/.bash_login"})
       if (platform::host_file_exists((home + name).c_str())) return home + name;
     return home + "/.profile";
   }
-  if (shell == "zsh") return home + "/.zprofile";
+  if (shell == "zsh") return (!zdotdir.empty() && zdotdir[0] == '/' ? zdotdir : home) + "/.zprofile";
   return home + "/.profile";
 }
 
@@ -89,12 +90,15 @@ const char* add_sourcing_line(const std::string& startup_file, const std::string
   std::string text;
   if (!read_host(startup_file, text)) return (message = "Can't read " + startup_file).c_str();
   if (has_marked_line(text)) return nullptr;
-  // The backup first, under a name no file has.
+  // The backup first, under a name no file has, readable by no one the
+  // file itself is not: a start-up file often holds tokens.
+  unsigned mode = 0600;
+  platform::host_file_mode(file, mode);
   char backup[4096];
   platform::FileHandle handle = -1;
   for (int n = 1; n <= 999 && handle < 0; ++n) {
     std::snprintf(backup, sizeof backup, "%s.velmor.%03d", file, n);
-    if (!platform::host_file_exists(backup)) handle = platform::create_new_host_file(backup);
+    if (!platform::host_file_exists(backup)) handle = platform::create_new_host_file(backup, mode & 0666);
   }
   if (handle < 0 || !write_and_close(handle, text))
     return (message = "Can't make a backup of " + startup_file).c_str();
@@ -117,7 +121,10 @@ const char* carry_over_to_login() {
     return "Can't write c:\\bin\\velmor-login.sh";
   const char* home = std::getenv("HOME");
   if (!home || *home != '/') return "HOME is not set, no login file to add velmor-login.sh to";
-  return add_sourcing_line(login_startup_file(platform::login_shell_name(), home), script);
+  // zsh reads its start-up files from ZDOTDIR when that is set.
+  const char* zdotdir = std::getenv("ZDOTDIR");
+  return add_sourcing_line(login_startup_file(platform::login_shell_name(), home, zdotdir ? zdotdir : ""),
+                           script);
 }
 
 }  // namespace install

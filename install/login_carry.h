@@ -18,9 +18,11 @@ constexpr const char* kLoginMark = "# added by velmor-install";
 std::string login_script(const std::vector<std::string>& autoexec_lines, const std::string& bin_dir);
 
 // The file the login shell named reads: bash its first existing
-// ~/.bash_profile, ~/.bash_login or ~/.profile; zsh ~/.zprofile; any
+// ~/.bash_profile, ~/.bash_login or ~/.profile; zsh .zprofile in zdotdir
+// (its ZDOTDIR) when that is an absolute path, else ~/.zprofile; any
 // other ~/.profile.
-std::string login_startup_file(const std::string& shell, const std::string& home);
+std::string login_startup_file(const std::string& shell, const std::string& home,
+                               const std::string& zdotdir = "");
 
 // The marked line that reads script.
 std::string sourcing_line(const std::string& script);

@@ -105,11 +105,13 @@ std::string program_dos_path(const char* argv0);
 bool set_file_mode(const char* dos_path, unsigned mode);
 
 // Host paths outside the drives (the user's login start-up file): a new
-// file (O_EXCL, mode 0644), an existing one opened for appending, and
-// whether a name exists.
-FileHandle create_new_host_file(const char* host_path);
+// file (O_EXCL, with mode as the umask lets it), an existing one opened for
+// appending, whether a name exists, and the permission bits of a file (a
+// link followed).
+FileHandle create_new_host_file(const char* host_path, unsigned mode = 0644);
 FileHandle open_host_append(const char* host_path);
 bool host_file_exists(const char* host_path);
+bool host_file_mode(const char* host_path, unsigned& mode);
 
 // The reason of the last failed call, as the system words it.
 const char* failure_reason();

@@ -175,12 +175,17 @@ TEST_F(InstallE2E, DecliningAQuestionChangesNothing) {
     bool with_file;
     const char* answers;  // Y to the questions before
     const char* key;      // the refusal, a tmux key name
+    std::vector<std::string> no_answer = {};  // keys before it that must not answer
   };
   const std::vector<Case> cases = {
       {"N at the first question", true, "", "n"},
       {"N at the first question, no start-up file", false, "", "N"},
       {"Esc at the colour question", true, "y", "Escape"},
       {"Q at the once-per-day question", true, "yy", "q"},
+      // Stop and suspend keys arrive as keys: taken as yes they would let
+      // the run change the disk.
+      {"Ctrl-C, Ctrl-\\ and Ctrl-Z before N at the first question", true, "", "n", {"C-c", "C-\\", "C-z"}},
+      {"Ctrl-C before Q at the once-per-day question", true, "yy", "q", {"C-c"}},
   };
   const char* questions[] = {"Do you have a color monitor?", "Do you want to be notified only once per day?"};
   for (const Case& c : cases) {
@@ -199,6 +204,7 @@ TEST_F(InstallE2E, DecliningAQuestionChangesNothing) {
       t.send_text(std::string(1, c.answers[i]));
       ASSERT_TRUE(t.wait_for_text(questions[i])) << t.dump();
     }
+    for (const std::string& key : c.no_answer) t.send_keys({key});
     t.send_keys({c.key});
     EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
     EXPECT_EQ(t.terminal_flags(), "0 1 0");

@@ -70,6 +70,11 @@ TEST_F(LoginCarryTest, StartupFileOfEachShell) {
   write_path(home_ + "/.bash_profile", "");
   EXPECT_EQ(install::login_startup_file("bash", home_), home_ + "/.bash_profile");
   EXPECT_EQ(install::login_startup_file("zsh", home_), home_ + "/.zprofile");
+  // zsh reads its files from ZDOTDIR; a relative one is no directory it
+  // could be sure of.
+  EXPECT_EQ(install::login_startup_file("zsh", home_, "/etc/zdot"), "/etc/zdot/.zprofile");
+  EXPECT_EQ(install::login_startup_file("zsh", home_, "zdot"), home_ + "/.zprofile");
+  EXPECT_EQ(install::login_startup_file("bash", home_, "/etc/zdot"), home_ + "/.bash_profile");
   EXPECT_EQ(install::login_startup_file("dash", home_), home_ + "/.profile");
 }
 
@@ -105,6 +110,27 @@ TEST_F(LoginCarryTest, SourcingLineAddedOnceAfterABackup) {
   }
 }
 
+// The backup is no more readable than the file: a private start-up file
+// often holds tokens.
+TEST_F(LoginCarryTest, BackupKeepsTheStartupFilesPermissions) {
+  const std::string profile = home_ + "/.profile";
+  const std::string script = dir_ + "/velmor/BIN/velmor-login.sh";
+  mode_t old_mask = umask(022);
+  for (unsigned mode : {0600u, 0640u, 0644u, 0444u}) {
+    SCOPED_TRACE(mode);
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    write_path(profile, "export TOKEN=secret\n");
+    ASSERT_EQ(chmod(profile.c_str(), mode), 0);
+    ASSERT_EQ(install::add_sourcing_line(profile, script), nullptr);
+    struct stat info{};
+    ASSERT_EQ(stat((profile + ".velmor.001").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode);
+    EXPECT_EQ(read_path(profile + ".velmor.001"), "export TOKEN=secret\n");
+  }
+  umask(old_mask);
+}
+
 TEST_F(LoginCarryTest, CarryOverReadsTheNewStartupFile) {
   write("AUTOEXEC.BAT", "echo off\r\nPATH=C:\\BIN;\r\nset NOCOLOR=x\r\nc:\\bin\\velmor -o\r\n");
   std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
@@ -116,6 +142,15 @@ TEST_F(LoginCarryTest, CarryOverReadsTheNewStartupFile) {
   EXPECT_NE(script.find("export NOCOLOR=x"), std::string::npos) << script;
   std::string profile = read_path(home_ + "/.profile");
   EXPECT_EQ(profile, install::sourcing_line(host("BIN/velmor-login.sh")));
+  // zsh with its files kept elsewhere gets the line where it reads it.
+  const std::string zdot = home_ + "/.config/zsh";
+  fs::create_directories(zdot);
+  setenv("SHELL", "/usr/bin/zsh", 1);
+  setenv("ZDOTDIR", zdot.c_str(), 1);
+  ASSERT_EQ(install::carry_over_to_login(), nullptr);
+  unsetenv("ZDOTDIR");
+  EXPECT_EQ(read_path(zdot + "/.zprofile"), install::sourcing_line(host("BIN/velmor-login.sh")));
+  EXPECT_FALSE(fs::exists(home_ + "/.zprofile"));
   setenv("HOME", old_home.c_str(), 1);
 }
 
