@@ -368,6 +368,45 @@ TEST_F(Menu, CapitalWStoresOrUndoes) {
   }
 }
 
+// Undo can take away what made the highlighted item reachable: the bar
+// then goes to item 2, as after a view that emptied the list, and the
+// cursor keys skip the items that cannot act.
+TEST_F(Menu, UndoMovesTheHighlightOffAnItemThatCannotBeReached) {
+  struct Case {
+    const char* name;
+    int saved_not_due;     // events in the data file, none due
+    std::vector<int> to;   // keys that move the bar to the item before W
+    int item_before;
+    int after_down;        // the item Down goes to after the undo
+  } cases[] = {
+      {"search, nothing due after", 1, {kUp}, 1, 3},
+      {"view, empty list after", 0, {kDown}, 3, 5},
+      {"print, empty list after", 0, {kDown, kDown}, 4, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    empty_event_list();
+    add_events(0, c.saved_not_due);
+    data_changed = 1;
+    ASSERT_EQ(save_events(), nullptr);
+    insert_event(make_event("Unsaved due", today_day + 1, 5));
+    data_changed = 1;
+    backend.seen.clear();
+    for (int k : c.to) key(k);
+    key('W');
+    key('U');
+    key(kDown);
+    key('q');
+    EXPECT_EQ(run(), 0);
+    const std::size_t at_w = c.to.size();
+    ASSERT_EQ(backend.seen.size(), at_w + 4);
+    EXPECT_EQ(highlighted_when(at_w), c.item_before);
+    EXPECT_EQ(event_count, c.saved_not_due);
+    EXPECT_EQ(highlighted_when(at_w + 2), 2);
+    EXPECT_EQ(highlighted_when(at_w + 3), c.after_down);
+  }
+}
+
 TEST_F(Menu, CapitalWWithoutChangesSaysTheListIsUpToDate) {
   key('W');
   backend.push_idle(500);
