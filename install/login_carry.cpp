@@ -93,6 +93,11 @@ const char* add_sourcing_line(const std::string& startup_file, const std::string
   std::string text;
   if (!read_host(startup_file, text)) return (message = "Can't read " + startup_file).c_str();
   if (has_marked_line(text)) return nullptr;
+  // Opened for appending before anything is made: a file the user may not
+  // write leaves no backup behind. Appended only: the user's lines stay
+  // byte for byte, and a link to a file kept elsewhere stays a link.
+  platform::FileHandle append = platform::open_host_append(file);
+  if (append < 0) return (message = "Can't add the login line to " + startup_file).c_str();
   // The backup first, under a name no file has, readable by no one the
   // file itself is not: a start-up file often holds tokens.
   unsigned mode = 0600;
@@ -103,14 +108,13 @@ const char* add_sourcing_line(const std::string& startup_file, const std::string
     std::snprintf(backup, sizeof backup, "%s.velmor.%03d", file, n);
     if (!platform::host_file_exists(backup)) handle = platform::create_new_host_file(backup, mode & 0666);
   }
-  if (handle < 0 || !write_and_close(handle, text))
+  if (handle < 0 || !write_and_close(handle, text)) {
+    platform::close_file(append);
     return (message = "Can't make a backup of " + startup_file).c_str();
-  // Appended only: the user's lines stay byte for byte, and a link to a
-  // file kept elsewhere stays a link.
+  }
   std::string line = sourcing_line(script);
   if (!text.empty() && text.back() != '\n') line = "\n" + line;
-  handle = platform::open_host_append(file);
-  if (handle < 0 || !write_and_close(handle, line))
+  if (!write_and_close(append, line))
     return (message = "Can't add the login line to " + startup_file).c_str();
   return nullptr;
 }

@@ -1,6 +1,8 @@
 // The carry-over to the login shell: the generated script as sh reads it,
 // and the one marked line in the user's start-up file.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +137,37 @@ TEST_F(LoginCarryTest, BackupKeepsTheStartupFilesPermissions) {
     EXPECT_EQ(read_path(profile + ".velmor.001"), "export TOKEN=secret\n");
   }
   umask(old_mask);
+}
+
+// A start-up file the user may not write: the message, the file as it
+// was, and no backup left behind. Root may write any file, so the check
+// runs as an ordinary user then.
+TEST_F(LoginCarryTest, ReadOnlyStartupFileIsRefusedBeforeTheBackup) {
+  char base[] = "/tmp/velmor-readonly-XXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  ASSERT_EQ(chmod(base, 0711), 0);
+  const std::string home = std::string(base) + "/home";
+  const std::string profile = home + "/.profile";
+  fs::create_directories(home);
+  write_path(profile, "# mine\n");
+  ASSERT_EQ(chmod(profile.c_str(), 0444), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(profile.c_str(), 65534, 65534), 0);
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    _exit(install::add_sourcing_line(profile, home + "/velmor-login.sh") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no message";
+  EXPECT_EQ(read_path(profile), "# mine\n");
+  EXPECT_FALSE(fs::exists(profile + ".velmor.001"));
+  fs::remove_all(base);
 }
 
 TEST_F(LoginCarryTest, CarryOverReadsTheNewStartupFile) {
