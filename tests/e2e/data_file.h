@@ -18,6 +18,7 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/e2e/tmux_harness.h"
+#include "tests/support/event_builder.h"
 
 namespace e2e {
 
@@ -62,12 +63,7 @@ class DataFile {
     create_list_head();
     empty_event_list();
     for (const Event& e : events) {
-      EventRecord r{};
-      std::strncpy(r.description, e.description, sizeof r.description - 1);
-      r.advance_days = e.advance;
-      r.reference_year = e.reference_year;
-      r.remind_date = e.remind;
-      r.notify_date = e.remind - e.advance;
+      EventRecord r = make_event(e.description, e.remind, e.advance, e.reference_year);
       insert_event(r);
     }
     data_changed = 1;
@@ -83,6 +79,12 @@ class DataFile {
     std::vector<EventRecord> out;
     for (EventNode* n = list_head->next; n; n = n->next) out.push_back(n->record);
     return out;
+  }
+  // A new session that starts from this file, as another login would.
+  void copy_to(const TmuxSession& again) const {
+    const fs::path to = DataFile(again).path();
+    fs::create_directories(to.parent_path());
+    fs::copy_file(path(), to);
   }
   static std::string bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

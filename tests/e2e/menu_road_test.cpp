@@ -202,8 +202,7 @@ TEST(MenuRoad, AddViewChangeSearchDeletePrintStoreAndFindTheListAsLeft) {
 
   // A new start finds the list as left; quitting asks nothing.
   TmuxSession again(on_date());
-  fs::create_directories(DataFile(again).path().parent_path());
-  fs::copy_file(file.path(), DataFile(again).path());
+  file.copy_to(again);
   again.start({kVelmor});
   wait_for_menu(again, "3.  View 23 Events.");
   EXPECT_TRUE(again.wait_for_text("1.  No Important Events.")) << again.dump();
@@ -400,8 +399,7 @@ TEST(MenuRoad, HangUpOrShutdownStoresTheAddedEvent) {
     EXPECT_EQ(DataFile::bytes(file.backup()), holidays);
 
     TmuxSession again(on_date());
-    fs::create_directories(DataFile(again).path().parent_path());
-    fs::copy_file(file.path(), DataFile(again).path());
+    file.copy_to(again);
     again.start({kVelmor});
     wait_for_menu(again, "3.  View 23 Events.");
     EXPECT_EQ(again.row(18).find("Quit\u2219"), std::string::npos) << again.dump();

@@ -20,6 +20,7 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/e2e/tmux_harness.h"
+#include "tests/support/event_builder.h"
 
 namespace {
 
@@ -84,21 +85,11 @@ struct Printout {
     struct { const char* text; DayNumber remind; std::int16_t advance, year; } events[] = {
         {"Mom's Birthday", kMarch1, 0, 1950}, {"Dentist", kMarch1 + 4, 5, -1}, {"Far away", kMarch1 + 45, 1, -1}};
     for (const auto& e : events) {
-      EventRecord r{};
-      std::strncpy(r.description, e.text, sizeof r.description - 1);
-      r.advance_days = e.advance;
-      r.reference_year = e.year;
-      r.remind_date = e.remind;
-      r.notify_date = e.remind - e.advance;
+      EventRecord r = make_event(e.text, e.remind, e.advance, e.year);
       insert_event(r);
     }
     for (int i = 0; i < filler; ++i) {
-      EventRecord r{};
-      std::snprintf(r.description, sizeof r.description, "Filler %d", i);
-      r.advance_days = 3;
-      r.reference_year = -1;
-      r.remind_date = kMarch1 + 60 + i % 600;
-      r.notify_date = r.remind_date - 3;
+      EventRecord r = make_event(("Filler " + std::to_string(i)).c_str(), kMarch1 + 60 + i % 600, 3);
       insert_event(r);
     }
     data_changed = 1;

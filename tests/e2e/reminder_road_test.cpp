@@ -150,8 +150,7 @@ TEST(ReminderRoad, AFillWithNothingToDoKeepsTheFileAndOnceADayStillSearches) {
   const auto stamp = fs::last_write_time(file.path());
 
   TmuxSession again;
-  fs::create_directories(DataFile(again).path().parent_path());
-  fs::copy_file(file.path(), DataFile(again).path());
+  file.copy_to(again);
   fs::copy_file(file.backup(), DataFile(again).backup());
   fs::last_write_time(DataFile(again).path(), stamp);
   again.start({kVelmor, "-o", "-fill_with_reoccuring_events"});
