@@ -13,7 +13,7 @@
 #include "screens/print_list.h"
 #include "screens/view_events.h"
 #include "store/data_file.h"
-#include "store/dialog/store_dialog.h"
+#include "dialog/store_dialog.h"
 #include "store/event_list.h"
 
 namespace {
