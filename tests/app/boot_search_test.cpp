@@ -16,6 +16,7 @@
 #include "calendar/settings.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/file_test_controls.h"
 #include "platform/memory_console.h"
 #include "store/due_rules.h"
 #include "screen/console.h"
