@@ -5,7 +5,7 @@
 #include "calendar/date_format.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
-#include "remind/due_rules.h"
+#include "store/due_rules.h"
 #include "remind/search_prompts.h"
 #include "screen/console.h"
 #include "screen/effects.h"
@@ -153,7 +153,7 @@ void Search::draw_details() {
   con.clear_eol();
 
   con.move_cursor(46, 8);
-  int color = distance_text(e, DistanceScreen::search, text, sizeof text);
+  int color = distance_text(e, DistanceScreen::search, text, sizeof text, color_display == 1);
   color_foreground(color);
   con.write_string(text);
 

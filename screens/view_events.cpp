@@ -1,6 +1,6 @@
 #include "screens/view_events.h"
 
-#include "remind/due_rules.h"
+#include "store/due_rules.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/message_box.h"
