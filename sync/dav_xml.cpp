@@ -78,9 +78,11 @@ void read_prop(const xmlNode* prop, DavResponse& r) {
       }
       r.offers_vevent = vevent;
     } else if (is(p, kDav, "supported-report-set")) {
+      // RFC 3253 wraps each in <report>; some servers leave the wrapper out.
       for (const xmlNode* s = p->children; s; s = s->next) {
-        const xmlNode* report = is(s, kDav, "supported-report") ? child(s, kDav, "report") : nullptr;
-        if (report && child(report, kDav, "sync-collection")) r.offers_sync_collection = true;
+        if (!is(s, kDav, "supported-report")) continue;
+        const xmlNode* report = child(s, kDav, "report");
+        if (child(report ? report : s, kDav, "sync-collection")) r.offers_sync_collection = true;
       }
     } else if (is(p, kDav, "current-user-principal")) {
       r.principal = href_in(p);

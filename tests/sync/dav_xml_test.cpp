@@ -46,6 +46,15 @@ TEST(Multistatus, DiscoveryProperties) {
   EXPECT_TRUE(r.offers_sync_collection);
   EXPECT_EQ(r.principal, "/dav/principals/ann/");
   EXPECT_EQ(r.calendar_home, "/dav/calendars/ann/");
+
+  // The report named without its <report> wrapper, as some servers send it.
+  caldav::Multistatus bare = caldav::read_multistatus(
+      R"(<ns0:multistatus xmlns:ns0="DAV:"><ns0:response><ns0:href>/c/</ns0:href><ns0:propstat>)"
+      R"(<ns0:status>HTTP/1.1 200 OK</ns0:status><ns0:prop><ns0:supported-report-set><ns0:supported-report>)"
+      R"(<ns0:sync-collection/></ns0:supported-report></ns0:supported-report-set></ns0:prop></ns0:propstat>)"
+      R"(</ns0:response></ns0:multistatus>)");
+  ASSERT_EQ(bare.responses.size(), 1u);
+  EXPECT_TRUE(bare.responses[0].offers_sync_collection);
 }
 
 TEST(Multistatus, HostileOrForeignAnswersAreRefusedOrInert) {
