@@ -511,31 +511,6 @@ bool set_file_mode(const char* dos_path, unsigned mode) {
          ::chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0;
 }
 
-FileHandle create_new_host_file(const char* path, unsigned mode) {
-  if (!call_allowed() || !path) return -1;
-  int fd;
-  do {
-    fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-FileHandle open_host_append(const char* path) {
-  if (!call_allowed() || !path) return -1;
-  int fd;
-  do {
-    fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-bool host_file_mode(const char* path, unsigned& mode) {
-  struct stat info{};
-  if (!call_allowed() || !path || ::stat(path, &info) != 0) return false;
-  mode = static_cast<unsigned>(info.st_mode & 07777);
-  return true;
-}
-
 bool host_file_exists(const char* path) {
   struct stat info{};
   return call_allowed() && path && ::stat(path, &info) == 0;

@@ -104,14 +104,9 @@ std::string program_dos_path(const char* argv0);
 // Permission bits of a file (0755 for a program, 0644 for a document).
 bool set_file_mode(const char* dos_path, unsigned mode);
 
-// Host paths outside the drives (the user's login start-up file): a new
-// file (O_EXCL, with mode as the umask lets it), an existing one opened for
-// appending, whether a name exists, and the permission bits of a file (a
-// link followed).
-FileHandle create_new_host_file(const char* host_path, unsigned mode = 0644);
-FileHandle open_host_append(const char* host_path);
+// Whether a host path outside the drives names anything (a link followed);
+// user_files.h writes such files.
 bool host_file_exists(const char* host_path);
-bool host_file_mode(const char* host_path, unsigned& mode);
 
 // The reason of the last failed call, as the system words it.
 const char* failure_reason();
