@@ -362,17 +362,26 @@ TEST_F(LoginCarryTest, CarryOverReadsTheNewStartupFile) {
   ASSERT_EQ(install::carry_over_to_login(), nullptr);
   std::string script = read("BIN/velmor-login.sh");
   EXPECT_NE(script.find("export NOCOLOR=x"), std::string::npos) << script;
-  std::string profile = read_path(home_ + "/.profile");
-  EXPECT_EQ(profile, install::sourcing_line(host("BIN/velmor-login.sh")));
-  // zsh with its files kept elsewhere gets the line where it reads it.
+  const std::string line = install::sourcing_line(host("BIN/velmor-login.sh"));
+  EXPECT_EQ(read_path(home_ + "/.profile"), line);
+  EXPECT_FALSE(fs::exists(home_ + "/.bashrc"));  // sh has no file of its own for terminals
+  // bash and zsh get the line also where their interactive shells read it,
+  // zsh with its files kept elsewhere where it reads them.
+  setenv("SHELL", "/bin/bash", 1);
+  ASSERT_EQ(install::carry_over_to_login(), nullptr);
+  ASSERT_EQ(install::carry_over_to_login(), nullptr);
+  EXPECT_EQ(read_path(home_ + "/.profile"), line);
+  EXPECT_EQ(read_path(home_ + "/.bashrc"), line);
   const std::string zdot = home_ + "/.config/zsh";
   fs::create_directories(zdot);
   setenv("SHELL", "/usr/bin/zsh", 1);
   setenv("ZDOTDIR", zdot.c_str(), 1);
   ASSERT_EQ(install::carry_over_to_login(), nullptr);
   unsetenv("ZDOTDIR");
-  EXPECT_EQ(read_path(zdot + "/.zprofile"), install::sourcing_line(host("BIN/velmor-login.sh")));
+  EXPECT_EQ(read_path(zdot + "/.zprofile"), line);
+  EXPECT_EQ(read_path(zdot + "/.zshrc"), line);
   EXPECT_FALSE(fs::exists(home_ + "/.zprofile"));
+  EXPECT_FALSE(fs::exists(home_ + "/.zshrc"));
   setenv("HOME", old_home.c_str(), 1);
 }
 
