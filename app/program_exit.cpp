@@ -8,7 +8,7 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 #include "store/data_file.h"
-#include "store/dialog/store_dialog.h"
+#include "dialog/store_dialog.h"
 
 namespace {
 bool boot_search_running = false;

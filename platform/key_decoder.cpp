@@ -31,6 +31,13 @@ bool is_param(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool is_intermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool is_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
+// The second byte of ESC P (DCS), ESC X (SOS), ESC ] (OSC), ESC ^ (PM) and
+// ESC _ (APC): a string a terminal sends in answer to a query, or a paste
+// carries, never a key.
+bool is_string_introducer(char c) {
+  return c == 'P' || c == 'X' || c == ']' || c == '^' || c == '_';
+}
+
 // The numbers of a parameter string "1;5" (sub-parameters after ':' and
 // private markers are ignored); missing numbers are 0.
 std::vector<int> numbers(std::string_view params) {
@@ -123,14 +130,16 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms,
 }
 
 void KeyDecoder::expire(std::int64_t now_ms, std::vector<DecodedInput>& out) {
-  if (pending_.empty() || now_ms < deadline()) return;
+  if (!pending() || now_ms < deadline()) return;
   while (!pending_.empty()) {
     pending_.erase(0, decode_one(true, out));
     esc_read_alone_ = false;
   }
+  in_string_ = false;  // a string cut off: what came of it stays dropped
 }
 
 std::size_t KeyDecoder::decode_one(bool final, std::vector<DecodedInput>& out) {
+  if (in_string_) return decode_string(final);
   unsigned char c = static_cast<unsigned char>(pending_[0]);
   switch (c) {
     case 0x1B: return decode_escape(final, out);
@@ -155,6 +164,9 @@ std::size_t KeyDecoder::decode_escape(bool final, std::vector<DecodedInput>& out
   char second = pending_[1];
   if (second == '[') return decode_csi(final, out);
   if (second == 'O') return decode_ss3(final, out);
+  if (is_string_introducer(second)) return decode_string_start(final, out);
+  // ST without its string (the end of one cut off by the wait): no Esc.
+  if (second == '\\') return 2;
   // Esc and a letter or digit in one read: what a terminal sends for Alt
   // with that key, delivered as a PC keyboard gives it.
   if (int scan_code = alt_scan_code(second); scan_code && !esc_read_alone_) {
@@ -269,6 +281,46 @@ std::size_t KeyDecoder::decode_ss3(bool final, std::vector<DecodedInput>& out) {
     out.push_back(key('='));
   }
   return i + 1;
+}
+
+std::size_t KeyDecoder::decode_string_start(bool final, std::vector<DecodedInput>& out) {
+  if (pending_.size() > 2) {
+    in_string_ = true;
+    return 2;
+  }
+  if (!final) return 0;
+  // Nothing followed within the wait: ESC P and ESC X are what Alt+P and
+  // Alt+X send; an Esc that came in a read of its own was typed apart.
+  if (int scan_code = alt_scan_code(pending_[1])) {
+    if (esc_read_alone_) {
+      out.push_back(key(27));
+      return 1;
+    }
+    out.push_back(extended(scan_code));
+    return 2;
+  }
+  return 2;  // an OSC, PM or APC cut off before its text: no key
+}
+
+std::size_t KeyDecoder::decode_string(bool final) {
+  const std::size_t size = pending_.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    if (pending_[i] == '\a') {
+      in_string_ = false;
+      return i + 1;
+    }
+    if (pending_[i] != '\x1b') continue;
+    if (i + 1 == size) {
+      if (final) break;
+      return i;  // keep the Esc: it may be the first half of ST
+    }
+    if (pending_[i + 1] == '\\') {
+      in_string_ = false;
+      return i + 2;
+    }
+  }
+  if (final) in_string_ = false;
+  return size;
 }
 
 std::size_t KeyDecoder::decode_text(bool final, std::vector<DecodedInput>& out) {

@@ -30,6 +30,9 @@ class KeyDecoder {
   // A lone Esc becomes the Esc key after this long without a following byte.
   // Esc and a letter or digit in one read are Alt with that key: 256 + its
   // PC scan code (Alt+X is 256 + 45).
+  // Control strings a terminal answers or a paste carries (OSC, DCS, SOS,
+  // PM, APC) are swallowed up to their BEL or ST, across reads; one that
+  // stops for this long without its end is dropped too.
   static constexpr std::int64_t kEscTimeoutMs = 50;
 
   // utf8: multi-byte characters arrive as UTF-8 (else each byte is Latin-1);
@@ -41,7 +44,7 @@ class KeyDecoder {
   // Resolves a pending Esc or incomplete sequence once its time has passed.
   void expire(std::int64_t now_ms, std::vector<DecodedInput>& out);
   // True while bytes wait for more input to be decoded.
-  bool pending() const { return !pending_.empty(); }
+  bool pending() const { return !pending_.empty() || in_string_; }
   // The time at which expire() would resolve what is pending.
   std::int64_t deadline() const { return last_byte_ms_ + kEscTimeoutMs; }
 
@@ -52,12 +55,14 @@ class KeyDecoder {
   std::size_t decode_escape(bool final, std::vector<DecodedInput>& out);
   std::size_t decode_csi(bool final, std::vector<DecodedInput>& out);
   std::size_t decode_ss3(bool final, std::vector<DecodedInput>& out);
+  std::size_t decode_string_start(bool final, std::vector<DecodedInput>& out);
   std::size_t decode_string(bool final);
   std::size_t decode_text(bool final, std::vector<DecodedInput>& out);
 
   bool utf8_;
   std::string pending_;
   bool esc_read_alone_ = false;  // pending_ starts with an Esc that came in a read of its own
+  bool in_string_ = false;       // inside a control string: bytes are dropped up to its end
   std::int64_t last_byte_ms_ = 0;
 };
 

@@ -35,6 +35,8 @@ struct Case {
   std::vector<int> keys;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.terminal; }
+
 class SequenceTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SequenceTable, DecodesToDosKeyCodes) {
@@ -84,6 +86,30 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"utf-8", "\xc3\xa9\xc3\x84\xe2\x82\xac\xe2\x98\xba!", {0x82, 0x8E, '!'}},
         Case{"utf-8", "\xe9x\x80y", {'x', 'y'}}));
 
+// Strings a terminal sends in answer to another program's query, or that a
+// paste carries, vanish up to their BEL or ST: no Esc, no stray letters.
+INSTANTIATE_TEST_SUITE_P(
+    ControlStrings, SequenceTable,
+    ::testing::Values(
+        Case{"OSC colour answer, ST", "a\x1b]11;rgb:0000/0000/0000\x1b\\b", {'a', 'b'}},
+        Case{"OSC colour answer, BEL", "\x1b]10;rgb:ffff/ffff/ffff\x07x", {'x'}},
+        Case{"OSC clipboard", "\x1b]52;c;aGVsbG8=\x07\x1b[A", {ext(72)}},
+        Case{"DCS status answer", "\x1bP1$r0;1m\x1b\\x", {'x'}},
+        Case{"DCS capability answer", "\x1bP1+r544e=787465726d\x1b\\1", {'1'}},
+        Case{"SOS", "\x1bXany text 123\x1b\\y", {'y'}},
+        Case{"PM", "\x1b^private\x07z", {'z'}},
+        Case{"APC graphics answer", "\x1b_Gi=31;OK\x1b\\q", {'q'}},
+        Case{"empty strings", "\x1b]\x07\x1bP\x1b\\\x1b_\x07!", {'!'}},
+        // an Esc inside a string that is not ST stays part of it
+        Case{"Esc inside", "\x1b]0;a\x1b" "b\x1b\x1b\\c", {'c'}},
+        Case{"8-bit text inside", "\x1b]2;\xc3\xa9t\xc3\xa9\x07" "d", {'d'}},
+        // a real Esc just before an answer is still Esc
+        Case{"Esc, then OSC", "\x1b\x1b]11;rgb:0/0/0\x07", {kEsc}},
+        // ST without its string, as when the string's start was cut off
+        Case{"lone ST", "x\x1b\\y\x1b\\", {'x', 'y'}},
+        // bracketed-paste markers around pasted text
+        Case{"bracketed paste", "\x1b[200~hi 5\x1b[201~", {'h', 'i', ' ', '5'}}));
+
 TEST(KeyDecoder, EscAndALetterOrDigitInOneReadAreAnAltKey) {
   struct ReadsCase {
     std::vector<std::string> reads;
@@ -101,6 +127,12 @@ TEST(KeyDecoder, EscAndALetterOrDigitInOneReadAreAnAltKey) {
       {{"\x1b", "O"}, {kEsc, 'O'}},
       {{"\x1b", "5"}, {kEsc, '5'}},
       {{"\x1b", "OA"}, {ext(72)}},  // but a split sequence stays one key
+      // ESC P and ESC X also begin strings: with nothing after them they
+      // are still Alt+P and Alt+X, or two keys when typed apart.
+      {{"\x1bP"}, {ext(25)}},
+      {{"\x1bx\x1bX"}, {ext(45), ext(45)}},
+      {{"\x1b", "X"}, {kEsc, 'X'}},
+      {{"\x1b", "P"}, {kEsc, 'P'}},
   };
   for (const ReadsCase& c : cases) {
     std::string shown;
@@ -120,6 +152,48 @@ TEST(KeyDecoder, LoneEscWaitsForItsTimeout) {
   decoder.expire(KeyDecoder::kEscTimeoutMs, out);
   EXPECT_EQ(keys_of(out), std::vector<int>{kEsc});
   EXPECT_FALSE(decoder.pending());
+}
+
+TEST(KeyDecoder, StringArrivingInManyReadsIsSwallowedWhole) {
+  KeyDecoder decoder;
+  std::vector<DecodedInput> out;
+  const std::string answer = "\x1b]11;rgb:1a1a/2b2b/3c3c\x1b\\";
+  std::int64_t now = 0;
+  // One byte a read, each just within the wait of the one before.
+  for (char c : answer) {
+    decoder.expire(now, out);
+    decoder.feed(std::string(1, c), now, out);
+    now += KeyDecoder::kEscTimeoutMs - 1;
+  }
+  EXPECT_FALSE(decoder.pending());
+  decoder.feed("k", now, out);
+  EXPECT_EQ(keys_of(out), std::vector<int>{'k'});
+}
+
+TEST(KeyDecoder, StringCutOffIsDroppedAtTheTimeout) {
+  struct CutCase {
+    const char* what;
+    std::string start;
+  } cases[] = {
+      {"OSC", "\x1b]11;rgb:00"},
+      {"OSC, first half of ST", "\x1b]11;rgb:0000/0000/0000\x1b"},
+      {"DCS", "\x1bP1$r"},
+      {"OSC introducer only", "\x1b]"},
+      {"APC introducer only", "\x1b_"},
+  };
+  for (const CutCase& c : cases) {
+    KeyDecoder decoder;
+    std::vector<DecodedInput> out;
+    decoder.feed(c.start, 0, out);
+    decoder.expire(KeyDecoder::kEscTimeoutMs - 1, out);
+    EXPECT_TRUE(decoder.pending()) << c.what;
+    decoder.expire(KeyDecoder::kEscTimeoutMs, out);
+    EXPECT_FALSE(decoder.pending()) << c.what;
+    // What the user types next is read as keys again, Esc included.
+    decoder.feed("x\x1b", 200, out);
+    decoder.expire(200 + KeyDecoder::kEscTimeoutMs, out);
+    EXPECT_EQ(keys_of(out), (std::vector<int>{'x', kEsc})) << c.what;
+  }
 }
 
 TEST(KeyDecoder, SplitReadWithinTheTimeoutIsOneKey) {

@@ -1,10 +1,11 @@
-#include "store/dialog/store_dialog.h"
+#include "dialog/store_dialog.h"
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/dos_files.h"
-#include "remind_fixture.h"
+#include "platform/file_test_controls.h"
+#include "tests/remind/remind_fixture.h"
 #include "screen/keys.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "store/dialog/store_dialog.h"
+#include "dialog/store_dialog.h"
 
 #include "platform/fatal.h"
 #include "screen/console.h"
