@@ -177,6 +177,22 @@ TEST(Printout, AFifoWithoutReaderGivesTheErrorBoxAndALateReaderGetsItAll) {
   p.quit();
 }
 
+// The terminal itself as the printer would print over the menu: the
+// error box instead, and Esc gives the menu back unharmed.
+TEST(Printout, TheTerminalAsPrinterGetsTheErrorBox) {
+  Printout p("/dev/tty");
+  p.start();
+  const std::string menu = p.t.dump();
+  EXPECT_EQ(p.t.row(18).find("\u2219"), std::string::npos) << "printer dot shown";
+  p.t.send_text("p");
+  ASSERT_TRUE(p.t.wait_for_text("Printer Error!", kDeadlineMs)) << p.t.dump();
+  EXPECT_EQ(p.t.dump().find("Important Event List"), std::string::npos) << p.t.dump();
+  p.t.send_keys({"Escape"});
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return p.t.dump() == menu; }, kDeadlineMs))
+      << p.t.dump();
+  p.quit();
+}
+
 TEST(Printout, ToACommandWithItsWordsTakenLiterally) {
   TargetDir d;
   // Without a shell: "tee" gets the two words as they stand.
