@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/dos_files.h"
+#include "platform/file_test_controls.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
 

@@ -14,6 +14,7 @@
 #include "calendar/date_format.h"
 #include "calendar/day_number.h"
 #include "platform/dos_files.h"
+#include "platform/file_test_controls.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
 

@@ -1,6 +1,7 @@
 #include "install/file_copy.h"
 
 #include "platform/end_cleanup.h"
+#include "platform/host_files.h"
 
 namespace install {
 namespace {

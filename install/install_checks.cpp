@@ -7,6 +7,7 @@
 #include "install/install_run.h"
 #include "install/install_screen.h"
 #include "platform/dos_files.h"
+#include "platform/host_files.h"
 #include "screen/console.h"
 
 namespace install {

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/end_cleanup.h"
+#include "platform/host_files.h"
 #include "platform/process.h"
 #include "screen/console.h"
 #include "screen/keys.h"

@@ -7,6 +7,7 @@
 #include "install/autoexec_lines.h"
 #include "install/file_copy.h"
 #include "platform/dos_files.h"
+#include "platform/host_files.h"
 #include "platform/process.h"
 
 namespace install {

@@ -13,6 +13,10 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/dos_files_internal.h"
+#include "platform/file_test_controls.h"
+#include "platform/host_files.h"
+
 namespace platform {
 namespace {
 
@@ -29,33 +33,8 @@ struct DriveTable {
 
 DriveTable drives;
 
-long calls_made = 0;
-long failing_call = 0;  // absolute call number that fails, 0 none
-bool fired = false;
-bool crash_on_failure = false;
-
-std::vector<std::string>* call_log = nullptr;
-
-void note(const char* call, const std::string& first, const std::string& second = {}) {
-  if (!call_log) return;
-  call_log->push_back(second.empty() ? std::string(call) + " " + first
-                                     : std::string(call) + " " + first + " " + second);
-}
-
-void (*call_hook)(long) = nullptr;
-
-// Counts one file-system call and tells whether the armed failure hits it.
-bool call_allowed() {
-  ++calls_made;
-  if (call_hook) call_hook(calls_made);
-  if (failing_call != 0 && calls_made == failing_call) {
-    if (crash_on_failure) ::_exit(86);
-    fired = true;
-    errno = EIO;
-    return false;
-  }
-  return true;
-}
+using detail::count_file_call;
+using detail::note_file_call;
 
 void load_drives() {
   if (drives.loaded) return;
@@ -168,20 +147,15 @@ bool resolve_path(const char* dos_path, std::string& out) {
 
 FileHandle open_with(const char* dos_path, int flags) {
   std::string path;
-  int fd = -1;
-  if (call_allowed() && resolve_path(dos_path, path)) {
-    do {
-      fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-  }
-  return fd;
+  if (!count_file_call() || !resolve_path(dos_path, path)) return -1;
+  return detail::open_retrying(path.c_str(), flags, 0644);
 }
 
 // Only a regular file of that name: a directory, or a link to something
 // else, is not ours to change.
 bool set_write_bit(const char* dos_path, bool writable) {
   std::string path;
-  if (!call_allowed() || !resolve_path(dos_path, path)) return false;
+  if (!count_file_call() || !resolve_path(dos_path, path)) return false;
   struct stat info{};
   if (::lstat(path.c_str(), &info) != 0) return false;
   if (!S_ISREG(info.st_mode)) {
@@ -195,17 +169,10 @@ bool set_write_bit(const char* dos_path, bool writable) {
 
 bool stat_path(const char* dos_path, struct stat& info) {
   std::string path;
-  return call_allowed() && resolve_path(dos_path, path) && ::stat(path.c_str(), &info) == 0;
+  return count_file_call() && resolve_path(dos_path, path) && ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
-
-namespace detail {
-bool count_file_call() { return call_allowed(); }
-void note_file_call(const char* call, const std::string& first, const std::string& second) {
-  note(call, first, second);
-}
-}  // namespace detail
 
 std::string drive_root(char letter) {
   load_drives();
@@ -227,8 +194,15 @@ bool host_path(const char* dos_path, std::string& out) { return resolve_path(dos
 
 // An fd opened without blocking stays open only for a regular file, and
 // then blocks again as usual; anything else is closed and refused.
-namespace {
-FileHandle only_regular(FileHandle fd) {
+int detail::open_retrying(const char* path, int flags, unsigned mode) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+FileHandle detail::only_regular(FileHandle fd) {
   if (fd < 0) return fd;
   struct stat info{};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -239,41 +213,31 @@ FileHandle only_regular(FileHandle fd) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
-}  // namespace
 
 // Only a regular file is a file to read: a directory is none under DOS,
 // and a FIFO or a device could block the reader for ever, so the open does
 // not wait for one.
 FileHandle open_read(const char* dos_path) {
   FileHandle fd = open_with(dos_path, O_RDONLY | O_NONBLOCK);
-  return only_regular(fd);
+  return detail::only_regular(fd);
 }
 
 FileHandle create_file(const char* dos_path) {
   FileHandle fd = open_with(dos_path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (fd >= 0) note("create", dos_path, std::to_string(fd));
+  if (fd >= 0) note_file_call("create", dos_path, std::to_string(fd));
   return fd;
 }
 
 FileHandle create_new_file(const char* dos_path) {
   FileHandle fd = open_with(dos_path, O_WRONLY | O_CREAT | O_EXCL);
-  if (fd >= 0) note("create", dos_path, std::to_string(fd));
+  if (fd >= 0) note_file_call("create", dos_path, std::to_string(fd));
   return fd;
 }
 
 bool failed_not_found() { return errno == ENOENT || errno == ENOTDIR; }
 
-FileHandle open_host_read(const char* path) {
-  if (!call_allowed() || !path) return -1;
-  int fd;
-  do {
-    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  return only_regular(fd);
-}
-
 long read_file(FileHandle handle, void* buffer, std::size_t count) {
-  if (!call_allowed()) return -1;
+  if (!count_file_call()) return -1;
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
@@ -287,8 +251,8 @@ long read_file(FileHandle handle, void* buffer, std::size_t count) {
 }
 
 bool write_file(FileHandle handle, const void* buffer, std::size_t count) {
-  if (!call_allowed()) return false;
-  note("write", std::to_string(handle));
+  if (!count_file_call()) return false;
+  note_file_call("write", std::to_string(handle));
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
@@ -301,46 +265,46 @@ bool write_file(FileHandle handle, const void* buffer, std::size_t count) {
 }
 
 bool sync_file(FileHandle handle) {
-  if (!call_allowed()) return false;
-  note("sync", std::to_string(handle));
+  if (!count_file_call()) return false;
+  note_file_call("sync", std::to_string(handle));
   return ::fsync(handle) == 0;
 }
 
 bool close_file(FileHandle handle) {
   // The descriptor is released even when the armed failure hits, as a
   // failed close on the host does.
-  bool allowed = call_allowed();
-  if (allowed) note("close", std::to_string(handle));
+  bool allowed = count_file_call();
+  if (allowed) note_file_call("close", std::to_string(handle));
   bool closed = ::close(handle) == 0;
   return allowed && closed;
 }
 
 std::int64_t file_length(FileHandle handle) {
   struct stat info{};
-  if (!call_allowed() || ::fstat(handle, &info) != 0) return -1;
+  if (!count_file_call() || ::fstat(handle, &info) != 0) return -1;
   return static_cast<std::int64_t>(info.st_size);
 }
 
 bool rename_file(const char* from, const char* to) {
   std::string source, target;
-  if (!call_allowed() || !resolve_path(from, source) || !resolve_path(to, target)) return false;
-  note("rename", from, to);
+  if (!count_file_call() || !resolve_path(from, source) || !resolve_path(to, target)) return false;
+  note_file_call("rename", from, to);
   return ::rename(source.c_str(), target.c_str()) == 0;
 }
 
 bool delete_file(const char* dos_path) {
   std::string path;
-  if (!call_allowed() || !resolve_path(dos_path, path)) return false;
-  note("delete", dos_path);
+  if (!count_file_call() || !resolve_path(dos_path, path)) return false;
+  note_file_call("delete", dos_path);
   return ::unlink(path.c_str()) == 0;
 }
 
 bool link_file(const char* existing, const char* new_name) {
   std::string source, target;
-  if (!call_allowed() || !resolve_path(existing, source) || !resolve_path(new_name, target)) {
+  if (!count_file_call() || !resolve_path(existing, source) || !resolve_path(new_name, target)) {
     return false;
   }
-  note("link", existing, new_name);
+  note_file_call("link", existing, new_name);
   return ::link(source.c_str(), target.c_str()) == 0;
 }
 
@@ -372,8 +336,8 @@ bool copy_file(const char* from, const char* to) {
 
 bool sync_directory(const char* dos_path) {
   std::string path;
-  if (!call_allowed() || !resolve_path(dos_path, path)) return false;
-  note("sync_directory", dos_path);
+  if (!count_file_call() || !resolve_path(dos_path, path)) return false;
+  note_file_call("sync_directory", dos_path);
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fsync(fd) == 0;
@@ -403,7 +367,7 @@ bool set_read_only(const char* dos_path) { return set_write_bit(dos_path, false)
 
 bool get_file_date(FileHandle handle, FileDate& date) {
   struct stat info{};
-  if (!call_allowed() || ::fstat(handle, &info) != 0) return false;
+  if (!count_file_call() || ::fstat(handle, &info) != 0) return false;
   std::tm local{};
   if (!localtime_r(&info.st_mtim.tv_sec, &local)) return false;
   date = FileDate{local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
@@ -412,7 +376,7 @@ bool get_file_date(FileHandle handle, FileDate& date) {
 
 bool set_file_date(FileHandle handle, const FileDate& date) {
   struct stat info{};
-  if (!call_allowed() || ::fstat(handle, &info) != 0) return false;
+  if (!count_file_call() || ::fstat(handle, &info) != 0) return false;
   std::tm local{};
   if (!localtime_r(&info.st_mtim.tv_sec, &local)) return false;
   local.tm_mday = date.day;
@@ -431,14 +395,14 @@ bool set_file_date(FileHandle handle, const FileDate& date) {
 
 bool make_directory(const char* dos_path) {
   std::string path;
-  return call_allowed() && resolve_path(dos_path, path) && ::mkdir(path.c_str(), 0700) == 0;
+  return count_file_call() && resolve_path(dos_path, path) && ::mkdir(path.c_str(), 0700) == 0;
 }
 
 bool change_directory(const char* dos_path) {
   char letter = 0;
   Components parts, found;
   std::string path;
-  if (!call_allowed() || !parse_path(dos_path, letter, parts) ||
+  if (!count_file_call() || !parse_path(dos_path, letter, parts) ||
       !resolve(letter, parts, path, &found)) {
     return false;
   }
@@ -477,7 +441,7 @@ bool set_current_drive(char letter) {
 }
 
 std::int64_t free_space(char letter) {
-  if (!call_allowed()) return -1;
+  if (!count_file_call()) return -1;
   std::string root = drive_root(letter);
   if (root.empty()) return -1;
   struct statvfs info{};
@@ -490,14 +454,6 @@ std::int64_t free_space(char letter) {
   return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
 }
 
-std::string program_host_path(const char* argv0) {
-  char buffer[4096];
-  ssize_t got = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (got > 0) return std::string(buffer, static_cast<std::size_t>(got));
-  if (argv0 && *argv0) return argv0;
-  return {};
-}
-
 std::string program_dos_path(const char* argv0) {
   std::string host = program_host_path(argv0);
   if (host.empty()) return {};
@@ -507,56 +463,12 @@ std::string program_dos_path(const char* argv0) {
 
 bool set_file_mode(const char* dos_path, unsigned mode) {
   std::string path;
-  return call_allowed() && resolve_path(dos_path, path) &&
+  return count_file_call() && resolve_path(dos_path, path) &&
          ::chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0;
-}
-
-FileHandle create_new_host_file(const char* path, unsigned mode) {
-  if (!call_allowed() || !path) return -1;
-  int fd;
-  do {
-    fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-FileHandle open_host_append(const char* path) {
-  if (!call_allowed() || !path) return -1;
-  int fd;
-  do {
-    fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-bool host_file_mode(const char* path, unsigned& mode) {
-  struct stat info{};
-  if (!call_allowed() || !path || ::stat(path, &info) != 0) return false;
-  mode = static_cast<unsigned>(info.st_mode & 07777);
-  return true;
-}
-
-bool host_file_exists(const char* path) {
-  struct stat info{};
-  return call_allowed() && path && ::stat(path, &info) == 0;
 }
 
 const char* failure_reason() { return std::strerror(errno); }
 
 void reset_drives() { drives = DriveTable{}; }
-
-void arm_failure(long nth_call, bool crash) {
-  failing_call = nth_call > 0 ? calls_made + nth_call : 0;
-  crash_on_failure = crash;
-  fired = false;
-}
-
-long file_system_calls() { return calls_made; }
-
-bool failure_fired() { return fired; }
-
-void record_calls(std::vector<std::string>* log) { call_log = log; }
-
-void set_call_hook(void (*hook)(long call)) { call_hook = hook; }
 
 }  // namespace platform

@@ -12,10 +12,11 @@
 // not in the process, so no call changes the host's working directory.
 //
 // Results follow the store's habits: a handle >= 0 or -1, true on success.
+// Host paths outside the drives are host_files.h; tests steer these calls
+// through file_test_controls.h.
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -34,10 +35,6 @@ bool host_path(const char* dos_path, std::string& out);
 FileHandle open_read(const char* dos_path);
 FileHandle create_file(const char* dos_path);
 FileHandle create_new_file(const char* dos_path);
-// Opens a host path (not a DOS path) for reading: the installer's sources.
-// Only a regular file opens, as with open_read: a directory or a FIFO of
-// that name is no file to copy (and a FIFO would hang the read).
-FileHandle open_host_read(const char* host_path);
 
 // Bytes read (0 at the end), -1 on failure; reads until count or the end.
 long read_file(FileHandle handle, void* buffer, std::size_t count);
@@ -94,9 +91,6 @@ void set_drive_making(bool allowed);
 // Free bytes on a drive (statvfs: available blocks x fragment size), -1 on failure.
 std::int64_t free_space(char letter);
 
-// The program's own path: /proc/self/exe, else argv0 when given; empty when
-// neither is available.
-std::string program_host_path(const char* argv0);
 // The same as a DOS path on the program's drive C: ("C:\velmor"); empty
 // when the host gives no program path.
 std::string program_dos_path(const char* argv0);
@@ -104,42 +98,7 @@ std::string program_dos_path(const char* argv0);
 // Permission bits of a file (0755 for a program, 0644 for a document).
 bool set_file_mode(const char* dos_path, unsigned mode);
 
-// Host paths outside the drives (the user's login start-up file): a new
-// file (O_EXCL, with mode as the umask lets it), an existing one opened for
-// appending, whether a name exists, and the permission bits of a file (a
-// link followed).
-FileHandle create_new_host_file(const char* host_path, unsigned mode = 0644);
-FileHandle open_host_append(const char* host_path);
-bool host_file_exists(const char* host_path);
-bool host_file_mode(const char* host_path, unsigned& mode);
-
 // The reason of the last failed call, as the system words it.
 const char* failure_reason();
-
-// Tests: the drive table reads the environment again on the next call, and
-// the current drive and directories go back to their start.
-void reset_drives();
-
-// Failure injection for tests. Every call above that reaches the file
-// system counts as one file-system call; arm_failure(n) makes the n-th call
-// from now (1 = the next) fail as a device error would, or, with crash,
-// end the process at once (_exit 86) as a kill or a power cut would, before
-// the call reaches the file system. 0 disarms.
-void arm_failure(long nth_call, bool crash = false);
-long file_system_calls();  // calls counted since start
-bool failure_fired();      // the armed failure has happened
-
-// Tests: while a log is set, the calls that decide what a crash leaves on
-// the disk append a line each, in the order they reach the file system:
-// "create NAME HANDLE" (also for a new file), "write HANDLE",
-// "sync HANDLE", "close HANDLE", "rename FROM TO", "link FROM TO",
-// "delete NAME", "sync_directory NAME" (names as the caller gave them).
-// Null stops the record.
-void record_calls(std::vector<std::string>* log);
-
-// Tests: runs before each counted call, with the count including it (as
-// file_system_calls() gives it), so that a test can act between two calls
-// of a save. Null removes it.
-void set_call_hook(void (*hook)(long call));
 
 }  // namespace platform

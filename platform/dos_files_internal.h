@@ -1,7 +1,10 @@
 #pragma once
-// For the platform's own file services beside dos_files: the same count of
-// file-system calls (and the failure armed on it) and the same call record.
+// For the platform's own file services (dos_files, host_files,
+// file_replace): one count of file-system calls (and the failure armed on
+// it) and one call record.
 #include <string>
+
+#include "platform/dos_files.h"
 
 namespace platform::detail {
 
@@ -10,5 +13,12 @@ namespace platform::detail {
 bool count_file_call();
 // One line of the call record when a test set one.
 void note_file_call(const char* call, const std::string& first, const std::string& second = {});
+
+// A descriptor opened without blocking stays open only for a regular file,
+// and then blocks again as usual; anything else is closed (-1, EISDIR).
+FileHandle only_regular(FileHandle fd);
+
+// open(2) with O_CLOEXEC, tried again when a signal interrupts it.
+int open_retrying(const char* path, int flags, unsigned mode = 0);
 
 }  // namespace platform::detail

@@ -17,6 +17,7 @@ namespace {
 
 using detail::count_file_call;
 using detail::note_file_call;
+using detail::open_retrying;
 
 constexpr int kMaxLinks = 40;  // as the kernel allows in one path
 
@@ -62,14 +63,6 @@ bool sync_host_directory(const std::string& path) {
   bool ok = ::fsync(fd) == 0;
   ::close(fd);
   return ok;
-}
-
-int open_retrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "platform/fatal.h"
 #include "platform/printer.h"
 #include "platform/terminal_session.h"
-#include "remind/due_rules.h"
+#include "store/due_rules.h"
 #include "screen/console.h"
 #include "screen/message_box.h"
 #include "screen/settings.h"

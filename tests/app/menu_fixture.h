@@ -9,6 +9,7 @@
 #include "app/main_menu.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/file_test_controls.h"
 #include "platform/memory_printer.h"
 #include "platform/printer.h"
 #include "tests/remind/remind_fixture.h"

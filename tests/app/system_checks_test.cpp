@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "calendar/settings.h"
 #include "platform/dos_files.h"
+#include "platform/file_test_controls.h"
 #include "platform/memory_console.h"
 #include "screen/console.h"
 #include "store/data_file.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/dos_files.h"
+#include "platform/file_test_controls.h"
 #include "tests/remind/remind_fixture.h"
 #include "screen/keys.h"
 

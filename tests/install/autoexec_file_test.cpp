@@ -8,6 +8,7 @@
 #include "install/autoexec_file.h"
 #include "install/autoexec_lines.h"
 #include "platform/dos_files.h"
+#include "platform/file_test_controls.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "platform/file_test_controls.h"
 
 template <class Base = ::testing::Test>
 class DriveTestT : public Base {

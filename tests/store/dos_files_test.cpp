@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "platform/host_files.h"
 #include "store_fixture.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/file_test_controls.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
