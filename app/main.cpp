@@ -12,7 +12,7 @@
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
 #include "platform/clock.h"
-#include "remind/due_rules.h"
+#include "store/due_rules.h"
 #include "remind/holidays.h"
 #include "remind/reminder_search.h"
 #include "platform/dos_files.h"

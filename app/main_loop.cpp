@@ -8,6 +8,7 @@
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/message_box.h"
+#include "screen/option_menu.h"
 #include "screen/settings.h"
 #include "screens/add_event.h"
 #include "screens/print_list.h"
@@ -18,21 +19,24 @@
 
 namespace {
 
-// The item a key stands for, 0 for none. Item numbers as codes 1-6 come
-// only from a click or a pending select: Ctrl-A to Ctrl-F typed are no items.
-int item_of_key(KeyCode key) {
-  switch (key) {
-    case '1': case 'S': case 's': case kF1: return 1;
-    case '2': case 'A': case 'a': case kF2: return 2;
-    case '3': case 'V': case 'v': case kF3: return 3;
-    case '4': case 'P': case 'p': case kF4: return 4;
-    case '5': case 'H': case 'h': case 'I': case 'i': case kF5: return 5;
-    case '6': case 'Q': case 'q': case kF6: case kEsc: case kMouseRight: return 6;
-    default: return 0;
-  }
-}
+// The keys of each item, in either case: the menu reads keys as typed.
+constexpr ItemKeys kItemKeys[6] = {
+    {{'1', 'S', 's', kF1, 0}},
+    {{'2', 'A', 'a', kF2, 0}},
+    {{'3', 'V', 'v', kF3, 0}},
+    {{'4', 'P', 'p', kF4, 0}},
+    {{'5', 'H', 'h', 'I', 'i', kF5, 0}},
+    {{'6', 'Q', 'q', kF6, kEsc, kMouseRight, 0}},
+};
 
 bool something_due() { return event_count > 0 && recount_events() > 0; }
+
+// Search needs a due event, View and Print an event at all.
+bool usable(int item) {
+  if (item == 1) return something_due();
+  if (item == 3 || item == 4) return event_count > 0;
+  return true;
+}
 
 class Menu {
  public:
@@ -40,13 +44,9 @@ class Menu {
 
  private:
   static int right_of(int item) { return item == 1 ? 77 : 50; }
-  void remove_highlight() { show_item(-1, current_, right_of(current_)); }
-  void highlight_again() { show_item(current_, -1, right_of(current_)); }
-  void move_to(int item) {
-    previous_ = current_;
-    current_ = item;
-    show_item(current_, previous_, right_of(current_));
-  }
+  void show_highlight() { show_item(menu_.current, menu_.previous, right_of(menu_.current)); }
+  void remove_highlight() { show_item(-1, menu_.current, right_of(menu_.current)); }
+  void highlight_again() { show_item(menu_.current, -1, right_of(menu_.current)); }
   // After an item's screen covered the menu. The box's fill wiped the
   // printer's dot, which would otherwise wait for the next status change.
   void redraw() {
@@ -55,15 +55,14 @@ class Menu {
     repaint_ = true;
   }
   void follow_printer();
-  KeyCode wait_input(bool& is_item);
+  MenuChoice wait_input();
   // false when the user quits.
-  bool dispatch(KeyCode input, int item);
+  bool dispatch(MenuChoice choice);
   void run_item(int item, KeyCode input);
   void store_or_undo();
 
-  int current_ = 2, previous_ = 0;
+  OptionMenu menu_{kItemKeys, 6, 6, 2};
   bool repaint_ = true;
-  bool select_pending_ = false;
   int pointer_column_ = 14, pointer_row_ = 5;
 };
 
@@ -72,48 +71,29 @@ void Menu::follow_printer() {
   const bool ready = printer_ready(0);
   if (ready == menu_printer_ok) return;
   menu_printer_ok = ready;
-  if (current_ == 4) show_item(4, 4, right_of(4));
+  if (menu_.current == 4) show_item(4, 4, right_of(4));
   else paint_item(4);
   printer_dot(ready);
 }
 
-KeyCode Menu::wait_input(bool& is_item) {
-  Console& con = console();
+MenuChoice Menu::wait_input() {
   flush_keys();
   if (repaint_) {
-    show_item(current_, previous_, right_of(current_));
+    show_highlight();
     repaint_ = false;
   }
   mouse_button(mouse_present, 0);
-  mouse_limits(mouse_present, 14, 5, 24, 18);
-  mouse_move_to(mouse_present, pointer_column_, pointer_row_);
-  mouse_pointer(mouse_present, 1);
-  flush_keys();
-
-  KeyCode click = kNoKey;
-  while (!select_pending_ && !con.key_ready()) {
-    con.pause_ms(3);
-    follow_printer();
-    if (mouse_present != 0 && (click = main_menu_click()) != kNoKey) break;
-  }
-  if (mouse_present != 0) mouse_position(mouse_present, pointer_column_, pointer_row_);
+  MenuChoice choice = menu_.wait({.click = main_menu_click,
+                                  .read_mode = 0,
+                                  .limits = {14, 5, 24, 18},
+                                  .pointer_column = pointer_column_,
+                                  .pointer_row = pointer_row_,
+                                  .flush_first = true,
+                                  .flush_always = false,
+                                  .each_pass = [this] { follow_printer(); }});
+  // The items' screens hold the pointer where they need it.
   mouse_limits(mouse_present, 1, 1, 80, 25);
-  mouse_pointer(mouse_present, 0);
-
-  KeyCode input;
-  is_item = false;
-  if (select_pending_) {
-    input = static_cast<KeyCode>(current_);
-    is_item = true;
-  } else if (click != kNoKey) {
-    input = click;
-    is_item = click >= 1 && click <= 6;
-  } else {
-    input = read_key(0);
-    flush_keys();
-  }
-  select_pending_ = false;
-  return input;
+  return choice;
 }
 
 void Menu::run_item(int item, KeyCode input) {
@@ -124,11 +104,11 @@ void Menu::run_item(int item, KeyCode input) {
         return;
       }
       reminder_search(0);
-      current_ = something_due() ? 1 : 2;
+      menu_.current = something_due() ? 1 : 2;
       break;
     case 2:
       add_event_screen();
-      current_ = 2;
+      menu_.current = 2;
       break;
     case 3:
       if (event_count == 0) {
@@ -136,7 +116,7 @@ void Menu::run_item(int item, KeyCode input) {
         return;
       }
       view_events(input == 'V' ? 0 : 1);
-      current_ = event_count > 0 ? 3 : 2;
+      menu_.current = event_count > 0 ? 3 : 2;
       break;
     case 4:
       if (event_count == 0) {
@@ -146,14 +126,14 @@ void Menu::run_item(int item, KeyCode input) {
       remove_highlight();
       if (wait_printer(0, color_display, 0, nullptr)) {
         print_event_list();
-        current_ = 4;
+        menu_.current = 4;
         repaint_ = true;
       }
       highlight_again();
       return;
     case 5:
       help_screen();
-      current_ = 5;
+      menu_.current = 5;
       break;
   }
   redraw();
@@ -172,9 +152,7 @@ void Menu::store_or_undo() {
       if (undone) {
         if (const char* message = load_events()) fatal_error("%s", message);
       }
-      const bool unreachable = current_ == 1 ? !something_due()
-                                             : (current_ == 3 || current_ == 4) && event_count == 0;
-      if (unreachable) current_ = 2;
+      if (!usable(menu_.current)) menu_.current = 2;
       redraw();
     } else {
       paint_item(6);
@@ -185,47 +163,30 @@ void Menu::store_or_undo() {
   highlight_again();
 }
 
-bool Menu::dispatch(KeyCode input, int item) {
-  if (item == 6) {
+bool Menu::dispatch(MenuChoice choice) {
+  const KeyCode input = choice.input;
+  if (choice.item == 6) {
     mouse_pointer(mouse_present, 0);
     remove_highlight();
     return false;
   }
-  if (item != 0) {
-    run_item(item, input);
+  if (choice.item != 0) {
+    run_item(choice.item, input);
     return true;
   }
+  if (menu_.ask_select(input)) return true;
   switch (input) {
-    case kEnter:
-    case kMouseLeft:
-    case kMouseMiddle:
-      select_pending_ = true;
-      break;
     case kSpace:
     case kDown:
-    case kPgDn: {
-      int next = current_ == 6 ? 1 : current_ + 1;
-      if (next == 1 && !something_due()) next = 2;
-      if (next == 3 && event_count == 0) next = 5;
-      move_to(next);
-      break;
-    }
+    case kPgDn:
     case kUp:
-    case kPgUp: {
-      int next = current_ == 1 ? 6 : current_ - 1;
-      if (next == 1 && !something_due()) next = 6;
-      if (next == 4 && event_count == 0) next = 2;
-      move_to(next);
+    case kPgUp:
+      menu_.move(input == kSpace ? kDown : input, usable);
+      show_highlight();
       break;
-    }
     case kHome:
-      previous_ = current_;
-      current_ = something_due() ? 1 : 2;
-      repaint_ = true;
-      break;
     case kEnd:
-      previous_ = current_;
-      current_ = 6;
+      menu_.move(input, usable);
       repaint_ = true;
       break;
     case 'F':
@@ -246,11 +207,8 @@ bool Menu::dispatch(KeyCode input, int item) {
 int Menu::run() {
   menu_printer_ok = printer_ready(0);
   printer_dot(menu_printer_ok);
-  for (;;) {
-    bool is_item = false;
-    KeyCode input = wait_input(is_item);
-    if (!dispatch(input, is_item ? input : item_of_key(input))) return 0;
-  }
+  for (;;)
+    if (!dispatch(wait_input())) return 0;
 }
 
 }  // namespace

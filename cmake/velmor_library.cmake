@@ -10,8 +10,13 @@ function(velmor_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# velmor_test(name DEPS ...): one GoogleTest binary of every .cpp in the
-# calling tests folder, registered with ctest under its folder's name.
+include(GoogleTest)
+
+# velmor_test(name DEPS ... LABELS ...): one GoogleTest binary of every .cpp
+# in the calling tests folder; each of its cases is a ctest of its own, so
+# that ctest -j spreads them and a failure or crash names one case. The
+# cases are listed when ctest runs, not at build time: a sanitizer build
+# lists slowly, and a build never fails for it.
 function(velmor_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -23,8 +28,9 @@ function(velmor_test name)
   target_compile_definitions(${name} PRIVATE
     VELMOR_BUILD_DIR="${PROJECT_BINARY_DIR}"
     VELMOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  set(properties "")
   if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    set(properties PROPERTIES LABELS "${ARG_LABELS}")
   endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${properties})
 endfunction()

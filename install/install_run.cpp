@@ -212,6 +212,9 @@ void run_install(int argc, char** argv, const InstallHooks& hooks) {
     con.write_formatted("\nVELMOR Install Utility    %s    %s\n\r", kVersion, kVersionDate);
     end_program(0);
   }
+  // Nothing can be asked without a terminal: the error comes before the
+  // first text, which would otherwise go to a redirected standard output.
+  con.backend().require_screen();
   // 2-3. Until the questions are answered the drive is only looked at:
   // a C: not made yet stays unmade.
   platform::set_drive_making(false);

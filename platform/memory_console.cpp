@@ -1,18 +1,21 @@
 #include "platform/memory_console.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <exception>
 
 namespace platform {
 namespace {
 // A screen that polls forever on an empty script would hang the test run.
 constexpr std::int64_t kStarvedMs = 10LL * 60 * 1000;
-
-[[noreturn]] void starved(const char* what) {
-  std::fprintf(stderr, "MemoryConsole: the key script ran out (%s)\n", what);
-  std::abort();
-}
+constexpr int kEscByte = 27;
 }  // namespace
+
+void MemoryConsole::starved(const char* what) {
+  // A wait reached while the exception unwinds (a destructor that reads a
+  // key) must not throw again: that would end the whole test binary.
+  if (std::uncaught_exceptions() > 0) return;
+  throw ScriptRanOut("MemoryConsole: the key script ran out in " + std::string(what) + " after " +
+                     std::to_string(elapsed_ms_) + " ms of the fake clock");
+}
 
 MemoryConsole::MemoryConsole(int mouse_buttons, int video_mode)
     : mouse_(mouse_buttons), video_mode_(video_mode) {}
@@ -73,7 +76,10 @@ bool MemoryConsole::key_ready() {
 
 int MemoryConsole::read_key_byte() {
   while (!key_ready()) {
-    if (script_.empty()) starved("read_key_byte");
+    if (script_.empty()) {
+      starved("read_key_byte, waiting for a key");
+      return kEscByte;  // unwinding: let the screen leave
+    }
     pause_ms(1);
   }
   int byte = script_.front().a;
@@ -84,7 +90,7 @@ int MemoryConsole::read_key_byte() {
 void MemoryConsole::pause_ms(int ms) {
   if (ms > 0) elapsed_ms_ += ms;
   pauses_.push_back(ms);
-  if (script_.empty() && elapsed_ms_ - idle_since_input_ > kStarvedMs) starved("a wait");
+  if (script_.empty() && elapsed_ms_ - idle_since_input_ > kStarvedMs) starved("pause_ms, polling with nothing to come");
 }
 
 void MemoryConsole::speaker_on(int hz) { tones_.push_back(hz); }

@@ -4,12 +4,19 @@
 // screen and cursor last presented.
 #include <cstdint>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/console_backend.h"
 
 namespace platform {
+
+// Thrown when a screen waits for input the script no longer holds: the
+// test that ran it fails with what was waiting, and the next test runs.
+struct ScriptRanOut : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class MemoryConsole : public ConsoleBackend {
  public:
@@ -55,6 +62,7 @@ class MemoryConsole : public ConsoleBackend {
     int a = 0, b = 0, c = 0;
   };
   void run_mouse_steps();
+  void starved(const char* what);
 
   std::deque<Step> script_;
   MouseDriver mouse_;

@@ -5,12 +5,13 @@
 #include "calendar/date_format.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
-#include "remind/due_rules.h"
+#include "store/due_rules.h"
 #include "remind/search_prompts.h"
 #include "screen/console.h"
 #include "screen/effects.h"
 #include "screen/keys.h"
 #include "screen/message_box.h"
+#include "screen/option_menu.h"
 #include "screen/settings.h"
 #include "screen/windows.h"
 #include "store/data_file.h"
@@ -32,20 +33,11 @@ constexpr MenuItem kItems[8] = {
 // Where the mouse pointer was last seen; kept from one search to the next.
 int pointer_column = 30, pointer_row = 24;
 
-// The item a key stands for, 0 for none.
-int item_of_key(KeyCode key) {
-  switch (key) {
-    case kSpace: case '1': case 'C': case 'N': case kF1: return 1;
-    case '2': case 'D': case kF2: return 2;
-    case '3': case 'A': case kF3: return 3;
-    case '4': case 'Y': case kF4: return 4;
-    case '5': case 'R': case kF5: return 5;
-    case '6': case 'E': case kF6: return 6;
-    case '7': case 'W': case kF7: return 7;
-    case '8': case 'M': case kF8: return 8;
-    default: return 0;
-  }
-}
+constexpr ItemKeys kItemKeys[8] = {
+    {{kSpace, '1', 'C', 'N', kF1, 0}}, {{'2', 'D', kF2, 0}}, {{'3', 'A', kF3, 0}},
+    {{'4', 'Y', kF4, 0}},              {{'5', 'R', kF5, 0}}, {{'6', 'E', kF6, 0}},
+    {{'7', 'W', kF7, 0}},              {{'8', 'M', kF8, 0}},
+};
 
 class Search {
  public:
@@ -57,18 +49,19 @@ class Search {
   bool holiday() { return is_holiday_event(event()); }
   // Items 5-8 are drawn disabled while the holiday menu is up.
   int state_of(int item) const { return item >= 5 && holiday_menu_ ? kItemDisabled : 0; }
+  // A holiday's date and description are the rule's: items 5-8 refuse it.
+  bool usable(int item) { return item < 5 || !holiday(); }
 
   void paint(int item, int normal);
   void paint_all();
   void highlight(int item, bool remove_previous = true);
-  void remove_highlight() { paint(current_, 1); }
+  void remove_highlight() { paint(menu_.current, 1); }
   void refuse();
   void draw_screen();
   void draw_details();
   void show_new_date();
-  KeyCode wait_input(bool& from_item);
   // false when the search ends.
-  bool dispatch(KeyCode input, bool is_item);
+  bool dispatch(MenuChoice choice);
   void move(int item, DayNumber n);
   void change_advance();
   void change_remind_date();
@@ -76,12 +69,11 @@ class Search {
 
   int mode_;
   EventNode* position_ = list_head;
-  int current_ = 1, previous_ = 0;
+  OptionMenu menu_{kItemKeys, 8, 4, 1};
   int ordinal_ = 1;
   bool frame_drawn_ = false;
   bool redraw_details_ = true;
   bool holiday_menu_ = false;
-  bool select_pending_ = false;
 };
 
 void Search::paint(int item, int normal) {
@@ -93,9 +85,9 @@ void Search::paint_all() {
 }
 
 void Search::highlight(int item, bool remove_previous) {
-  if (remove_previous && previous_ != 0) paint(previous_, 1);
+  if (remove_previous && menu_.previous != 0) paint(menu_.previous, 1);
   paint(item, 0);
-  current_ = item;
+  menu_.current = item;
 }
 
 void Search::refuse() {
@@ -129,7 +121,7 @@ void Search::draw_screen() {
   con.set_window(1, 1, 77, 25);
   holiday_menu_ = holiday();
   paint_all();
-  paint(current_, 0);
+  paint(menu_.current, 0);
   frame_drawn_ = true;
 }
 
@@ -161,7 +153,7 @@ void Search::draw_details() {
   con.clear_eol();
 
   con.move_cursor(46, 8);
-  int color = distance_text(e, DistanceScreen::search, text, sizeof text);
+  int color = distance_text(e, DistanceScreen::search, text, sizeof text, color_display == 1);
   color_foreground(color);
   con.write_string(text);
 
@@ -181,38 +173,6 @@ void Search::draw_details() {
 void Search::show_new_date() {
   char text[40];
   timed_message(long_date(event().remind_date, text, 1), 2500);
-}
-
-KeyCode Search::wait_input(bool& is_item) {
-  Console& con = console();
-  mouse_pointer(mouse_present, 1);
-  KeyCode click = kNoKey;
-  if (!select_pending_) {
-    while (!con.key_ready()) {
-      con.pause_ms(3);
-      if (mouse_present != 0 && (click = reminder_click()) != kNoKey) break;
-    }
-  }
-  mouse_pointer(mouse_present, 0);
-  if (mouse_present != 0) mouse_position(mouse_present, pointer_column, pointer_row);
-
-  previous_ = current_;
-  KeyCode input;
-  // Item numbers come only from a click or a pending select: a typed
-  // control key with the same code (Backspace is 8) is no item.
-  is_item = false;
-  if (select_pending_) {
-    input = static_cast<KeyCode>(current_);
-    is_item = true;
-  } else if (click != kNoKey) {
-    input = click;
-    is_item = click >= 1 && click <= 8;
-  } else {
-    input = read_key(1);
-  }
-  flush_keys();
-  select_pending_ = false;
-  return input;
 }
 
 void Search::move(int item, DayNumber n) {
@@ -282,9 +242,10 @@ void Search::change_description() {
   highlight(6);
 }
 
-bool Search::dispatch(KeyCode input, bool is_item) {
-  const int item = is_item ? input : item_of_key(input);
-  if (item >= 5 && holiday()) {
+bool Search::dispatch(MenuChoice choice) {
+  const KeyCode input = choice.input;
+  const int item = choice.item;
+  if (!usable(item)) {
     refuse();
     return true;
   }
@@ -312,51 +273,27 @@ bool Search::dispatch(KeyCode input, bool is_item) {
     default: break;
   }
 
-  int next = 0;
+  if (menu_.ask_select(input)) return true;
   switch (input) {
-    case kEnter:
-    case kMouseMiddle:
-      select_pending_ = true;
-      return true;
     case kEsc:
     case kMouseRight:
       return false;
     case 'X':
       remove_highlight();
       toggle_explode();
-      highlight(current_, false);
+      highlight(menu_.current, false);
       redraw_details_ = false;
       return true;
-    case kHome: next = 1; break;
-    case kEnd: next = holiday() ? 4 : 8; break;
-    case kUp:
-    case kPgUp:
-      next = current_ == 1 ? 8 : current_ - 1;
-      if (holiday() && next >= 5) next = 4;
-      break;
-    case kDown:
-    case kPgDn:
-      next = current_ == 8 ? 1 : current_ + 1;
-      if (holiday() && next >= 5) next = 1;
-      break;
-    case kLeft:
-    case kRight:
-      if (current_ >= 5) {
-        next = current_ - 4;
-      } else if (holiday()) {
-        refuse();
-        return true;
-      } else {
-        next = current_ + 4;
-      }
-      break;
-    default:
-      flush_keys();
-      refuse();
-      flush_keys();
-      return true;
+    default: break;
   }
-  highlight(next);
+  const int next = menu_.move(input, [this](int i) { return usable(i); });
+  if (next == 0) {
+    flush_keys();
+    refuse();
+    flush_keys();
+    return true;
+  }
+  if (next > 0) highlight(next);
   redraw_details_ = false;
   return true;
 }
@@ -373,17 +310,18 @@ void Search::run() {
     if (screen_open == 0) opening_effect();
     if (!frame_drawn_) draw_screen();
     mouse_button(mouse_present, 0);
-    mouse_limits(mouse_present, 10, 16, 71, 24);
-    mouse_move_to(mouse_present, pointer_column, pointer_row);
     if (redraw_details_) draw_details();
     else redraw_details_ = true;
-    if (holiday() && current_ >= 5) {
-      previous_ = 0;
+    if (!usable(menu_.current)) {
+      menu_.previous = 0;
       highlight(1);
     }
-    bool is_item = false;
-    KeyCode input = wait_input(is_item);
-    if (!dispatch(input, is_item)) break;
+    const MenuChoice choice = menu_.wait({.click = reminder_click,
+                                          .read_mode = 1,
+                                          .limits = {10, 16, 71, 24},
+                                          .pointer_column = pointer_column,
+                                          .pointer_row = pointer_row});
+    if (!dispatch(choice)) break;
   }
   if (frame_drawn_) {
     remove_highlight();

@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/printer.h"
-#include "remind/due_rules.h"
+#include "store/due_rules.h"
 #include "screen/console.h"
 #include "screen/message_box.h"
 #include "screen/settings.h"

@@ -1,9 +1,10 @@
 #include "screens/view_events.h"
 
-#include "remind/due_rules.h"
+#include "store/due_rules.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/message_box.h"
+#include "screen/option_menu.h"
 #include "screen/prompts.h"
 #include "screen/settings.h"
 #include "screens/event_search.h"
@@ -17,18 +18,11 @@ namespace {
 
 constexpr int kNoNewDays = 100;
 
-// The item a key stands for, 0 for none. Keys arrive upper-cased.
-int item_of_key(KeyCode key) {
-  switch (key) {
-    case '1': case 'C': case 'N': case kSpace: case kF1: return 1;
-    case '2': case 'D': case kF2: return 2;
-    case '3': case 'A': case kF3: return 3;
-    case '4': case 'R': case kF4: return 4;
-    case '5': case 'E': case kF5: return 5;
-    case '6': case 'Y': case kF6: return 6;
-    default: return 0;
-  }
-}
+// Keys arrive upper-cased.
+constexpr ItemKeys kItemKeys[6] = {
+    {{'1', 'C', 'N', kSpace, kF1, 0}}, {{'2', 'D', kF2, 0}}, {{'3', 'A', kF3, 0}},
+    {{'4', 'R', kF4, 0}},              {{'5', 'E', kF5, 0}}, {{'6', 'Y', kF6, 0}},
+};
 
 class ViewWalk {
  public:
@@ -41,9 +35,10 @@ class ViewWalk {
   EventRecord& shown() { return prev_->next->record; }
   int first_char() { return static_cast<unsigned char>(shown().description[0]); }
   bool holiday() { return is_holiday_event(shown()); }
+  // A holiday's date, description and reference year are the rule's.
+  bool usable(int item) { return item < 4 || !holiday(); }
   bool passed_over();
-  KeyCode wait_input(bool& is_item);
-  Step act(KeyCode key, bool is_item);
+  Step act(MenuChoice choice);
   Step navigate(KeyCode key);
   bool begin_action(int item);
 
@@ -56,9 +51,9 @@ class ViewWalk {
 
   int offer_search_;
   EventNode* prev_ = list_head;
-  int sel_ = 1, old_sel_ = 0;
+  OptionMenu menu_{kItemKeys, 6, 3, 1};
   int index_ = 1, total_ = 0;
-  bool redraw_ = true, stay_ = false, quit_ = false, moved_ = false, pending_ = false;
+  bool redraw_ = true, stay_ = false, quit_ = false, moved_ = false;
   int search_on_ = 0;
   int first_drawn_ = 0, holiday_items_ = 0, due_ = 0;
 };
@@ -85,35 +80,6 @@ bool ViewWalk::passed_over() {
   return false;
 }
 
-KeyCode ViewWalk::wait_input(bool& is_item) {
-  Console& con = console();
-  mouse_limits(mouse_present, 10, 18, 72, 24);
-  mouse_move_to(mouse_present, view_pointer.column, view_pointer.row);
-  mouse_pointer(mouse_present, 1);
-  KeyCode key = kNoKey;
-  if (!pending_) {
-    while (!con.key_ready()) {
-      con.pause_ms(3);
-      if (mouse_present != 0 && (key = view_click()) != kNoKey) break;
-    }
-  }
-  mouse_pointer(mouse_present, 0);
-  if (mouse_present != 0) {
-    int column = 0, row = 0;
-    mouse_position(mouse_present, column, row);
-    view_pointer = {static_cast<std::int16_t>(column), static_cast<std::int16_t>(row)};
-  }
-  old_sel_ = sel_;
-  // Item numbers come only from a click or Enter: a typed control key with
-  // the same code is no item.
-  is_item = pending_ || (key >= 1 && key <= 6);
-  if (pending_) key = static_cast<KeyCode>(sel_);
-  else if (key == kNoKey) key = read_key(1);
-  flush_keys();
-  pending_ = false;
-  return key;
-}
-
 bool ViewWalk::begin_action(int item) {
   stay_ = true;
   if (first_char() == kItemDisabled) {
@@ -121,14 +87,14 @@ bool ViewWalk::begin_action(int item) {
     beep(10);
     return false;
   }
-  sel_ = item;
-  move_highlight(item, old_sel_, first_char());
+  menu_.current = item;
+  move_highlight(item, menu_.previous, first_char());
   return true;
 }
 
 void ViewWalk::go_on() {
   const int fc = first_char();
-  sel_ = 1;
+  menu_.current = 1;
   if (moved_) {
     ++index_;
     moved_ = false;
@@ -137,12 +103,12 @@ void ViewWalk::go_on() {
     // the event should it stand there again.
     reposition_event(prev_, 1);
   }
-  move_highlight(1, old_sel_, fc);
+  move_highlight(1, menu_.previous, fc);
 }
 
 void ViewWalk::delete_event() {
-  move_highlight(-1, old_sel_, first_char());
-  sel_ = 2;
+  move_highlight(-1, menu_.previous, first_char());
+  menu_.current = 2;
   ++index_;
   moved_ = false;
   release_event(unlink_next(prev_));
@@ -154,7 +120,7 @@ void ViewWalk::delete_event() {
 
 void ViewWalk::change_notice() {
   const int fc = first_char();
-  sel_ = 3;
+  menu_.current = 3;
   stay_ = true;
   EventRecord& e = shown();
   int r = change_days_view(e.advance_days, 18, fc, draw_action_menu);
@@ -165,7 +131,7 @@ void ViewWalk::change_notice() {
     e.advance_days = static_cast<std::int16_t>(r);
     e.notify_date = e.remind_date - r;
   }
-  move_highlight(3, old_sel_, fc);
+  move_highlight(3, menu_.previous, fc);
 }
 
 void ViewWalk::change_remind_date() {
@@ -180,13 +146,13 @@ void ViewWalk::change_remind_date() {
   } else {
     redraw_ = false;
   }
-  move_highlight(4, old_sel_, first_char());
+  move_highlight(4, menu_.previous, first_char());
 }
 
 void ViewWalk::change_event_description() {
   if (!begin_action(5)) return;
   if (change_description(shown().description, 18, 17, 23, draw_action_menu) == 0) redraw_ = false;
-  move_highlight(5, old_sel_, first_char());
+  move_highlight(5, menu_.previous, first_char());
 }
 
 void ViewWalk::change_reference_year() {
@@ -199,36 +165,18 @@ void ViewWalk::change_reference_year() {
     e.reference_year = static_cast<std::int16_t>(y);  // -1 clears it
     data_changed = 1;
   }
-  move_highlight(6, old_sel_, first_char());
+  move_highlight(6, menu_.previous, first_char());
 }
 
 ViewWalk::Step ViewWalk::navigate(KeyCode key) {
-  const bool h = holiday();
-  int next = sel_;
-  switch (key) {
-    case kHome: next = 1; break;
-    case kEnd: next = h ? 3 : 6; break;
-    case kUp:
-    case kPgUp: next = sel_ == 1 ? (h ? 3 : 6) : sel_ - 1; break;
-    case kDown:
-    case kPgDn: next = sel_ == 6 || (h && sel_ == 3) ? 1 : sel_ + 1; break;
-    case kLeft:
-    case kRight:
-      if (h) {
-        beep(10);
-        return Step::no_move;
-      }
-      next = sel_ <= 3 ? sel_ + 3 : sel_ - 3;
-      break;
-    default: break;
-  }
-  sel_ = next;
-  move_highlight(sel_, old_sel_, first_char());
+  if (menu_.move(key, [this](int item) { return usable(item); }) > 0)
+    move_highlight(menu_.current, menu_.previous, first_char());
   return Step::no_move;
 }
 
-ViewWalk::Step ViewWalk::act(KeyCode key, bool is_item) {
-  switch (is_item ? key : item_of_key(key)) {
+ViewWalk::Step ViewWalk::act(MenuChoice choice) {
+  const KeyCode key = choice.input;
+  switch (choice.item) {
     case 1: go_on(); return Step::advance;
     case 2: delete_event(); return Step::advance;
     case 3: change_notice(); return Step::advance;
@@ -237,12 +185,8 @@ ViewWalk::Step ViewWalk::act(KeyCode key, bool is_item) {
     case 6: change_reference_year(); return Step::advance;
     default: break;
   }
+  if (menu_.ask_select(key)) return Step::no_move;
   switch (key) {
-    case kEnter:
-    case kMouseLeft:
-    case kMouseMiddle:
-      pending_ = true;
-      return Step::no_move;
     case kEsc:
     case 'Q':
     case kMouseRight:
@@ -250,9 +194,9 @@ ViewWalk::Step ViewWalk::act(KeyCode key, bool is_item) {
       quit_ = true;
       return Step::advance;
     case 'X':
-      move_highlight(-1, sel_, first_char());
+      move_highlight(-1, menu_.current, first_char());
       toggle_explode();
-      move_highlight(sel_, -1, first_char());
+      move_highlight(menu_.current, -1, first_char());
       redraw_ = false;
       return Step::no_move;
     case kHome: case kEnd: case kUp: case kPgUp: case kDown: case kPgDn: case kLeft: case kRight:
@@ -268,7 +212,7 @@ ViewWalk::Step ViewWalk::act(KeyCode key, bool is_item) {
 
 void ViewWalk::run() {
   draw_view_frame();
-  std::int16_t total = search_prompt(offer_search_, search_on_);
+  const std::int32_t total = search_prompt(offer_search_, search_on_);
   if (total == -1 || total == 0) return;
   total_ = total;
   clear_rows(7, 13);
@@ -279,19 +223,22 @@ void ViewWalk::run() {
   while (prev_->next) {
     if (passed_over()) continue;
     if (redraw_) {
-      show_event_details(prev_, sel_, old_sel_, index_, total_, first_drawn_, holiday_items_,
-                         due_);
+      show_event_details(prev_, menu_.current, menu_.previous, index_, total_, first_drawn_,
+                         holiday_items_, due_);
     } else {
       redraw_ = true;
     }
-    if (holiday() && sel_ >= 4) {
+    if (!usable(menu_.current)) {
       // The event before left the highlight on an item this one refuses.
-      sel_ = 1;
+      menu_.current = 1;
       move_highlight(1, -1, first_char());
     }
-    bool is_item = false;
-    KeyCode key = wait_input(is_item);
-    if (act(key, is_item) == Step::no_move) continue;
+    const MenuChoice choice = menu_.wait({.click = view_click,
+                                          .read_mode = 1,
+                                          .limits = {10, 18, 72, 24},
+                                          .pointer_column = view_pointer.column,
+                                          .pointer_row = view_pointer.row});
+    if (act(choice) == Step::no_move) continue;
     if (quit_) break;
     if (stay_) {
       stay_ = false;

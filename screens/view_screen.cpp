@@ -3,7 +3,7 @@
 #include "calendar/date_format.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
-#include "remind/due_rules.h"
+#include "store/due_rules.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/message_box.h"
@@ -106,7 +106,7 @@ void show_event_details(const EventNode* prev, int sel, int old_sel, int index, 
   con.clear_eol();
 
   con.move_cursor(46, 8);
-  const int color = distance_text(e, DistanceScreen::browse, text, sizeof text);
+  const int color = distance_text(e, DistanceScreen::browse, text, sizeof text, color_display == 1);
   if (color != -1) color_foreground(color);
   con.write_string(text);
   color_foreground(record_color);

@@ -18,7 +18,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_test_controls.h"
 #include "platform/memory_console.h"
-#include "remind/due_rules.h"
+#include "store/due_rules.h"
 #include "screen/console.h"
 #include "screen/effects.h"
 #include "screen/keys.h"

@@ -525,6 +525,7 @@ TEST_F(InstallE2E, NextLoginShowsADueEvent) {
   TmuxSession::Options o = options();
   o.env.push_back({"HOME", t.home()});
   o.env.push_back({"PATH", "/usr/bin:/bin"});
+  o.stderr_to_file = false;  // a shell is interactive only with its errors on the terminal
   TmuxSession login(o);
   login.start({"/bin/bash", "-l"});
   ASSERT_TRUE(login.wait_for_text("Important Event Reminder", 8000)) << login.dump();

@@ -1,4 +1,4 @@
-#include "remind/due_rules.h"
+#include "store/due_rules.h"
 
 #include "remind_fixture.h"
 
@@ -60,9 +60,9 @@ TEST_F(DueRules, DistanceAndAgeTexts) {
     SCOPED_TRACE(std::string(c.description) + " d=" + std::to_string(c.d));
     EventRecord e = event(c.description, today_day + c.d, c.advance, c.reference_year);
     char text[40];
-    EXPECT_EQ(distance_text(e, DistanceScreen::search, text, sizeof text), c.search_color);
+    EXPECT_EQ(distance_text(e, DistanceScreen::search, text, sizeof text, true), c.search_color);
     EXPECT_STREQ(text, c.search);
-    EXPECT_EQ(distance_text(e, DistanceScreen::browse, text, sizeof text), c.browse_color);
+    EXPECT_EQ(distance_text(e, DistanceScreen::browse, text, sizeof text, true), c.browse_color);
     EXPECT_STREQ(text, c.browse);
     EXPECT_EQ(age_text(e, text, sizeof text), c.age[0] != '\0');
     EXPECT_STREQ(text, c.age);
@@ -70,9 +70,9 @@ TEST_F(DueRules, DistanceAndAgeTexts) {
 }
 
 TEST_F(DueRules, BrowseMarksADueEventOnlyInColour) {
-  color_display = 0;
   char text[40];
-  EXPECT_EQ(distance_text(event("x", today_day + 2, 5), DistanceScreen::browse, text, sizeof text),
+  EXPECT_EQ(distance_text(event("x", today_day + 2, 5), DistanceScreen::browse, text, sizeof text,
+                          false),
             11);
 }
 

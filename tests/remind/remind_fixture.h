@@ -14,7 +14,7 @@
 #include "calendar/settings.h"
 #include "platform/clock.h"
 #include "platform/memory_console.h"
-#include "remind/due_rules.h"
+#include "store/due_rules.h"
 #include "remind/reminder_search.h"
 #include "screen/console.h"
 #include "screen/effects.h"

@@ -60,6 +60,30 @@ TEST_F(Keys, KeysTypedAheadGoBeforeTheScreenThatWaitsShows) {
   EXPECT_EQ(backend.presents(), shown + 1);
 }
 
+TEST_F(Keys, AScriptThatRunsOutFailsOnlyTheTestThatRanIt) {
+  // A screen left waiting, for a key or in a polling loop, throws out of
+  // the screen with what was waiting instead of ending the test binary.
+  auto message_of = [](auto&& wait) {
+    try {
+      wait();
+    } catch (const platform::ScriptRanOut& e) {
+      return std::string(e.what());
+    }
+    return std::string("no exception");
+  };
+  backend.push_key('a');
+  EXPECT_EQ(read_key(2), 'a');
+  EXPECT_NE(message_of([] { read_key(2); }).find("read_key_byte, waiting for a key"),
+            std::string::npos);
+  EXPECT_NE(message_of([] {
+              while (!console().key_ready()) console().pause_ms(55);
+            }).find("pause_ms"),
+            std::string::npos);
+  // The console goes on for whatever the test does next.
+  backend.push_key('b');
+  EXPECT_EQ(read_key(2), 'b');
+}
+
 TEST_F(Keys, BeepAndFlash) {
   beep(0);
   EXPECT_TRUE(backend.tones().empty());

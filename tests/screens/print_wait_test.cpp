@@ -1,9 +1,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -175,6 +178,23 @@ struct HostPrint : PrintFixture {
     for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
     return got;
   }
+  // Polls in real time until done() holds or ten seconds have passed.
+  static bool eventually(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  // A child (the print command) has ended; it is left for the printer to
+  // reap, which reads its exit status.
+  static bool a_child_has_ended() {
+    return eventually([] {
+      siginfo_t info{};
+      return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    });
+  }
   // What the main menu does for its print item.
   bool print_item() { return wait_printer(0, color_display, 0, nullptr) && print_event_list(); }
 };
@@ -217,10 +237,12 @@ TEST_F(HostPrint, ACommandThatExitsEarlyGivesTheErrorBoxNotASilentLoss) {
   // every write succeeds and only the check that the command took it all
   // can tell.
   use("|sleep 0.2");
-  // Real time for the command once the printout is handed over; the fake
-  // clock races on meanwhile.
+  // Once the printout is handed over the fake clock stands until the
+  // command has ended, however slowly it runs.
   hooked->before_status = [this] {
-    if (hooked->last_char == '\f') std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (hooked->last_char == '\f') {
+      EXPECT_TRUE(a_child_has_ended()) << "sleep 0.2 never ended";
+    }
   };
   key(kEsc);
   EXPECT_FALSE(print_item());
@@ -266,8 +288,12 @@ TEST_F(HostPrint, ACommandThatFailsAfterReadingEverythingIsTriedAgainWhole) {
                         << ": > " << dir.string() << "/refused; cat > /dev/null; exit 3\n";
   fs::permissions(script, fs::perms::owner_all);
   use("|" + script);
-  // Real time for the command to end; the fake clock races on meanwhile.
-  hooked->before_job_end = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  // The fake clock stands until the command has ended and been reaped,
+  // however slowly it runs: its exit status decides.
+  hooked->before_job_end = [this] {
+    EXPECT_TRUE(eventually([this] { return host->job_end() != platform::Printer::JobEnd::kRunning; }))
+        << "the print command never ended";
+  };
   key('r');
   EXPECT_TRUE(print_item());
   ASSERT_EQ(backend.seen.size(), 1u);
@@ -295,13 +321,12 @@ TEST_F(HostPrint, ACommandGetsThePrintoutAndItsEnd) {
   use("|tee " + out);
   EXPECT_TRUE(print_item());
   // The command ends by itself once its input ended.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   std::string got;
-  while (got != kOnePrinted && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  eventually([&] {
     std::ifstream in(out, std::ios::binary);
     got.assign(std::istreambuf_iterator<char>(in), {});
-  }
+    return got == kOnePrinted;
+  });
   EXPECT_EQ(got, kOnePrinted);
 }
 

@@ -1,4 +1,4 @@
-#include "remind/due_rules.h"
+#include "store/due_rules.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,8 +6,7 @@
 
 #include "calendar/date_format.h"
 #include "calendar/settings.h"
-#include "remind/holidays.h"
-#include "screen/settings.h"
+#include "calendar/holiday_rules.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ bool is_due(const EventRecord& event) { return event.notify_date <= today_day; }
 bool is_holiday_event(const EventRecord& event) { return event.description[0] == 17; }
 
 int distance_text(const EventRecord& event, DistanceScreen screen, char* buffer,
-                  std::size_t size) {
+                  std::size_t size, bool color_screen) {
   const std::int32_t d = event.remind_date - today_day;  // -36525..36525
   const bool search = screen == DistanceScreen::search;
   if (d < 0) {
@@ -45,7 +44,7 @@ int distance_text(const EventRecord& event, DistanceScreen screen, char* buffer,
     return -1;
   }
   std::snprintf(buffer, size, "%ld Day%s Away.", static_cast<long>(d), plural(d));
-  return color_display == 1 && is_due(event) ? 14 : 11;
+  return color_screen && is_due(event) ? 14 : 11;
 }
 
 bool age_text(const EventRecord& event, char* buffer, std::size_t size) {

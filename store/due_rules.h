@@ -17,9 +17,10 @@ bool is_holiday_event(const EventRecord& event);
 enum class DistanceScreen { search, browse };
 
 // Writes the distance text into buffer (at least 32 bytes) and returns its
-// colour, or -1 where the colour already set is to be kept.
+// colour, or -1 where the colour already set is to be kept; color_screen:
+// the screen shows colours (a due event browsed stands out in yellow).
 int distance_text(const EventRecord& event, DistanceScreen screen, char* buffer,
-                  std::size_t size);
+                  std::size_t size, bool color_screen);
 
 // The age or anniversary text; false (and an empty buffer) when there is none.
 bool age_text(const EventRecord& event, char* buffer, std::size_t size);

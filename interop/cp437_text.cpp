@@ -1,0 +1,114 @@
+#include "interop/cp437_text.h"
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+#include "interop/nearest_letter.h"
+#include "platform/cp437.h"
+#include "store/event_list.h"
+
+namespace interop {
+namespace {
+
+constexpr std::size_t kMaxDescription = description_size - 1;
+
+// Code point -> byte for 80h-FFh and the glyphs of 01h-1Fh and 7Fh, built
+// once: the list's 256-entry table read backwards.
+const std::unordered_map<char32_t, std::uint8_t>& reverse_table() {
+  static const auto table = [] {
+    std::unordered_map<char32_t, std::uint8_t> t;
+    for (int ch = 1; ch < 256; ++ch) {
+      if (ch >= 0x20 && ch < 0x7F) continue;
+      t.emplace(platform::cp437_to_unicode(static_cast<std::uint8_t>(ch)),
+                static_cast<std::uint8_t>(ch));
+    }
+    return t;
+  }();
+  return table;
+}
+
+// One code point from s at i, moving i past it; -1 for a malformed,
+// overlong or surrogate sequence.
+long next_code_point(std::string_view s, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i++]);
+  if (b0 < 0x80) return b0;
+  int extra;
+  long cp, min;
+  if ((b0 & 0xE0) == 0xC0) extra = 1, cp = b0 & 0x1F, min = 0x80;
+  else if ((b0 & 0xF0) == 0xE0) extra = 2, cp = b0 & 0x0F, min = 0x800;
+  else if ((b0 & 0xF8) == 0xF0) extra = 3, cp = b0 & 0x07, min = 0x10000;
+  else return -1;
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size()) return -1;
+    const auto b = static_cast<unsigned char>(s[i++]);
+    if ((b & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  return cp;
+}
+
+}  // namespace
+
+std::string cp437_to_utf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    const auto ch = static_cast<std::uint8_t>(c);
+    if (ch >= 0x20 && ch < 0x7F) out += c;
+    else out += platform::cp437_utf8(ch);
+  }
+  return out;
+}
+
+std::size_t utf8_error_at(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;  // the common case, without the decoder's call
+      continue;
+    }
+    if (next_code_point(text, i) < 0) return at;
+  }
+  return std::string_view::npos;
+}
+
+Cp437Text utf8_to_cp437(std::string_view utf8) {
+  Cp437Text result;
+  result.text.reserve(utf8.size());
+  const auto& table = reverse_table();
+  for (std::size_t i = 0; i < utf8.size();) {
+    const long cp = next_code_point(utf8, i);
+    if (cp < 0) return Cp437Text{{}, false, false};
+    if (cp >= 0x20 && cp < 0x7F) {
+      result.text += static_cast<char>(cp);
+    } else if (cp == '\t' || cp == '\n' || cp == '\r') {
+      result.text += ' ';
+    } else if (auto it = table.find(static_cast<char32_t>(cp)); it != table.end()) {
+      result.text += static_cast<char>(it->second);
+    } else {
+      const char* near = nearest_letters(static_cast<char32_t>(cp));
+      result.text += near ? near : "?";
+      result.approximated = true;
+    }
+  }
+  return result;
+}
+
+std::string fit_description(std::string_view text) {
+  auto blank = [](char c) { return c == ' '; };
+  if (text.size() > kMaxDescription) {
+    std::size_t cut = kMaxDescription;
+    // A blank right after the 70th character keeps the whole last word.
+    if (!blank(text[cut])) {
+      const std::size_t space = text.substr(0, cut).find_last_of(' ');
+      if (space != std::string_view::npos && space > 0) cut = space;
+    }
+    text = text.substr(0, cut);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  }
+  return std::string(text);
+}
+
+}  // namespace interop

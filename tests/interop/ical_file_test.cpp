@@ -1,0 +1,167 @@
+#include "interop/ical_file.h"
+
+#include <set>
+
+#include "calendar/holiday_rules.h"
+#include "interop_fixture.h"
+
+namespace {
+
+using namespace interop;
+
+class Ical : public InteropTest {};
+
+std::vector<EventRecord> every_kind_of_event() {
+  std::vector<EventRecord> list;
+  const std::int16_t year = 2026;
+  for (const HolidayRule& rule : holiday_table) {
+    char text[description_size];
+    holiday_description(rule.name, text, sizeof text);
+    list.push_back(make_event(text, holiday_date(rule, year), rule.advance_days));
+  }
+  list.push_back(make_event("Birthday: Ann", date_to_day(15, 4, 2027), 0, 1990));
+  list.push_back(make_event("Wedding anniversary", date_to_day(2, 6, 2027), 45, 2001));
+  list.push_back(make_event("Overdue bill", date_to_day(1, 12, 2026), 3));
+  // 82h 81h A4h E1h 86h 9Ch: é ü ñ ß å £
+  list.push_back(make_event("Caf\x82 M\x81ller Pe\xA4" "a Stra\xE1" "e \x86 \x9C" "5", date_to_day(3, 3, 2027), 10));
+  list.push_back(make_event(std::string(70, 'x').c_str(), date_to_day(1, 1, 2069), 7));
+  list.push_back(make_event("Last day", date_to_day(31, 12, 2069), 1));
+  list.push_back(make_event("First day", date_to_day(1, 1, 1970), 1));
+  return list;
+}
+
+TEST_F(Ical, EveryKindOfEventComesBackExactly) {
+  const std::vector<EventRecord> list = every_kind_of_event();
+  const IcalRead read = read_icalendar(write_icalendar(list));
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.events.size(), list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(show(list[i]));
+    ASSERT_TRUE(read.events[i].held) << read.events[i].skipped;
+    EXPECT_TRUE(same_record(read.events[i].record, list[i])) << show(read.events[i].record);
+    EXPECT_FALSE(read.events[i].approximated);
+  }
+}
+
+TEST_F(Ical, UidsStayAcrossExportsAndDifferBetweenEvents) {
+  std::vector<EventRecord> list = every_kind_of_event();
+  list.push_back(list.back());  // the same event twice gets a UID of its own
+  const std::vector<std::string> uids = event_uids(list);
+  EXPECT_EQ(std::set<std::string>(uids.begin(), uids.end()).size(), list.size());
+  EXPECT_EQ(uids.back(), uids[uids.size() - 2] + "-2");
+
+  // A date moved by a year, or a holiday moved by its rule, keeps its UID.
+  EventRecord birthday = make_event("Birthday: Ann", on(2027, 4, 15), 0, 1990);
+  EventRecord next = make_event("Birthday: Ann", on(2028, 4, 15), 5, 1990);
+  EXPECT_EQ(event_uid(birthday), event_uid(next));
+  EventRecord thanksgiving = list[19], moved = list[19];
+  moved.remind_date += 364;
+  EXPECT_EQ(event_uid(thanksgiving), event_uid(moved));
+  EXPECT_NE(event_uid(birthday), event_uid(make_event("Birthday: Bob", on(2027, 4, 15), 0, 1990)));
+}
+
+TEST_F(Ical, EventsFromOtherCalendarsTakeTheirNextDateNoticeAndYear) {
+  struct Case {
+    const char* what;
+    const char* body;  // the VEVENT's lines
+    const char* skipped;
+    const char* description;
+    DayNumber date;
+    int advance, reference_year;
+  };
+  const Case cases[] = {
+      {"yearly birthday", "SUMMARY:Ann\nDTSTART;VALUE=DATE:19900415\nRRULE:FREQ=YEARLY\n", "", "Ann",
+       on(2027, 4, 15), 10, 1990},
+      {"yearly from before 1800 has no reference year",
+       "SUMMARY:Old\nDTSTART;VALUE=DATE:17000101\nRRULE:FREQ=YEARLY\n", "", "Old", on(2027, 1, 1),
+       10, -1},
+      {"yearly due today stays today", "SUMMARY:Now\nDTSTART;VALUE=DATE:20201216\nRRULE:FREQ=YEARLY\n",
+       "", "Now", on(2026, 12, 16), 10, 2020},
+      {"timed with an alarm 90 minutes before",
+       "SUMMARY:Dentist\nDTSTART;TZID=Europe/Berlin:20270105T093000\n"
+       "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER:-PT90M\nEND:VALARM\n",
+       "", "Dentist", on(2027, 1, 5), 1, -1},
+      {"alarm 60 days before is capped",
+       "SUMMARY:Far\nDTSTART;VALUE=DATE:20270301\n"
+       "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER:-P60D\nEND:VALARM\n",
+       "", "Far", on(2027, 3, 1), 45, -1},
+      {"alarm after the start", "SUMMARY:Late\nDTSTART;VALUE=DATE:20270301\n"
+       "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER:PT1H\nEND:VALARM\n",
+       "", "Late", on(2027, 3, 1), 0, -1},
+      {"past single event is kept overdue", "SUMMARY:Gone\nDTSTART;VALUE=DATE:20201216\n", "",
+       "Gone", on(2020, 12, 16), 10, -1},
+      {"before 1970", "SUMMARY:Moon\nDTSTART;VALUE=DATE:19690720\n", "before 1970", "", 0, 0, 0},
+      {"after 2069", "SUMMARY:Far\nDTSTART;VALUE=DATE:20700101\n", "after 2069", "", 0, 0, 0},
+      {"weekly", "SUMMARY:Gym\nDTSTART;VALUE=DATE:20270104\nRRULE:FREQ=WEEKLY\n",
+       "repeats other than yearly", "", 0, 0, 0},
+      {"every other year", "SUMMARY:Gym\nDTSTART;VALUE=DATE:20270104\nRRULE:FREQ=YEARLY;INTERVAL=2\n",
+       "repeats other than yearly", "", 0, 0, 0},
+      {"yearly that ended", "SUMMARY:Club\nDTSTART;VALUE=DATE:20000104\nRRULE:FREQ=YEARLY;COUNT=3\n",
+       "no date from today until 2069", "", 0, 0, 0},
+      {"no summary", "DTSTART;VALUE=DATE:20270104\n", "no summary", "", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = std::string("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//x//y//EN\n"
+                                         "BEGIN:VEVENT\nUID:1\nDTSTAMP:20260101T000000Z\n") +
+                             c.body + "END:VEVENT\nEND:VCALENDAR\n";
+    const IcalRead read = read_icalendar(file);
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.events.size(), 1u);
+    const VeventReading& r = read.events[0];
+    EXPECT_EQ(r.skipped, c.skipped);
+    if (c.skipped[0]) {
+      EXPECT_FALSE(r.held);
+      continue;
+    }
+    ASSERT_TRUE(r.held);
+    EXPECT_STREQ(r.record.description, c.description);
+    EXPECT_EQ(r.record.remind_date, c.date);
+    EXPECT_EQ(r.record.advance_days, c.advance);
+    EXPECT_EQ(r.record.notify_date, c.date - c.advance);
+    EXPECT_EQ(r.record.reference_year, c.reference_year);
+  }
+}
+
+TEST_F(Ical, AFaultyFileNamesItsLineAndGivesNoEvents) {
+  const std::string good = write_icalendar({make_event("a", on(2027, 1, 1), 1)});
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+  };
+  std::string long_line = good;
+  long_line.insert(long_line.find("BEGIN:VEVENT"), std::string(10000, 'A') + "\r\n");
+  std::string binary = good;
+  binary.insert(binary.find("SUMMARY:") + 8, "\x01\xff");
+  std::string bad_date = good;
+  bad_date.replace(bad_date.find("DTSTART;VALUE=DATE:") + 19, 8, "20270230");
+  const std::string second_event =
+      good.substr(0, good.find("END:VCALENDAR")) +
+      "BEGIN:VEVENT\r\nUID:x\r\nSUMMARY:b\r\nDTSTART;VALUE=DATE:20270230\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n";
+  const auto line_of = [](const std::string& text, const char* what, std::size_t from = 0) {
+    const std::size_t at = text.find(what, from);
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+  };
+  const Case cases[] = {
+      {"truncated", good.substr(0, good.size() / 2), line_of(good, "BEGIN:VEVENT")},
+      {"BEGIN without END", good.substr(0, good.find("END:VCALENDAR")), 1},
+      {"10,000 characters of no content line", long_line, line_of(long_line, "AAAA")},
+      {"binary bytes", binary, line_of(binary, "SUMMARY")},
+      {"2027-02-30", bad_date, line_of(bad_date, "DTSTART")},
+      {"a bad date in the second event", second_event,
+       line_of(second_event, "DTSTART", second_event.find("UID:x"))},
+      {"empty", "", 0},
+      {"not a calendar", "hello\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const IcalRead read = read_icalendar(c.text);
+    EXPECT_NE(read.error, "");
+    EXPECT_EQ(read.error_line, c.line) << read.error;
+    EXPECT_TRUE(read.events.empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// A fixed today for the format tests, and the list's events by date.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "calendar/day_number.h"
+#include "calendar/settings.h"
+#include "store/event_list.h"
+#include "../support/event_builder.h"
+
+class InteropTest : public ::testing::Test {
+ protected:
+  static void set_today(int year, int month, int day) {
+    today_date = {static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
+                  static_cast<std::uint8_t>(month)};
+    today_day = date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
+                            static_cast<std::int16_t>(year));
+  }
+  static DayNumber on(int year, int month, int day) {
+    return date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
+                       static_cast<std::int16_t>(year));
+  }
+  void SetUp() override { set_today(2026, 12, 16); }
+  void TearDown() override {
+    today_date = {1970, 1, 1};
+    today_day = 0;
+  }
+};
+
+inline bool same_record(const EventRecord& a, const EventRecord& b) {
+  return std::strcmp(a.description, b.description) == 0 && a.advance_days == b.advance_days &&
+         a.reference_year == b.reference_year && a.remind_date == b.remind_date &&
+         a.notify_date == b.notify_date;
+}
+
+inline std::string show(const EventRecord& e) {
+  return std::string(e.description) + " @" + std::to_string(e.remind_date) + " -" +
+         std::to_string(e.advance_days) + " y" + std::to_string(e.reference_year);
+}
