@@ -1,5 +1,5 @@
 // velmor-cal sync: the list and one CalDAV calendar kept in step, both ways.
-#include "cal/sync_command.h"
+#include "cal/commands.h"
 
 #include <unistd.h>
 
