@@ -2,7 +2,7 @@
 
 #include "screen/keys.h"
 #include "screens/event_search.h"
-#include "tests/remind/remind_fixture.h"
+#include "tests/support/remind_fixture.h"
 
 namespace {
 
