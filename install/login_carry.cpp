@@ -1,7 +1,10 @@
 #include "install/login_carry.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "install/autoexec_file.h"
 #include "install/autoexec_lines.h"
@@ -9,6 +12,7 @@
 #include "platform/dos_files.h"
 #include "platform/host_files.h"
 #include "platform/process.h"
+#include "platform/user_files.h"
 
 namespace install {
 namespace {
@@ -18,20 +22,53 @@ bool read_host(const std::string& path, std::string& text) {
   return handle >= 0 && read_whole(handle, text);
 }
 
-bool write_and_close(platform::FileHandle handle, const std::string& text) {
-  bool ok = platform::write_file(handle, text.data(), text.size()) && platform::sync_file(handle);
-  return platform::close_file(handle) && ok;
-}
-
-bool has_marked_line(const std::string& text) {
+// Only the line as the installer writes it: a comment or another command
+// that merely ends in the mark runs nothing.
+bool has_line(const std::string& text, const std::string& line) {
+  const std::string_view wanted(line.data(), line.size() - 1);  // without its line end
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (text.substr(start, end - start).find(kLoginMark) != std::string::npos) return true;
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    if (std::string_view(text).substr(start, end - start) == wanted) return true;
     start = end + 1;
   }
   return false;
+}
+
+// The reminder as the script runs it: only for someone at a terminal, an
+// interactive shell whose input and output are terminals, so that scp,
+// rsync, "ssh host cmd" and a graphical login (which read the start-up
+// files too) never start it; once per shell, as a login shell often reads
+// both start-up files. "|| :": neither the reminder's exit code 1 after
+// showing events nor anything else may fail a start-up file under set -e.
+std::string reminder_lines(bool every_session) {
+  if (!every_session)
+    return "case $- in\n"
+           "  *i*)\n"
+           "    if [ -t 0 ] && [ -t 1 ] && [ -z \"${velmor_reminded-}\" ]; then\n"
+           "      velmor_reminded=1\n"
+           "      velmor -o || :\n"
+           "    fi ;;\n"
+           "esac\n";
+  // -s: once per login session. The session's stamp lives in the runtime
+  // folder, which ends with the session; without one the exported
+  // variable stands for the session: this shell and its children.
+  return "case $- in\n"
+         "  *i*)\n"
+         "    if [ -t 0 ] && [ -t 1 ] && [ \"${VELMOR_REMINDED-}\" != \"${XDG_SESSION_ID:-shell}\" ]; then\n"
+         "      VELMOR_REMINDED=${XDG_SESSION_ID:-shell}; export VELMOR_REMINDED\n"
+         "      velmor_stamp=\n"
+         "      case ${XDG_SESSION_ID-} in\n"
+         "        ''|*[!A-Za-z0-9]*) ;;\n"
+         "        *) [ -d \"${XDG_RUNTIME_DIR-}\" ] && velmor_stamp=$XDG_RUNTIME_DIR/velmor-reminded-$XDG_SESSION_ID ;;\n"
+         "      esac\n"
+         "      if [ -z \"$velmor_stamp\" ] || [ ! -e \"$velmor_stamp\" ]; then\n"
+         "        [ -z \"$velmor_stamp\" ] || { : >\"$velmor_stamp\"; } 2>/dev/null || :\n"
+         "        velmor -s || :\n"
+         "      fi\n"
+         "      unset velmor_stamp\n"
+         "    fi ;;\n"
+         "esac\n";
 }
 
 }  // namespace
@@ -45,17 +82,14 @@ std::string shell_quoted(const std::string& text) {
 std::string login_script(const std::vector<std::string>& autoexec_lines, const std::string& bin_dir) {
   std::string dir = shell_quoted(bin_dir);
   std::string out =
-      "# Read at every login; velmor-install writes it afresh from its C:\\AUTOEXEC.BAT.\n";
+      "# Read at every login and by every interactive shell; velmor-install writes it\n"
+      "# afresh from its C:\\AUTOEXEC.BAT.\n";
   bool path_done = false;
   for (const std::string& line : autoexec_lines) {
     if (is_reminder_line(line)) {
       std::string upper;
       for (char c : line) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-      // "|| :": neither a login without a terminal nor the reminder's exit
-      // code 1 after showing events may fail the start-up file; under set -e
-      // either would end the login shell.
-      out += upper.find("-S") != std::string::npos ? "[ -t 1 ] && velmor -s || :\n"
-                                                   : "[ -t 1 ] && velmor -o || :\n";
+      out += reminder_lines(upper.find("-S") != std::string::npos);
     } else if (is_path_line(line) && !path_done) {
       path_done = true;
       out += "case \":${PATH}:\" in\n  *:" + dir + ":*) ;;\n  *) PATH=" + dir +
@@ -78,6 +112,13 @@ std::string login_startup_file(const std::string& shell, const std::string& home
   return home + "/.profile";
 }
 
+std::string interactive_startup_file(const std::string& shell, const std::string& home,
+                                     const std::string& zdotdir) {
+  if (shell == "bash") return home + "/.bashrc";
+  if (shell == "zsh") return (!zdotdir.empty() && zdotdir[0] == '/' ? zdotdir : home) + "/.zshrc";
+  return {};
+}
+
 std::string sourcing_line(const std::string& script) {
   std::string word = shell_quoted(script);
   return "[ -r " + word + " ] && . " + word + "  " + kLoginMark + "\n";
@@ -85,39 +126,47 @@ std::string sourcing_line(const std::string& script) {
 
 const char* add_sourcing_line(const std::string& startup_file, const std::string& script) {
   static std::string message;
-  const char* file = startup_file.c_str();
-  if (!platform::host_file_exists(file)) {
-    platform::FileHandle handle = platform::create_new_host_file(file);
-    if (handle >= 0 && write_and_close(handle, sourcing_line(script))) return nullptr;
+  const char* name = startup_file.c_str();
+  platform::UserFile file;
+  if (!platform::find_user_file(name, file)) return (message = "Can't read " + startup_file).c_str();
+  // Dotfile managers link the start-up files into the user's own folder;
+  // a link anywhere else must not carry the line into a file of another
+  // (as root, into a system file, which root owns too).
+  if (file.through_link &&
+      !(file.regular && file.owned && (file.in_home || !platform::running_as_root())))
+    return (message = startup_file + " links to " + file.path + ", not to a file of your own").c_str();
+  if (file.exists && !file.regular) return (message = startup_file + " is not a regular file").c_str();
+  const std::string line = sourcing_line(script);
+  if (!file.exists) {
+    if (platform::publish_user_file(name, line, 0644)) return nullptr;
     return (message = "Can't create " + startup_file).c_str();
   }
   std::string text;
-  if (!read_host(startup_file, text)) return (message = "Can't read " + startup_file).c_str();
-  if (has_marked_line(text)) return nullptr;
-  // Opened for appending before anything is made: a file the user may not
-  // write leaves no backup behind. Appended only: the user's lines stay
-  // byte for byte, and a link to a file kept elsewhere stays a link.
-  platform::FileHandle append = platform::open_host_append(file);
-  if (append < 0) return (message = "Can't add the login line to " + startup_file).c_str();
-  // The backup first, under a name no file has, readable by no one the
-  // file itself is not: a start-up file often holds tokens.
-  unsigned mode = 0600;
-  platform::host_file_mode(file, mode);
-  char backup[4096];
-  platform::FileHandle handle = -1;
-  for (int n = 1; n <= 999 && handle < 0; ++n) {
-    std::snprintf(backup, sizeof backup, "%s.velmor.%03d", file, n);
-    if (!platform::host_file_exists(backup)) handle = platform::create_new_host_file(backup, mode & 0666);
-  }
-  if (handle < 0 || !write_and_close(handle, text)) {
-    platform::close_file(append);
-    return (message = "Can't make a backup of " + startup_file).c_str();
-  }
-  std::string line = sourcing_line(script);
-  if (!text.empty() && text.back() != '\n') line = "\n" + line;
-  if (!write_and_close(append, line))
+  if (!read_host(file.path, text)) return (message = "Can't read " + startup_file).c_str();
+  if (has_line(text, line)) return nullptr;
+  // Refused before anything is made: a file the user may not write leaves
+  // no backup behind.
+  if (!platform::user_file_writable(file))
     return (message = "Can't add the login line to " + startup_file).c_str();
-  return nullptr;
+  // The backup first, complete under a name no file has, readable by no
+  // one the file itself is not: a start-up file often holds tokens.
+  std::string backup;
+  bool saved = false;
+  for (int n = 1; n <= 999 && !saved; ++n) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".velmor.%03d", n);
+    backup = startup_file + suffix;
+    if (platform::host_file_exists(backup.c_str())) continue;
+    saved = platform::publish_user_file(backup.c_str(), text, file.mode & 0666);
+    if (!saved && errno != EEXIST) break;  // else taken meanwhile: the next
+  }
+  if (!saved) return (message = "Can't make a backup of " + startup_file).c_str();
+  std::string added = text;
+  if (!added.empty() && added.back() != '\n') added += '\n';
+  if (platform::replace_user_file(file, added + line)) return nullptr;
+  // Nothing changed: the backup of an unchanged file would only mislead.
+  platform::remove_user_file(backup.c_str());
+  return (message = "Can't add the login line to " + startup_file).c_str();
 }
 
 const char* carry_over_to_login() {
@@ -131,8 +180,11 @@ const char* carry_over_to_login() {
   if (!home || *home != '/') return "HOME is not set, no login file to add velmor-login.sh to";
   // zsh reads its start-up files from ZDOTDIR when that is set.
   const char* zdotdir = std::getenv("ZDOTDIR");
-  return add_sourcing_line(login_startup_file(platform::login_shell_name(), home, zdotdir ? zdotdir : ""),
-                           script);
+  const std::string shell = platform::login_shell_name();
+  if (const char* message = add_sourcing_line(login_startup_file(shell, home, zdotdir ? zdotdir : ""), script))
+    return message;
+  std::string interactive = interactive_startup_file(shell, home, zdotdir ? zdotdir : "");
+  return interactive.empty() ? nullptr : add_sourcing_line(interactive, script);
 }
 
 }  // namespace install

@@ -36,6 +36,7 @@ struct VeventReading {
   bool approximated = false;  // the description lost characters to code page 437
   bool cut = false;           // the description was cut to 70 characters
   std::string uid;
+  int line = 0;               // where the event begins in its file, when known
 };
 
 // The event the VEVENT gives on the list, read against today_day: its date

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interop/ical_event.h"
+#include "interop/file_reading.h"
 #include "store/event_list.h"
 
 namespace interop {
@@ -14,13 +14,9 @@ namespace interop {
 // 75 octets.
 std::string write_icalendar(const std::vector<EventRecord>& events);
 
-struct IcalRead {
-  std::vector<VeventReading> events;  // every VEVENT, in file order
-  std::string error;                  // empty when the file could be read
-  int error_line = 0;                 // 1-based, 0 when no line is to blame
-};
+using IcalRead = FileReading;
 
-// Every VEVENT of the file, or the first fault: text that is not UTF-8, a
+// Every VEVENT of the file (each with its BEGIN line), or the first fault: text that is not UTF-8, a
 // line that is no content line, a BEGIN without its END, a date that does
 // not exist.
 IcalRead read_icalendar(std::string_view text);

@@ -59,10 +59,15 @@ void install_handlers() {
 
 bool remove_at_end(const char* dos_path) {
   std::string path;
-  if (!host_path(dos_path, path) || path.size() >= sizeof removal_path) return false;
+  return host_path(dos_path, path) && remove_host_at_end(path.c_str());
+}
+
+bool remove_host_at_end(const char* path) {
+  std::size_t length = std::strlen(path);
+  if (length >= sizeof removal_path) return false;
   install_handlers();
   removal_armed = 0;
-  std::memcpy(removal_path, path.c_str(), path.size() + 1);
+  std::memcpy(removal_path, path, length + 1);
   owner = ::getpid();
   removal_armed = 1;
   return true;

@@ -7,6 +7,8 @@ namespace platform {
 // Names the DOS path to remove; one at a time, a later call replaces it.
 // False when the path has no host name or does not fit.
 bool remove_at_end(const char* dos_path);
+// The same for a host path outside the drives.
+bool remove_host_at_end(const char* host_path);
 // Nothing to remove any more (the program removed it itself).
 void forget_removal();
 

@@ -21,23 +21,6 @@ FileHandle open_host_read(const char* path) {
   return detail::only_regular(open_retrying(path, O_RDONLY | O_NONBLOCK));
 }
 
-FileHandle create_new_host_file(const char* path, unsigned mode) {
-  if (!count_file_call() || !path) return -1;
-  return open_retrying(path, O_WRONLY | O_CREAT | O_EXCL, mode & 0777);
-}
-
-FileHandle open_host_append(const char* path) {
-  if (!count_file_call() || !path) return -1;
-  return open_retrying(path, O_WRONLY | O_APPEND);
-}
-
-bool host_file_mode(const char* path, unsigned& mode) {
-  struct stat info{};
-  if (!count_file_call() || !path || ::stat(path, &info) != 0) return false;
-  mode = static_cast<unsigned>(info.st_mode & 07777);
-  return true;
-}
-
 bool host_file_exists(const char* path) {
   struct stat info{};
   return count_file_call() && path && ::stat(path, &info) == 0;

@@ -13,13 +13,9 @@ namespace platform {
 // that name is no file to copy (and a FIFO would hang the read).
 FileHandle open_host_read(const char* host_path);
 
-// A new file (O_EXCL, with mode as the umask lets it), an existing one
-// opened for appending, whether a name exists, and the permission bits of a
-// file (a link followed).
-FileHandle create_new_host_file(const char* host_path, unsigned mode = 0644);
-FileHandle open_host_append(const char* host_path);
+// Whether a name exists (a link followed). user_files.h writes the user's
+// start-up files.
 bool host_file_exists(const char* host_path);
-bool host_file_mode(const char* host_path, unsigned& mode);
 
 // The program's own path: /proc/self/exe, else argv0 when given; empty when
 // neither is available.

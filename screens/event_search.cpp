@@ -45,12 +45,11 @@ bool segment_at(const char* s, const char* segment, std::size_t length) {
   return true;
 }
 
-std::int16_t count_matches() {
+std::int32_t count_matches() {
   std::int32_t count = 0;
   for (EventNode* node = list_head->next; node; node = node->next)
     if (matches_search_text(node->record.description)) ++count;
-  // The counter shows at most five digits; a list never holds more.
-  return static_cast<std::int16_t>(count > 32767 ? 32767 : count);
+  return count;
 }
 
 }  // namespace
@@ -95,9 +94,8 @@ bool matches_search_text(const char* description) {
   return wildcard_match(description, pattern) == 0;
 }
 
-std::int16_t search_prompt(int offer_search, int& search_on) {
-  // The counter is 16 bits wide, as the walk's index is.
-  const std::int16_t all = static_cast<std::int16_t>(event_count > 32767 ? 32767 : event_count);
+std::int32_t search_prompt(int offer_search, int& search_on) {
+  const std::int32_t all = event_count;
   if (event_count == 1 || offer_search != 1) return all;
   write_at(15, 18, "Enter all or part of an Event Description for Search,");
   write_at(22, 19, "or press <return> to view all records.");
@@ -118,7 +116,7 @@ std::int16_t search_prompt(int offer_search, int& search_on) {
       return all;
     }
     search_on = 1;
-    std::int16_t count = count_matches();
+    const std::int32_t count = count_matches();
     if (count > 0) return count;
     color_foreground(kBlinkingWhite);
     write_at(52, 9, "No Match, try again...");

@@ -215,7 +215,7 @@ ViewWalk::Step ViewWalk::act(MenuChoice choice) {
 
 void ViewWalk::run() {
   draw_view_frame();
-  std::int16_t total = search_prompt(offer_search_, search_on_);
+  const std::int32_t total = search_prompt(offer_search_, search_on_);
   if (total == -1 || total == 0) return;
   total_ = total;
   clear_rows(7, 13);
@@ -226,8 +226,8 @@ void ViewWalk::run() {
   while (prev_->next) {
     if (passed_over()) continue;
     if (redraw_) {
-      show_event_details(prev_, menu_.current, menu_.previous, index_, total_, first_drawn_, holiday_items_,
-                         due_);
+      show_event_details(prev_, menu_.current, menu_.previous, index_, total_, first_drawn_,
+                         holiday_items_, due_);
     } else {
       redraw_ = true;
     }

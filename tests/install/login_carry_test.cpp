@@ -1,5 +1,7 @@
 // The carry-over to the login shell: the generated script as sh reads it,
 // and the one marked line in the user's start-up file.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,16 +60,16 @@ TEST_F(LoginCarryTest, ScriptPutsTheDirectoryInFrontOnceAndExportsNocolorOnlyWhe
   const Lines colour = {"echo off\n", "PATH=C:\\BIN;\n", "SET  NOCOLOR=x\n", "c:\\bin\\velmor -o\n"};
   std::string script = install::login_script(mono, bin);
   EXPECT_EQ(sourced_twice(script), bin + ":/usr/bin:/bin|x");
-  EXPECT_NE(script.find("[ -t 1 ] && velmor -s || :\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("velmor -s || :\n"), std::string::npos) << script;
   EXPECT_EQ(script.find("DATE"), std::string::npos) << script;
   script = install::login_script(colour, bin);
   EXPECT_EQ(sourced_twice(script), bin + ":/usr/bin:/bin|unset");
-  EXPECT_NE(script.find("[ -t 1 ] && velmor -o || :\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("velmor -o || :\n"), std::string::npos) << script;
   // A start-up file under set -e goes on after it on a login without a
   // terminal (scp, su -c, bash -lc in a pipe).
   std::string file = dir_ + "/login.sh";
   write_path(file, script);
-  EXPECT_EQ(shell_output("PATH=/usr/bin:/bin sh -c 'set -e; . \"$0\"; echo went on' " + install::shell_quoted(file)),
+  EXPECT_EQ(shell_output("PATH=/usr/bin:/bin sh -c 'set -eu; . \"$0\"; echo went on' " + install::shell_quoted(file)),
             "went on\n");
 }
 
@@ -84,21 +86,35 @@ TEST_F(LoginCarryTest, StartupFileOfEachShell) {
   EXPECT_EQ(install::login_startup_file("zsh", home_, "zdot"), home_ + "/.zprofile");
   EXPECT_EQ(install::login_startup_file("bash", home_, "/etc/zdot"), home_ + "/.bash_profile");
   EXPECT_EQ(install::login_startup_file("dash", home_), home_ + "/.profile");
+  // Terminal windows start interactive shells that are no login shells.
+  EXPECT_EQ(install::interactive_startup_file("bash", home_, "/etc/zdot"), home_ + "/.bashrc");
+  EXPECT_EQ(install::interactive_startup_file("zsh", home_), home_ + "/.zshrc");
+  EXPECT_EQ(install::interactive_startup_file("zsh", home_, "/etc/zdot"), "/etc/zdot/.zshrc");
+  EXPECT_EQ(install::interactive_startup_file("dash", home_), "");
 }
 
 TEST_F(LoginCarryTest, SourcingLineAddedOnceAfterABackup) {
   const std::string profile = home_ + "/.profile";
   const std::string script = dir_ + "/velmor/BIN/velmor-login.sh";
   const std::string line = install::sourcing_line(script);
+  const std::string bare = line.substr(0, line.size() - 1);
   struct Case {
     const char* name;
     bool exists;
     std::string before, after;
+    bool backed_up;
   };
   const std::vector<Case> cases = {
-      {"missing", false, "", line},
-      {"existing", true, "export A=1\n# mine\n", "export A=1\n# mine\n" + line},
-      {"without a last line end", true, "alias x=y", "alias x=y\n" + line},
+      {"missing", false, "", line, false},
+      {"existing", true, "export A=1\n# mine\n", "export A=1\n# mine\n" + line, true},
+      {"without a last line end", true, "alias x=y", "alias x=y\n" + line, true},
+      // Only the line itself runs the script: a comment or another command
+      // ending in the mark does not.
+      {"a comment ending in the mark", true, "# old " + std::string(install::kLoginMark) + "\n",
+       "# old " + std::string(install::kLoginMark) + "\n" + line, true},
+      {"the line commented out", true, "#" + line, "#" + line + line, true},
+      {"the line among others", true, "a=1\n" + line + "b=2\n", "a=1\n" + line + "b=2\n", false},
+      {"the line without a last line end", true, "a=1\n" + bare, "a=1\n" + bare, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,8 +123,8 @@ TEST_F(LoginCarryTest, SourcingLineAddedOnceAfterABackup) {
     if (c.exists) write_path(profile, c.before);
     ASSERT_EQ(install::add_sourcing_line(profile, script), nullptr);
     EXPECT_EQ(read_path(profile), c.after);
-    EXPECT_EQ(fs::exists(profile + ".velmor.001"), c.exists);
-    if (c.exists) {
+    EXPECT_EQ(fs::exists(profile + ".velmor.001"), c.backed_up);
+    if (c.backed_up) {
       EXPECT_EQ(read_path(profile + ".velmor.001"), c.before);
     }
     // A second install finds its line and touches nothing.
@@ -137,6 +153,173 @@ TEST_F(LoginCarryTest, BackupKeepsTheStartupFilesPermissions) {
     EXPECT_EQ(read_path(profile + ".velmor.001"), "export TOKEN=secret\n");
   }
   umask(old_mask);
+}
+
+// Whatever call fails or is cut off by a kill, the start-up file is the old
+// one byte for byte or the old one with the whole line, and a backup
+// stands under its name only complete.
+TEST_F(LoginCarryTest, StartupFileIsWrittenWholeOrNotAtAll) {
+  const std::string profile = home_ + "/.profile";
+  const std::string backup = profile + ".velmor.001";
+  const std::string script = dir_ + "/velmor/BIN/velmor-login.sh";
+  const std::string old_text = "export A=1\n# mine\n";
+  const std::string new_text = old_text + install::sourcing_line(script);
+  for (bool crash : {false, true}) {
+    bool reached_the_end = false;
+    for (long n = 1; n < 60 && !reached_the_end; ++n) {
+      SCOPED_TRACE((crash ? "killed at call " : "failed call ") + std::to_string(n));
+      fs::remove_all(home_);
+      fs::create_directories(home_);
+      write_path(profile, old_text);
+      bool done = false;
+      if (crash) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          platform::arm_failure(n, true);
+          _exit(install::add_sourcing_line(profile, script) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        reached_the_end = WEXITSTATUS(status) != 86;
+        done = WEXITSTATUS(status) == 0;
+      } else {
+        platform::arm_failure(n);
+        const char* message = install::add_sourcing_line(profile, script);
+        reached_the_end = !platform::failure_fired();
+        platform::arm_failure(0);
+        done = message == nullptr;
+        // The message is true: a failure says so and changed nothing.
+        EXPECT_EQ(read_path(profile), done ? new_text : old_text);
+        if (!done) {
+          EXPECT_FALSE(fs::exists(backup));
+        }
+      }
+      const std::string now = read_path(profile);
+      EXPECT_TRUE(now == old_text || now == new_text) << now;
+      if (done) {
+        EXPECT_EQ(now, new_text);
+      }
+      if (fs::exists(backup)) {
+        EXPECT_EQ(read_path(backup), old_text);
+      }
+      if (now == new_text) {
+        EXPECT_TRUE(fs::exists(backup));
+      }
+    }
+    EXPECT_TRUE(reached_the_end);
+  }
+}
+
+// A disk with room for the backup and not for the new file: the old code
+// appended a part of the line, an open quote that broke every later login.
+TEST_F(LoginCarryTest, FullDiskLeavesTheStartupFileAsItWas) {
+  const std::string profile = home_ + "/.profile";
+  const std::string script = dir_ + "/velmor/BIN/velmor-login.sh";
+  const std::string old_text(200, '#');
+  write_path(profile, old_text + "\n");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{230, 230};  // the backup fits, the file with its line not
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    _exit(install::add_sourcing_line(profile, script) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no message";
+  EXPECT_EQ(read_path(profile), old_text + "\n");
+  EXPECT_FALSE(fs::exists(profile + ".velmor.001"));
+  for (const auto& entry : fs::directory_iterator(home_))
+    EXPECT_TRUE(entry.path() == profile) << "left behind: " << entry.path();
+}
+
+// The new file keeps the old one's owner, group and mode.
+TEST_F(LoginCarryTest, ReplacedFileKeepsOwnerAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const std::string profile = home_ + "/.profile";
+  write_path(profile, "# theirs\n");
+  ASSERT_EQ(chown(profile.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(profile.c_str(), 0640), 0);
+  ASSERT_EQ(install::add_sourcing_line(profile, dir_ + "/velmor-login.sh"), nullptr);
+  struct stat info{};
+  ASSERT_EQ(stat(profile.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_NE(read_path(profile).find("velmor-login.sh"), std::string::npos);
+}
+
+// A link is followed only to a regular file of the user's own, for root
+// only inside the home directory (root owns the system's files too).
+// Otherwise the refusal comes before any backup, and nothing changes.
+TEST_F(LoginCarryTest, LinksAreFollowedOnlyToTheUsersOwnFile) {
+  char base[] = "/tmp/velmor-links-XXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  ASSERT_EQ(chmod(base, 0755), 0);
+  const std::string home = std::string(base) + "/home";
+  const std::string outside = std::string(base) + "/elsewhere";
+  const std::string profile = home + "/.profile";
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* name;
+    std::string target;   // where the link points
+    bool make = true;     // the target is a file made here
+    bool theirs = false;  // ... owned by someone else (root's, as nobody runs)
+    bool as_nobody = false;
+    bool followed;
+  };
+  const std::vector<Case> cases = {
+      {"a dotfile repository in the home", home + "/dotfiles/profile", true, false, false, true},
+      {"a link to a link in the home", home + "/dotfiles/link", true, false, false, true},
+      {"a file of another user", outside + "/profile", true, true, true, false},
+      {"the user's own file outside the home", outside + "/mine", true, false, true, true},
+      {"a system file, as root", outside + "/passwd", true, false, false, !root},
+      {"a directory", home + "/dotfiles", false, false, false, false},
+      {"nothing", home + "/dotfiles/missing", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.as_nobody && !root) continue;
+    fs::remove_all(home);
+    fs::remove_all(outside);
+    fs::create_directories(home + "/dotfiles");
+    fs::create_directories(outside);
+    std::string real = c.target;
+    if (c.target == home + "/dotfiles/link") {
+      real = home + "/dotfiles/profile";
+      fs::create_symlink("profile", c.target);
+    }
+    if (c.make) write_path(real, "# mine\n");
+    fs::create_symlink(c.target, profile);
+    if (c.as_nobody) {
+      for (const std::string& path : {home, home + "/dotfiles", real, outside})
+        ASSERT_EQ(lchown(path.c_str(), c.theirs && path == real ? 0 : 65534, 65534), 0);
+      ASSERT_EQ(chmod(outside.c_str(), 0777), 0);
+      ASSERT_EQ(chmod(real.c_str(), 0666), 0);  // writable: only the owner may stop it
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (c.as_nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+      setenv("HOME", home.c_str(), 1);
+      const char* message = install::add_sourcing_line(profile, home + "/velmor-login.sh");
+      _exit(message ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.followed ? 0 : 1);
+    EXPECT_TRUE(fs::is_symlink(profile));
+    EXPECT_EQ(fs::read_symlink(profile), c.target);
+    if (c.make) {
+      EXPECT_EQ(read_path(real) != "# mine\n", c.followed) << read_path(real);
+    }
+    EXPECT_EQ(fs::exists(profile + ".velmor.001"), c.followed && c.make);
+  }
+  fs::remove_all(base);
 }
 
 // A start-up file the user may not write: the message, the file as it
@@ -179,17 +362,26 @@ TEST_F(LoginCarryTest, CarryOverReadsTheNewStartupFile) {
   ASSERT_EQ(install::carry_over_to_login(), nullptr);
   std::string script = read("BIN/velmor-login.sh");
   EXPECT_NE(script.find("export NOCOLOR=x"), std::string::npos) << script;
-  std::string profile = read_path(home_ + "/.profile");
-  EXPECT_EQ(profile, install::sourcing_line(host("BIN/velmor-login.sh")));
-  // zsh with its files kept elsewhere gets the line where it reads it.
+  const std::string line = install::sourcing_line(host("BIN/velmor-login.sh"));
+  EXPECT_EQ(read_path(home_ + "/.profile"), line);
+  EXPECT_FALSE(fs::exists(home_ + "/.bashrc"));  // sh has no file of its own for terminals
+  // bash and zsh get the line also where their interactive shells read it,
+  // zsh with its files kept elsewhere where it reads them.
+  setenv("SHELL", "/bin/bash", 1);
+  ASSERT_EQ(install::carry_over_to_login(), nullptr);
+  ASSERT_EQ(install::carry_over_to_login(), nullptr);
+  EXPECT_EQ(read_path(home_ + "/.profile"), line);
+  EXPECT_EQ(read_path(home_ + "/.bashrc"), line);
   const std::string zdot = home_ + "/.config/zsh";
   fs::create_directories(zdot);
   setenv("SHELL", "/usr/bin/zsh", 1);
   setenv("ZDOTDIR", zdot.c_str(), 1);
   ASSERT_EQ(install::carry_over_to_login(), nullptr);
   unsetenv("ZDOTDIR");
-  EXPECT_EQ(read_path(zdot + "/.zprofile"), install::sourcing_line(host("BIN/velmor-login.sh")));
+  EXPECT_EQ(read_path(zdot + "/.zprofile"), line);
+  EXPECT_EQ(read_path(zdot + "/.zshrc"), line);
   EXPECT_FALSE(fs::exists(home_ + "/.zprofile"));
+  EXPECT_FALSE(fs::exists(home_ + "/.zshrc"));
   setenv("HOME", old_home.c_str(), 1);
 }
 

@@ -105,6 +105,12 @@ std::vector<std::string> cmake_deps(const fs::path& cmake_lists) {
   return deps;
 }
 
+std::string names(const std::set<std::string>& folders) {
+  std::string text;
+  for (const auto& f : folders) text += " " + f + "/";
+  return folders.empty() ? " nothing else" : text;
+}
+
 std::string listing(const std::vector<Violation>& found) {
   std::string text;
   for (const auto& v : found) text += "  " + v.where + ": " + v.what + "\n";
@@ -155,7 +161,7 @@ TEST(LayerRule, NoSourceIncludesUpTheLayers) {
   for (const auto& [folder, below] : layers()) {
     if (!fs::is_directory(kRoot / folder)) continue;  // a layer still to come
     const auto found = upward_includes(kRoot, folder);
-    EXPECT_TRUE(found.empty()) << folder << "/ may use only itself and the folders below it:\n"
+    EXPECT_TRUE(found.empty()) << folder << "/ may use only itself and" << names(below) << ":\n"
                                << listing(found);
   }
 }
@@ -166,7 +172,7 @@ TEST(LayerRule, EachLibraryLinksOnlyTheLibrariesBelowIt) {
     if (!fs::exists(cmake_lists)) continue;
     for (const std::string& dep : cmake_deps(cmake_lists))
       EXPECT_TRUE(allowed(folder, folder_of_target(dep)))
-          << folder << "/CMakeLists.txt links " << dep << ", which is not below it";
+          << folder << "/CMakeLists.txt links " << dep << "; it may link only" << names(below);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "tests/support/remind_fixture.h"
 #include "screen/keys.h"
+#include "tests/support/long_list.h"
 
 namespace {
 
@@ -444,6 +445,19 @@ TEST_F(Search, NoEventIsLostOrDoubledByAMoveOrANewDate) {
                            "Party@" + std::to_string(today_day + 9) + "/10"}));
   EXPECT_EQ(event_count, 2);
   EXPECT_EQ(data_changed, 1);
+}
+
+TEST_F(Search, TheCounterOfALongListReachesPastSixteenBits) {
+  LongListConsole plain;
+  plain.install();
+  fill_long_list(40000, today_day - 6000, 0);  // all overdue
+  screen_open = 1;
+  for (int i = 0; i < 32768; ++i) plain.step(kSpace);
+  plain.step(kEsc);
+  EXPECT_EQ(reminder_search(0), 1);
+  EXPECT_TRUE(plain.backend.script_done());
+  EXPECT_EQ(plain.text(42, 4, 15), "32769 of 40000 ");
+  EXPECT_EQ(plain.text(6, 10, 11), event_after(32768)->record.description);
 }
 
 }  // namespace

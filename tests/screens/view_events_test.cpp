@@ -2,6 +2,7 @@
 
 #include "screen/keys.h"
 #include "screens/event_search.h"
+#include "tests/support/long_list.h"
 #include "tests/support/remind_fixture.h"
 
 namespace {
@@ -554,6 +555,36 @@ TEST_F(View, MonochromeKeepsTheAttributeAndBlanksDisabledItems) {
   EXPECT_EQ(frame_attr(holiday, 6, 14), 0x07);  // no coloured markers
   for (int row : {18, 20, 22}) EXPECT_EQ(frame_text(holiday, 43, row, 34), std::string(34, ' '));
   EXPECT_EQ(frame_text(holiday, 55, 19, 1), " ");
+}
+
+struct LongList : View {
+  static constexpr int kEvents = 40000;
+  LongListConsole plain;
+  void SetUp() override {
+    View::SetUp();
+    plain.install();
+    fill_long_list(kEvents, today_day + 1, 0);
+    ASSERT_EQ(event_count, kEvents);
+  }
+};
+
+TEST_F(LongList, TheCounterAndTheWalkReachPastSixteenBits) {
+  for (int i = 0; i < 32768; ++i) plain.step(kSpace);
+  plain.step(kEsc);
+  view_events(0);
+  EXPECT_TRUE(plain.backend.script_done());
+  EXPECT_EQ(plain.text(28, 4, 15), "32769 of 40000 ");
+  EXPECT_EQ(plain.text(6, 14, 11), event_after(32768)->record.description);
+}
+
+TEST_F(LongList, ASearchCountsEveryMatch) {
+  for (char c : std::string("event")) plain.step(c);
+  plain.step(kEnter);
+  plain.step(kEsc);
+  view_events(1);
+  EXPECT_TRUE(plain.backend.script_done());
+  EXPECT_EQ(plain.text(28, 4, 15), " 1 of 40000    ");
+  EXPECT_EQ(plain.text(6, 14, 11), event_after(0)->record.description);
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// velmor-cal agenda: what is due, for a shell, a status bar or a mail.
+#include <memory>
+#include <string>
+
+#include "cal/commands.h"
+#include "cal/event_file.h"
+#include "calendar/day_number.h"
+#include "calendar/settings.h"
+#include "interop/agenda.h"
+#include "interop/host_io.h"
+
+namespace cal {
+namespace {
+
+struct AgendaOptions {
+  int days = -1;
+  std::string from;
+  bool json = false;
+  bool quiet = false;
+};
+
+// YYYY-MM-DD within 1970-2069, the only form a script should have to write.
+DayNumber iso_day(const std::string& text) {
+  int y = 0, m = 0, d = 0;
+  char end = 0;
+  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &end) != 3 ||
+      text[4] != '-' || text[7] != '-')
+    return 0;
+  if (y < first_valid_year || y > last_valid_year) return 0;
+  return date_to_day(static_cast<std::int16_t>(d), static_cast<std::int16_t>(m),
+                     static_cast<std::int16_t>(y));
+}
+
+void run_agenda(const AgendaOptions& options, CalRun& run) {
+  set_today_from_clock();
+  if (!options.from.empty()) {
+    const DayNumber n = iso_day(options.from);
+    if (n == 0)
+      throw CalError(exit_usage, "--from: not a date of 1970-2069 as YYYY-MM-DD: " + options.from);
+    CalendarDate d{};
+    split_day(n, d);
+    today_date = {d.year, static_cast<std::uint8_t>(d.day), static_cast<std::uint8_t>(d.month)};
+    today_day = n;
+  }
+  load_list(run.argv0);
+  const auto entries = interop::agenda_entries(list_events(), options.days);
+  if (options.quiet) {
+    run.exit_code = entries.empty() ? 0 : exit_due;
+    return;
+  }
+  const std::string text =
+      options.json ? interop::agenda_json(entries) : interop::agenda_text(entries);
+  std::string error;
+  if (!interop::write_whole_file("-", text, error))
+    throw CalError(exit_write, "can't write the agenda: " + error);
+}
+
+}  // namespace
+
+void add_agenda_command(CLI::App& app, CalRun& run) {
+  auto options = std::make_shared<AgendaOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "agenda", "What is due today (as the login reminder shows it) and what comes within days");
+  cmd->add_option("--days", options->days, "Also the events of the next N days")
+      ->check(CLI::Range(0, 36525))
+      ->type_name("N");
+  cmd->add_option("--from", options->from, "The agenda as on this day instead of today")
+      ->type_name("YYYY-MM-DD");
+  CLI::Option* json = cmd->add_flag("--json", options->json, "One JSON array, for scripts");
+  cmd->add_flag("-q,--quiet", options->quiet,
+                "Print nothing; exit 3 when something is due, 0 when nothing is")
+      ->excludes(json);
+  cmd->callback([options, &run] { run_agenda(*options, run); });
+}
+
+}  // namespace cal

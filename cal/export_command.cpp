@@ -1,0 +1,27 @@
+// velmor-cal export: the list as an iCalendar file for any calendar app.
+#include <memory>
+#include <string>
+
+#include "cal/commands.h"
+#include "cal/event_file.h"
+#include "interop/host_io.h"
+#include "interop/ical_file.h"
+
+namespace cal {
+
+void add_export_command(CLI::App& app, CalRun& run) {
+  auto file = std::make_shared<std::string>("-");
+  CLI::App* cmd = app.add_subcommand("export", "Write the list as an iCalendar (.ics) file");
+  cmd->add_option("file", *file, "The file to write, - for standard output (the default)")
+      ->type_name("FILE|-");
+  cmd->callback([file, &run] {
+    set_today_from_clock();
+    load_list(run.argv0);
+    const std::string text = interop::write_icalendar(list_events());
+    std::string error;
+    if (!interop::write_whole_file(*file, text, error))
+      throw CalError(exit_write, "can't write " + *file + ": " + error);
+  });
+}
+
+}  // namespace cal

@@ -1,0 +1,35 @@
+#pragma once
+// The agenda: what is due on a day and what comes within some days, as
+// lines for a terminal or a mail and as JSON for scripts and status bars.
+#include <string>
+#include <vector>
+
+#include "store/event_list.h"
+
+namespace interop {
+
+struct AgendaEntry {
+  EventRecord record;
+  int days;      // remind_date - today_day: negative when overdue
+  bool due;      // in the login search of today_day
+  bool holiday;
+};
+
+// The events due on today_day (the login search's set), and with
+// within_days >= 0 also those whose date lies within that many days; in
+// list order.
+std::vector<AgendaEntry> agenda_entries(const std::vector<EventRecord>& events, int within_days);
+
+// "today", "tomorrow", "in 3 days", "1 day overdue".
+std::string distance_words(int days);
+
+// One line an event: ISO date, weekday, distance, description (UTF-8),
+// age or anniversary, "(holiday)" for a holiday. Nothing for no events.
+std::string agenda_text(const std::vector<AgendaEntry>& entries);
+
+// One JSON array of objects: date, weekday, days, distance, description,
+// holiday, due, notice, reference_year (null when none), years (null when
+// none), age (the text, null when none).
+std::string agenda_json(const std::vector<AgendaEntry>& entries);
+
+}  // namespace interop

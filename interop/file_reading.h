@@ -1,0 +1,17 @@
+#pragma once
+// What reading one import file gives: its events, or the fault that keeps
+// all of them out.
+#include <string>
+#include <vector>
+
+#include "interop/ical_event.h"
+
+namespace interop {
+
+struct FileReading {
+  std::vector<VeventReading> events;  // in file order
+  std::string error;                  // empty when the file could be read
+  int error_line = 0;                 // 1-based, 0 when no line is to blame
+};
+
+}  // namespace interop

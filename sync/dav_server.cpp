@@ -1,0 +1,274 @@
+#include "sync/dav_server.h"
+
+#include <set>
+
+#include "sync/dav_xml.h"
+
+namespace caldav {
+namespace {
+
+// Hrefs per calendar-multiget: a few requests even for thousands of events.
+constexpr std::size_t kMultigetBatch = 500;
+// A server that truncates its change list (507) is asked again; this bounds
+// a server that never finishes.
+constexpr int kMaxSyncRounds = 50;
+constexpr int kMaxRedirects = 3;
+
+const std::vector<std::string> kXml = {"Content-Type: application/xml; charset=utf-8"};
+
+std::vector<std::string> xml_headers(const char* depth) {
+  std::vector<std::string> h = kXml;
+  h.push_back(std::string("Depth: ") + depth);
+  return h;
+}
+
+std::string with_slash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+std::string quoted_etag(const std::string& etag) {
+  if (!etag.empty() && (etag.front() == '"' || etag.compare(0, 2, "W/") == 0)) return etag;
+  return "\"" + etag + "\"";
+}
+
+bool multistatus(const HttpResponse& r, Multistatus& out, std::string& error, const std::string& what) {
+  if (r.status != 207) {
+    error = answer_error(r, what);
+    return false;
+  }
+  out = read_multistatus(r.body);
+  if (!out.error.empty()) {
+    error = what + ": " + out.error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string answer_error(const HttpResponse& r, const std::string& what) {
+  if (r.status == 0) return what + ": " + r.error;
+  std::string code = " (HTTP " + std::to_string(r.status) + ")";
+  if (r.status == 401) return what + ": the server refused the user name or password" + code;
+  if (r.status == 403) return what + ": the server refused access" + code;
+  if (r.status == 404) return what + ": not found on the server" + code;
+  if (r.status >= 500) return what + ": the server failed" + code;
+  return what + ": unexpected answer" + code;
+}
+
+std::string DavServer::url_of(const std::string& path) const {
+  return url_origin(collection_.url) + escape_path(path);
+}
+
+std::string DavServer::item_href(const std::string& file_name) const {
+  return url_path(collection_.url) + file_name;
+}
+
+bool DavServer::discover(HttpClient& http, const std::string& start, Collection& out, std::string& error) {
+  std::string url = start;
+  const std::string origin = url_origin(start);
+  std::set<std::string> seen;
+  for (int step = 0; step < 8; ++step) {
+    HttpResponse r;
+    for (int hop = 0;; ++hop) {
+      r = http.request("PROPFIND", url, xml_headers("0"), discovery_body());
+      bool redirect = r.status == 301 || r.status == 302 || r.status == 307 || r.status == 308;
+      if (!redirect || r.location.empty() || hop == kMaxRedirects) break;
+      // Only within the same server: the password goes nowhere else.
+      std::string next = r.location[0] == '/' ? origin + r.location : r.location;
+      if (url_origin(next) != origin) {
+        error = "the server sends the calendar to another server: give that URL in sync.conf";
+        return false;
+      }
+      url = next;
+    }
+    Multistatus ms;
+    if (!multistatus(r, ms, error, "finding the calendar")) return false;
+    if (ms.responses.empty()) {
+      error = "finding the calendar: the server said nothing about " + url_path(url);
+      return false;
+    }
+    const DavResponse& here = ms.responses.front();
+    if (here.is_calendar) {
+      out.url = origin + escape_path(with_slash(url_path(url)));
+      out.sync_collection = here.offers_sync_collection;
+      return true;
+    }
+    std::string home = here.calendar_home;
+    if (home.empty() && !here.principal.empty() && seen.insert(here.principal).second) {
+      url = origin + escape_path(here.principal);
+      continue;
+    }
+    if (home.empty()) home = url_path(url);  // perhaps a home or a folder of calendars
+    HttpResponse list = http.request("PROPFIND", origin + escape_path(with_slash(home)),
+                                     xml_headers("1"), calendars_body());
+    Multistatus cals;
+    if (!multistatus(list, cals, error, "finding the calendar")) return false;
+    std::vector<const DavResponse*> found;
+    for (const DavResponse& c : cals.responses)
+      if (c.is_calendar && c.offers_vevent) found.push_back(&c);
+    if (found.size() == 1) {
+      out.url = origin + escape_path(with_slash(found[0]->href));
+      out.sync_collection = found[0]->offers_sync_collection;
+      return true;
+    }
+    if (found.empty()) {
+      error = "finding the calendar: no calendar for events at " + url_path(url);
+      return false;
+    }
+    error = "several calendars: give one of these as url in sync.conf:";
+    for (const DavResponse* c : found)
+      error += "\n  " + origin + escape_path(with_slash(c->href)) + (c->name.empty() ? "" : "  (" + c->name + ")");
+    return false;
+  }
+  error = "finding the calendar: the server's principals lead nowhere";
+  return false;
+}
+
+bool DavServer::sync_report(const std::string& token, ServerChanges& out, std::string& error,
+                            bool& token_refused) {
+  token_refused = false;
+  std::string from = token;
+  std::set<std::string> changed_seen;
+  for (int round = 0; round < kMaxSyncRounds; ++round) {
+    HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("0"), sync_collection_body(from));
+    // An expired or foreign token: the server wants a full listing.
+    if (!from.empty() && (r.status == 403 || r.status == 409 || r.status == 400 || r.status == 410) &&
+        r.body.find("valid-sync-token") != std::string::npos) {
+      token_refused = true;
+      return false;
+    }
+    Multistatus ms;
+    if (!multistatus(r, ms, error, "reading the calendar's changes")) return false;
+    const std::string self = url_path(collection_.url);
+    bool truncated = false;
+    for (DavResponse& item : ms.responses) {
+      if (with_slash(item.href) == self) {
+        if (item.status == 507) truncated = true;
+        continue;
+      }
+      if (item.status == 404) {
+        out.gone.push_back(item.href);
+      } else if (!item.is_collection) {
+        out.changed.push_back({item.href, item.etag, std::move(item.calendar_data)});
+        if (!item.has_calendar_data) out.changed.back().etag.clear();  // fetched below
+      }
+    }
+    out.token = ms.sync_token;
+    if (!truncated || ms.sync_token.empty() || ms.sync_token == from) break;
+    from = ms.sync_token;
+  }
+  out.complete = token.empty();
+  // A server that lists changes without their data: fetch those together.
+  std::vector<std::string> missing;
+  for (const ServerItem& item : out.changed)
+    if (item.etag.empty()) missing.push_back(item.href);
+  if (missing.empty()) return true;
+  std::vector<ServerItem> kept;
+  for (ServerItem& item : out.changed)
+    if (!item.etag.empty()) kept.push_back(std::move(item));
+  out.changed = std::move(kept);
+  for (std::size_t i = 0; i < missing.size(); i += kMultigetBatch) {
+    std::vector<std::string> part(missing.begin() + i,
+                                  missing.begin() + std::min(missing.size(), i + kMultigetBatch));
+    HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("1"), multiget_body(part));
+    Multistatus ms;
+    if (!multistatus(r, ms, error, "reading the calendar's events")) return false;
+    for (DavResponse& item : ms.responses) {
+      if (item.status == 404 || !item.has_calendar_data) continue;
+      out.changed.push_back({item.href, item.etag, std::move(item.calendar_data)});
+    }
+  }
+  return true;
+}
+
+bool DavServer::full_listing(const std::map<std::string, std::string>& known, ServerChanges& out,
+                             std::string& error) {
+  HttpResponse r = http_.request("PROPFIND", collection_.url, xml_headers("1"), etags_body());
+  Multistatus ms;
+  if (!multistatus(r, ms, error, "listing the calendar")) return false;
+  out.complete = true;
+  const std::string self = url_path(collection_.url);
+  std::vector<std::string> wanted;
+  std::map<std::string, std::string> listed;
+  for (const DavResponse& item : ms.responses) {
+    if (item.is_collection || with_slash(item.href) == self) continue;
+    listed[item.href] = item.etag;
+    auto k = known.find(item.href);
+    if (k == known.end() || k->second != item.etag || item.etag.empty()) wanted.push_back(item.href);
+    else out.changed.push_back({item.href, item.etag, {}});  // unchanged: no data needed
+  }
+  for (std::size_t i = 0; i < wanted.size(); i += kMultigetBatch) {
+    std::vector<std::string> part(wanted.begin() + i,
+                                  wanted.begin() + std::min(wanted.size(), i + kMultigetBatch));
+    HttpResponse m = http_.request("REPORT", collection_.url, xml_headers("1"), multiget_body(part));
+    Multistatus got;
+    if (!multistatus(m, got, error, "reading the calendar's events")) return false;
+    for (DavResponse& item : got.responses) {
+      if (item.status == 404 || !item.has_calendar_data) continue;
+      out.changed.push_back({item.href, item.etag, std::move(item.calendar_data)});
+    }
+  }
+  return true;
+}
+
+bool DavServer::changes(const std::string& token, const std::map<std::string, std::string>& known,
+                        ServerChanges& out, std::string& error) {
+  out = ServerChanges{};
+  if (collection_.sync_collection) {
+    bool refused = false;
+    if (sync_report(token, out, error, refused)) return true;
+    if (!refused) return false;
+    out = ServerChanges{};
+    if (sync_report("", out, error, refused)) return true;
+    return false;
+  }
+  return full_listing(known, out, error);
+}
+
+WriteResult DavServer::put(const std::string& href, const std::string& data, const std::string& if_match) {
+  std::vector<std::string> headers = {"Content-Type: text/calendar; charset=utf-8"};
+  headers.push_back(if_match.empty() ? "If-None-Match: *" : "If-Match: " + quoted_etag(if_match));
+  HttpResponse r = http_.request("PUT", url_of(href), headers, data);
+  WriteResult w;
+  if (r.status / 100 == 2) {
+    w.kind = WriteResult::kDone;
+    w.etag = r.etag;
+  } else if (r.status == 412) {
+    w.kind = WriteResult::kPreconditionFailed;
+  } else if (r.status == 404 && !if_match.empty()) {
+    w.kind = WriteResult::kGone;
+  } else {
+    w.error = answer_error(r, "sending an event");
+  }
+  return w;
+}
+
+WriteResult DavServer::remove(const std::string& href, const std::string& if_match) {
+  std::vector<std::string> headers;
+  if (!if_match.empty()) headers.push_back("If-Match: " + quoted_etag(if_match));
+  HttpResponse r = http_.request("DELETE", url_of(href), headers, "");
+  WriteResult w;
+  if (r.status / 100 == 2) w.kind = WriteResult::kDone;
+  else if (r.status == 404 || r.status == 410) w.kind = WriteResult::kGone;
+  else if (r.status == 412) w.kind = WriteResult::kPreconditionFailed;
+  else w.error = answer_error(r, "deleting an event");
+  return w;
+}
+
+WriteResult DavServer::fetch(const std::string& href, ServerItem& out) {
+  HttpResponse r = http_.request("GET", url_of(href), {}, "");
+  WriteResult w;
+  if (r.status == 200) {
+    w.kind = WriteResult::kDone;
+    out = {href, r.etag, std::move(r.body)};
+  } else if (r.status == 404 || r.status == 410) {
+    w.kind = WriteResult::kGone;
+  } else {
+    w.error = answer_error(r, "reading an event");
+  }
+  return w;
+}
+
+}  // namespace caldav

@@ -1,0 +1,48 @@
+#pragma once
+// A CalDAV calendar collection over HTTP: found from the URL a user gives
+// (the collection itself, a principal or the server's root), then read
+// with sync-collection where the server offers it, else with getetag and
+// calendar-multiget.
+#include <string>
+
+#include "sync/calendar_server.h"
+#include "sync/http_client.h"
+
+namespace caldav {
+
+struct Collection {
+  std::string url;               // absolute, ending in '/'
+  bool sync_collection = false;  // the server offers RFC 6578 reports on it
+};
+
+class DavServer : public CalendarServer {
+ public:
+  DavServer(HttpClient& http, Collection collection) : http_(http), collection_(std::move(collection)) {}
+
+  // Follows the URL to the one calendar collection it leads to. Several
+  // calendars and no collection named: an error that lists them.
+  static bool discover(HttpClient& http, const std::string& url, Collection& out, std::string& error);
+
+  bool changes(const std::string& token, const std::map<std::string, std::string>& known,
+               ServerChanges& out, std::string& error) override;
+  WriteResult put(const std::string& href, const std::string& data, const std::string& if_match) override;
+  WriteResult remove(const std::string& href, const std::string& if_match) override;
+  WriteResult fetch(const std::string& href, ServerItem& out) override;
+  std::string item_href(const std::string& file_name) const override;
+
+  const Collection& collection() const { return collection_; }
+
+ private:
+  bool full_listing(const std::map<std::string, std::string>& known, ServerChanges& out, std::string& error);
+  bool sync_report(const std::string& token, ServerChanges& out, std::string& error, bool& token_refused);
+  std::string url_of(const std::string& path) const;
+
+  HttpClient& http_;
+  Collection collection_;
+};
+
+// The reason for a failed answer, as a user reads it ("the server refused
+// the user name or password (HTTP 401)").
+std::string answer_error(const HttpResponse& response, const std::string& what);
+
+}  // namespace caldav

@@ -1,0 +1,49 @@
+#pragma once
+// The WebDAV and CalDAV XML a sync speaks: request bodies out, multistatus
+// answers in. Answers come from the network and are read as hostile: no
+// DTD, no entities, no network, a size bound.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace caldav {
+
+// One <response> of a multistatus, with the properties its 200 propstats
+// carried.
+struct DavResponse {
+  std::string href;            // a path, percent-escapes decoded
+  int status = 0;              // the response's own status line (404: gone), 0 without one
+  std::string etag;
+  bool has_calendar_data = false;
+  std::string calendar_data;
+  bool is_collection = false;
+  bool is_calendar = false;
+  bool offers_vevent = true;   // false when a component set is given without VEVENT
+  bool offers_sync_collection = false;
+  std::string principal;       // current-user-principal href
+  std::string calendar_home;   // calendar-home-set href
+  std::string name;            // displayname
+};
+
+struct Multistatus {
+  std::vector<DavResponse> responses;
+  std::string sync_token;
+  std::string error;  // empty when the answer was a multistatus
+};
+
+Multistatus read_multistatus(std::string_view xml);
+
+// The path of an href that may be a whole URL, with percent-escapes decoded.
+std::string href_path(std::string_view href);
+// A path for a request line: bytes outside the unreserved set and '/'
+// percent-escaped.
+std::string escape_path(std::string_view path);
+
+// Request bodies.
+std::string discovery_body();        // PROPFIND: what a URL is and where it leads
+std::string calendars_body();        // PROPFIND Depth 1 on a calendar home
+std::string etags_body();            // PROPFIND Depth 1: getetag of every item
+std::string sync_collection_body(std::string_view token);  // getetag and calendar-data
+std::string multiget_body(const std::vector<std::string>& paths);
+
+}  // namespace caldav

@@ -1,0 +1,175 @@
+#include "sync/sync_config.h"
+
+#include <cstdlib>
+
+#include "platform/command_output.h"
+#include "sync/http_client.h"
+#include "sync/private_file.h"
+
+namespace caldav {
+namespace {
+
+std::string trim(std::string_view s) {
+  const char* blanks = " \t\r";
+  std::size_t a = s.find_first_not_of(blanks);
+  if (a == std::string_view::npos) return {};
+  std::size_t b = s.find_last_not_of(blanks);
+  return std::string(s.substr(a, b - a + 1));
+}
+
+bool yes_no(const std::string& v, bool& out) {
+  if (v == "yes" || v == "true" || v == "on" || v == "1") out = true;
+  else if (v == "no" || v == "false" || v == "off" || v == "0") out = false;
+  else return false;
+  return true;
+}
+
+std::string quote_word(const std::string& w) {
+  bool plain = !w.empty();
+  for (char c : w)
+    if (c == ' ' || c == '\t' || c == '\'' || c == '"' || c == '\\' || c == '#') plain = false;
+  if (plain) return w;
+  std::string out = "\"";
+  for (char c : w) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string config_path() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/velmor/sync.conf";
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.config/velmor/sync.conf";
+}
+
+std::string split_words(std::string_view text, std::vector<std::string>& out) {
+  out.clear();
+  std::string word;
+  bool in_word = false;
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      else if (c == '\\' && quote == '"' && i + 1 < text.size()) word += text[++i];
+      else word += c;
+    } else if (c == ' ' || c == '\t') {
+      if (in_word) out.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      in_word = true;
+      if (c == '\'' || c == '"') quote = c;
+      else if (c == '\\' && i + 1 < text.size()) word += text[++i];
+      else word += c;
+    }
+  }
+  if (quote) return "a quote is not closed";
+  if (in_word) out.push_back(word);
+  return {};
+}
+
+std::string parse_config(std::string_view text, SyncConfig& out) {
+  out = SyncConfig{};
+  int number = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++number;
+    std::string line = trim(raw);
+    if (line.empty() || line[0] == '#') {
+      if (end == text.size()) break;
+      continue;
+    }
+    std::string where = "line " + std::to_string(number) + ": ";
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return where + "not of the form key = value";
+    std::string key = trim(std::string_view(line).substr(0, eq));
+    std::string value = trim(std::string_view(line).substr(eq + 1));
+    if (key == "url") {
+      out.url = value;
+    } else if (key == "user") {
+      out.user = value;
+    } else if (key == "password_command") {
+      if (std::string why = split_words(value, out.password_command); !why.empty())
+        return where + "password_command: " + why;
+      if (out.password_command.empty()) return where + "password_command is empty";
+    } else if (key == "password") {
+      out.password = value;  // the value itself never goes into a message
+      out.has_password = true;
+    } else if (key == "ca_file") {
+      out.ca_file = value;
+    } else if (key == "timeout") {
+      char* rest = nullptr;
+      long seconds = std::strtol(value.c_str(), &rest, 10);
+      if (value.empty() || *rest || seconds < 1 || seconds > 600)
+        return where + "timeout must be a number of seconds from 1 to 600";
+      out.timeout_seconds = seconds;
+    } else if (key == "holidays") {
+      if (!yes_no(value, out.holidays)) return where + "holidays must be yes or no";
+    } else {
+      return where + "unknown setting '" + key + "'";
+    }
+    if (end == text.size()) break;
+  }
+  if (out.url.empty()) return "no url is set";
+  if (std::string why = check_url(out.url); !why.empty()) return "url: " + why;
+  if (out.has_password && !out.password_command.empty())
+    return "both password and password_command are set: keep one";
+  return {};
+}
+
+std::string load_config(const std::string& path, SyncConfig& out) {
+  FileText file = read_text_file(path);
+  if (!file.exists) return path + " does not exist: run velmor-cal sync --setup";
+  if (!file.error.empty()) return "can't read " + path + ": " + file.error;
+  if (std::string why = parse_config(file.text, out); !why.empty()) return path + ": " + why;
+  // As mail and ssh tools do: a password others can read is no secret.
+  if (out.has_password && !file.private_to_user)
+    return path + " holds a password but others can read it or it is not yours: chmod 600 it, or use password_command";
+  return {};
+}
+
+std::string resolve_password(SyncConfig& config) {
+  if (config.password_command.empty()) return {};
+  std::string output;
+  int status = platform::run_for_output(config.password_command, output);
+  if (status == 127 || status < 0)
+    return "password_command: can't start " + config.password_command[0];
+  if (status != 0) return "password_command failed (exit " + std::to_string(status) + ")";
+  std::size_t line = output.find('\n');
+  if (line != std::string::npos) output.resize(line);
+  if (!output.empty() && output.back() == '\r') output.pop_back();
+  if (output.empty()) return "password_command gave no password";
+  config.password = output;
+  return {};
+}
+
+std::string config_text(const SyncConfig& config) {
+  std::string text = "# velmor-cal sync settings (see velmor-cal(1))\n";
+  text += "url = " + config.url + "\n";
+  if (!config.user.empty()) text += "user = " + config.user + "\n";
+  if (!config.password_command.empty()) {
+    text += "password_command =";
+    for (const std::string& w : config.password_command) text += " " + quote_word(w);
+    text += "\n";
+  }
+  if (config.has_password) text += "password = " + config.password + "\n";
+  if (!config.ca_file.empty()) text += "ca_file = " + config.ca_file + "\n";
+  if (config.timeout_seconds != 30) text += "timeout = " + std::to_string(config.timeout_seconds) + "\n";
+  if (config.holidays) text += "holidays = yes\n";
+  return text;
+}
+
+std::string write_config(const std::string& path, const SyncConfig& config) {
+  return write_private_file(path, config_text(config));
+}
+
+}  // namespace caldav

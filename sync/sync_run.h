@@ -1,0 +1,58 @@
+#pragma once
+// One sync of the list with a calendar collection: the server's changes
+// since the last sync and the list's are compared with the state the last
+// sync left, event by event (the record as last synced is the common
+// ancestor), and each side gets what the other changed:
+// - new on one side: added to the other; a first sync pairs events equal
+//   in date and description instead of doubling them;
+// - changed on one side: changed on the other;
+// - deleted on one side and unchanged on the other: deleted on both;
+//   deleted on one side and changed on the other: the change wins;
+// - changed on both: both kept, the server's as the synced event, the
+//   list's as a new event on both sides;
+// - server items the list cannot hold stay on the server as they are.
+// Writes to the server are conditional (If-None-Match: * for new,
+// If-Match with the ETag for changed and deleted); a 412 goes through the
+// same rules with what the server now holds.
+//
+// The list and the state are changed in memory only; the caller stores
+// the list first and then the state, so that a sync cut off anywhere
+// leaves what the next one completes without doubling anything: the
+// server's writes are found again by their ETags and contents.
+#include <string>
+#include <vector>
+
+#include "store/event_list.h"
+#include "sync/calendar_server.h"
+#include "sync/event_codec.h"
+#include "sync/sync_state.h"
+
+namespace caldav {
+
+struct SyncOptions {
+  bool dry_run = false;   // decide everything, write nothing
+  bool holidays = false;  // the holiday fill's events take part
+};
+
+struct SyncOutcome {
+  int in = 0;         // changes brought into the list
+  int out = 0;        // changes sent to the server
+  int conflicts = 0;  // events changed on both sides, kept twice
+  int left = 0;       // server events the list cannot hold
+  bool list_changed = false;
+  std::vector<std::string> lines;  // one per event, for -v
+  std::string error;               // empty when the sync finished
+};
+
+// list holds the list's events in list order and comes back as it should
+// be (its order does not matter: the caller files it again).
+SyncOutcome run_sync(CalendarServer& server, EventCodec& codec, std::vector<EventRecord>& list,
+                     SyncState& state, const SyncOptions& options);
+
+// "3 in, 1 out, 1 conflict kept, 2 server events left as they are"
+std::string summary_line(const SyncOutcome& outcome);
+
+// A holiday of the fill: its description starts with the 11h marker.
+bool is_holiday(const EventRecord& event);
+
+}  // namespace caldav

@@ -1,0 +1,132 @@
+#include "sync/sync_state.h"
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "platform/dos_files.h"
+#include "store/data_file.h"
+#include "sync/private_file.h"
+
+namespace caldav {
+namespace {
+
+constexpr int kFormat = 1;
+
+// Descriptions are code page 437 bytes, which JSON strings cannot carry.
+std::string to_hex(const char* text) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    out += digits[*p >> 4];
+    out += digits[*p & 15];
+  }
+  return out;
+}
+
+bool from_hex(const std::string& hex, char* out, std::size_t size) {
+  if (hex.size() % 2 || hex.size() / 2 >= size) return false;
+  auto value = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::memset(out, 0, size);
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    int hi = value(hex[i]), lo = value(hex[i + 1]);
+    if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return false;
+    out[i / 2] = static_cast<char>(hi * 16 + lo);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool same_content(const EventRecord& a, const EventRecord& b) {
+  return std::strcmp(a.description, b.description) == 0 && a.advance_days == b.advance_days &&
+         a.reference_year == b.reference_year && a.remind_date == b.remind_date;
+}
+
+std::string state_text(const SyncState& state) {
+  nlohmann::json j;
+  j["format"] = kFormat;
+  j["config_url"] = state.config_url;
+  j["collection_url"] = state.collection_url;
+  j["sync_collection"] = state.sync_collection;
+  j["token"] = state.token;
+  j["events"] = nlohmann::json::array();
+  for (const SyncedEvent& e : state.events) {
+    j["events"].push_back({{"id", e.id},
+                           {"uid", e.uid},
+                           {"href", e.href},
+                           {"etag", e.etag},
+                           {"yearly", e.yearly},
+                           {"description", to_hex(e.base.description)},
+                           {"advance_days", e.base.advance_days},
+                           {"reference_year", e.base.reference_year},
+                           {"remind_date", e.base.remind_date}});
+  }
+  j["others"] = nlohmann::json::array();
+  for (const LeftAlone& o : state.others)
+    j["others"].push_back({{"href", o.href}, {"etag", o.etag}, {"reason", o.reason}, {"summary", o.summary}, {"event", o.event}});
+  // Hrefs and UIDs from a server may hold bytes that are not UTF-8.
+  return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::string parse_state(const std::string& text, SyncState& out) {
+  out = SyncState{};
+  try {
+    nlohmann::json j = nlohmann::json::parse(text);
+    if (j.at("format").get<int>() != kFormat) return "a sync state of another format";
+    out.config_url = j.at("config_url").get<std::string>();
+    out.collection_url = j.at("collection_url").get<std::string>();
+    out.sync_collection = j.at("sync_collection").get<bool>();
+    out.token = j.at("token").get<std::string>();
+    for (const auto& e : j.at("events")) {
+      SyncedEvent s;
+      s.id = e.at("id").get<std::uint16_t>();
+      s.uid = e.at("uid").get<std::string>();
+      s.href = e.at("href").get<std::string>();
+      s.etag = e.at("etag").get<std::string>();
+      s.yearly = e.at("yearly").get<bool>();
+      if (!from_hex(e.at("description").get<std::string>(), s.base.description, description_size))
+        return "a damaged description";
+      s.base.advance_days = e.at("advance_days").get<std::int16_t>();
+      s.base.reference_year = e.at("reference_year").get<std::int16_t>();
+      s.base.remind_date = e.at("remind_date").get<DayNumber>();
+      s.base.notify_date = s.base.remind_date - s.base.advance_days;
+      s.base.reserved = s.id;
+      if (s.id == 0) return "an event without its number";
+      out.events.push_back(std::move(s));
+    }
+    for (const auto& o : j.at("others"))
+      out.others.push_back({o.at("href").get<std::string>(), o.at("etag").get<std::string>(),
+                            o.at("reason").get<std::string>(), o.at("summary").get<std::string>(),
+                            o.at("event").get<bool>()});
+  } catch (const nlohmann::json::exception&) {
+    return "not a sync state";
+  }
+  return {};
+}
+
+std::string state_path() {
+  std::string out;
+  std::string dos = std::string(data_dir) + "\\sync-state.json";
+  if (!platform::host_path(dos.c_str(), out)) return {};
+  return out;
+}
+
+std::string load_state(const std::string& path, SyncState& out) {
+  out = SyncState{};
+  FileText file = read_text_file(path);
+  if (!file.exists) return {};
+  if (!file.error.empty()) return "can't read " + path + ": " + file.error;
+  if (std::string why = parse_state(file.text, out); !why.empty())
+    return path + " is damaged (" + why + "): remove it, and the next sync pairs the list and the calendar afresh";
+  return {};
+}
+
+std::string save_state(const std::string& path, const SyncState& state) {
+  return write_private_file(path, state_text(state));
+}
+
+}  // namespace caldav

@@ -1,0 +1,54 @@
+#pragma once
+// What the last sync left behind, beside the list: for each synced event
+// the number it carries in its record's reserved field, its UID, where it
+// lives on the server, the ETag it had and the record as last synced (the
+// common ancestor of a three-way decision); the server items the list
+// cannot hold; the collection and its change token. Never a password.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/event_list.h"
+
+namespace caldav {
+
+struct SyncedEvent {
+  std::uint16_t id = 0;  // in the record's reserved field; 0: never synced
+  std::string uid;
+  std::string href;
+  std::string etag;
+  EventRecord base{};    // as last synced
+  bool yearly = false;   // the server's item repeats every year
+};
+
+struct LeftAlone {
+  std::string href;
+  std::string etag;
+  std::string reason;
+  std::string summary;  // UTF-8, for -v
+  bool event = true;    // false: a task or a note, not counted as an event
+};
+
+struct SyncState {
+  std::string config_url;      // the url setting this state belongs to
+  std::string collection_url;  // what it led to
+  bool sync_collection = false;
+  std::string token;
+  std::vector<SyncedEvent> events;
+  std::vector<LeftAlone> others;
+};
+
+// The fields a sync compares: description, notice, reference year, date.
+bool same_content(const EventRecord& a, const EventRecord& b);
+
+std::string state_text(const SyncState& state);
+// Empty or the reason.
+std::string parse_state(const std::string& text, SyncState& out);
+
+// The host path of the state file: sync-state.json beside the list.
+std::string state_path();
+// A missing file is an empty state. Empty or the reason.
+std::string load_state(const std::string& path, SyncState& out);
+std::string save_state(const std::string& path, const SyncState& state);
+
+}  // namespace caldav

@@ -1,0 +1,149 @@
+#pragma once
+// velmor-cal run as a script would: in a temporary HOME, on a faked date,
+// without a terminal, its standard output and error kept apart.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "calendar/day_number.h"
+#include "calendar/settings.h"
+#include "platform/file_test_controls.h"
+#include "platform/start_state.h"
+#include "store/data_file.h"
+#include "store/event_list.h"
+#include "tests/support/event_builder.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+class CalProgram : public ::testing::Test {
+ protected:
+  struct Run {
+    int status = -1;
+    std::string out, err;
+  };
+
+  void SetUp() override {
+    platform::reset_globals();
+    std::string dir = (fs::temp_directory_path() / "velmor-cal-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    dir_ = dir;
+    home_ = dir_ / "home";
+    fs::create_directories(home_);
+    set_today(2026, 12, 16);
+  }
+  void TearDown() override {
+    platform::reset_globals();
+    ::unsetenv("XDG_DATA_HOME");
+    fs::remove_all(dir_);
+  }
+
+  // The test's own today, for the dates it computes; the program gets the
+  // same day at noon through faketime.
+  void set_today(int year, int month, int day) {
+    ::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
+                 static_cast<std::uint8_t>(month)});
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d 12:00:00", year, month, day);
+    date_ = text;
+  }
+  static DayNumber on(int year, int month, int day) {
+    return date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
+                       static_cast<std::int16_t>(year));
+  }
+
+  // File times as the disk holds them: faketime would shift what stat
+  // reports, and the list's date stamp is what is tested.
+  Run run(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
+    const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
+    std::vector<std::string> argv = {"env",          "-u",
+                                     "XDG_DATA_HOME", "HOME=" + home_.string(),
+                                     "TZ=UTC",       "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1",
+                                     "faketime",     "-f",
+                                     "@" + date_,    VELMOR_CAL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    pid_t pid = 0;
+    Run result;
+    const int rc = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(rc, 0);
+    int status = 0;
+    if (rc == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+      result.status = WEXITSTATUS(status);
+    result.out = bytes(out);
+    result.err = bytes(err);
+    return result;
+  }
+
+  fs::path file(const std::string& name) const { return dir_ / name; }
+  fs::path write_file(const std::string& name, const std::string& content) const {
+    std::ofstream(dir_ / name, std::ios::binary) << content;
+    return dir_ / name;
+  }
+  static std::string bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path data_path() const { return home_ / ".local/share/velmor/bin/velmor.dat"; }
+
+  // The list written through the store, its date stamp two days back.
+  void write_list(const std::vector<EventRecord>& events) {
+    select();
+    create_list_head();
+    empty_event_list();
+    for (const EventRecord& e : events) insert_event(e);
+    data_changed = 1;
+    ASSERT_EQ(save_events(), nullptr);
+    data_changed = 0;
+    fs::last_write_time(data_path(), fs::last_write_time(data_path()) - std::chrono::hours(48));
+  }
+  std::vector<EventRecord> read_list() {
+    select();
+    create_list_head();
+    EXPECT_EQ(load_events(), nullptr);
+    std::vector<EventRecord> out;
+    for (EventNode* n = list_head->next; n; n = n->next) out.push_back(n->record);
+    return out;
+  }
+  // Another HOME: an empty list.
+  void switch_home(const std::string& name) {
+    home_ = dir_ / name;
+    fs::create_directories(home_);
+  }
+
+ private:
+  void select() {
+    ::setenv("XDG_DATA_HOME", (home_ / ".local/share").c_str(), 1);
+    platform::reset_drives();
+    build_paths("C:\\velmor");
+  }
+  fs::path dir_, home_;
+  std::string date_;
+};
+
+inline bool same_record(const EventRecord& a, const EventRecord& b) {
+  return std::string(a.description) == b.description && a.advance_days == b.advance_days &&
+         a.reference_year == b.reference_year && a.remind_date == b.remind_date &&
+         a.notify_date == b.notify_date;
+}

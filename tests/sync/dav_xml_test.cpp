@@ -1,0 +1,104 @@
+#include "sync/dav_xml.h"
+
+#include <gtest/gtest.h>
+
+#include "sync/http_client.h"
+
+namespace {
+
+TEST(Multistatus, ChangesWithDataDeletionsAndTheToken) {
+  const char* answer = R"(<?xml version="1.0"?>
+<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">
+ <response><href>/ann/cal/a%20b.ics</href>
+  <propstat><prop><getetag>"e1"</getetag><C:calendar-data>BEGIN:VCALENDAR&#13;
+END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat>
+  <propstat><prop><displayname/></prop><status>HTTP/1.1 404 Not Found</status></propstat>
+ </response>
+ <response><href>http://127.0.0.1:5232/ann/cal/gone.ics</href><status>HTTP/1.1 404 Not Found</status></response>
+ <sync-token>http://radicale.org/ns/sync/42</sync-token>
+</multistatus>)";
+  caldav::Multistatus ms = caldav::read_multistatus(answer);
+  ASSERT_EQ(ms.error, "");
+  ASSERT_EQ(ms.responses.size(), 2u);
+  EXPECT_EQ(ms.responses[0].href, "/ann/cal/a b.ics");
+  EXPECT_EQ(ms.responses[0].etag, "\"e1\"");
+  EXPECT_TRUE(ms.responses[0].has_calendar_data);
+  EXPECT_EQ(ms.responses[0].calendar_data, "BEGIN:VCALENDAR\r\nEND:VCALENDAR");
+  EXPECT_EQ(ms.responses[1].href, "/ann/cal/gone.ics");
+  EXPECT_EQ(ms.responses[1].status, 404);
+  EXPECT_EQ(ms.sync_token, "http://radicale.org/ns/sync/42");
+}
+
+TEST(Multistatus, DiscoveryProperties) {
+  const char* answer = R"(<d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav"><d:response>
+<d:href>/dav/</d:href><d:propstat><d:prop>
+<d:resourcetype><d:collection/><c:calendar/></d:resourcetype>
+<d:current-user-principal><d:href>/dav/principals/ann/</d:href></d:current-user-principal>
+<c:calendar-home-set><d:href>/dav/calendars/ann/</d:href></c:calendar-home-set>
+<c:supported-calendar-component-set><c:comp name="VTODO"/></c:supported-calendar-component-set>
+<d:supported-report-set><d:supported-report><d:report><d:sync-collection/></d:report></d:supported-report></d:supported-report-set>
+</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>)";
+  caldav::Multistatus ms = caldav::read_multistatus(answer);
+  ASSERT_EQ(ms.responses.size(), 1u);
+  const caldav::DavResponse& r = ms.responses[0];
+  EXPECT_TRUE(r.is_calendar);
+  EXPECT_FALSE(r.offers_vevent);
+  EXPECT_TRUE(r.offers_sync_collection);
+  EXPECT_EQ(r.principal, "/dav/principals/ann/");
+  EXPECT_EQ(r.calendar_home, "/dav/calendars/ann/");
+
+  // The report named without its <report> wrapper, as some servers send it.
+  caldav::Multistatus bare = caldav::read_multistatus(
+      R"(<ns0:multistatus xmlns:ns0="DAV:"><ns0:response><ns0:href>/c/</ns0:href><ns0:propstat>)"
+      R"(<ns0:status>HTTP/1.1 200 OK</ns0:status><ns0:prop><ns0:supported-report-set><ns0:supported-report>)"
+      R"(<ns0:sync-collection/></ns0:supported-report></ns0:supported-report-set></ns0:prop></ns0:propstat>)"
+      R"(</ns0:response></ns0:multistatus>)");
+  ASSERT_EQ(bare.responses.size(), 1u);
+  EXPECT_TRUE(bare.responses[0].offers_sync_collection);
+}
+
+TEST(Multistatus, HostileOrForeignAnswersAreRefusedOrInert) {
+  EXPECT_NE(caldav::read_multistatus("<html>oops</html>").error, "");
+  EXPECT_NE(caldav::read_multistatus("not xml at all").error, "");
+  EXPECT_NE(caldav::read_multistatus("").error, "");
+  // An entity is never expanded from a file.
+  caldav::Multistatus ms = caldav::read_multistatus(R"(<?xml version="1.0"?>
+<!DOCTYPE m [<!ENTITY x SYSTEM "file:///etc/passwd">]>
+<multistatus xmlns="DAV:"><response><href>/a.ics</href><propstat><prop><getetag>&x;</getetag></prop>
+<status>HTTP/1.1 200 OK</status></propstat></response></multistatus>)");
+  for (const caldav::DavResponse& r : ms.responses) EXPECT_EQ(r.etag.find("root"), std::string::npos);
+}
+
+TEST(Paths, EscapedForRequestsAndReadBack) {
+  EXPECT_EQ(caldav::escape_path("/cal/a b%.ics"), "/cal/a%20b%25.ics");
+  EXPECT_EQ(caldav::href_path(caldav::escape_path("/cal/ä x.ics")), "/cal/ä x.ics");
+  EXPECT_EQ(caldav::href_path("https://h:8443/x/y%2"), "/x/y%2");
+  EXPECT_NE(caldav::multiget_body({"/a&b.ics"}).find("<d:href>/a%26b.ics</d:href>"), std::string::npos);
+  EXPECT_NE(caldav::sync_collection_body("t<1>").find("t&lt;1&gt;"), std::string::npos);
+}
+
+TEST(Urls, PlainHttpOnlyToThisMachineAndNoCredentialsInTheUrl) {
+  struct Row {
+    const char* url;
+    bool ok;
+  } rows[] = {
+      {"https://dav.example.com/cal/", true},
+      {"http://127.0.0.1:5232/ann/", true},
+      {"http://127.8.9.1/x/", true},
+      {"http://localhost:8080/", true},
+      {"http://[::1]:8080/", true},
+      {"http://dav.example.com/cal/", false},
+      {"http://10.0.0.1/cal/", false},
+      {"https://ann:secret@dav.example.com/", false},
+      {"ftp://dav.example.com/", false},
+      {"dav.example.com", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.url);
+    std::string why = caldav::check_url(row.url);
+    EXPECT_EQ(why.empty(), row.ok) << why;
+    EXPECT_EQ(why.find("secret"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+#include "sync/sync_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "calendar/day_number.h"
+#include "fake_calendar.h"
+#include "tests/support/event_builder.h"
+
+namespace {
+
+using caldav::SyncOutcome;
+
+// One device: its list and its sync state, against a shared calendar.
+struct Device {
+  std::vector<EventRecord> list;
+  caldav::SyncState state;
+  caldav::SyncOptions options;
+
+  SyncOutcome sync(FakeCalendar& server) {
+    TextCodec codec;
+    std::vector<EventRecord> next = list;
+    caldav::SyncState next_state = state;
+    SyncOutcome o = caldav::run_sync(server, codec, next, next_state, options);
+    if (o.error.empty() && !options.dry_run) {  // the command stores only a finished sync
+      list = next;
+      state = next_state;
+    }
+    return o;
+  }
+  EventRecord* find(const char* text) {
+    for (EventRecord& r : list)
+      if (std::strcmp(r.description, text) == 0) return &r;
+    return nullptr;
+  }
+};
+
+// "text@date" of every event, sorted: doubles show as repeats.
+std::vector<std::string> texts(const std::vector<EventRecord>& events) {
+  std::vector<std::string> out;
+  for (const EventRecord& r : events) out.push_back(std::string(r.description) + "@" + std::to_string(r.remind_date));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::string> server_texts(const FakeCalendar& server) {
+  TextCodec codec;
+  std::vector<EventRecord> events;
+  for (const auto& [href, item] : server.items) {
+    caldav::DecodedItem d = codec.decode(item.data);
+    if (d.kind == caldav::DecodedItem::kHeld) events.push_back(d.record);
+  }
+  return texts(events);
+}
+
+std::string phone_item(const EventRecord& e) { return TextCodec().encode(e, "phone", false); }
+
+class SyncRules : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { server.tokens = GetParam(); }
+  FakeCalendar server;
+  Device laptop;
+};
+
+TEST_P(SyncRules, FirstSyncGoesBothWaysAndTheNextHasNothingToDo) {
+  laptop.list = {make_event("Alpha", 100, 3), make_event("Bravo", 200, 0, 1990)};
+  server.store("/cal/c.ics", phone_item(make_event("Charlie", 300, 10)));
+
+  SyncOutcome first = laptop.sync(server);
+  ASSERT_EQ(first.error, "");
+  EXPECT_EQ(caldav::summary_line(first), "1 in, 2 out, 0 conflicts kept, 0 server events left as they are");
+  std::vector<std::string> all = {"Alpha@100", "Bravo@200", "Charlie@300"};
+  EXPECT_EQ(texts(laptop.list), all);
+  EXPECT_EQ(server_texts(server), all);
+  std::set<std::uint16_t> ids;
+  for (const EventRecord& r : laptop.list) ids.insert(r.reserved);
+  EXPECT_EQ(ids.size(), 3u);
+  EXPECT_EQ(ids.count(0), 0u);
+
+  server.requests = server.writes = 0;
+  SyncOutcome second = laptop.sync(server);
+  EXPECT_EQ(caldav::summary_line(second), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(server.requests, 1);
+  EXPECT_EQ(texts(laptop.list), all);
+}
+
+TEST_P(SyncRules, FirstSyncPairsEqualEventsInsteadOfDoublingThem) {
+  laptop.list = {make_event("Alpha", 100, 3), make_event("Bravo", 200, 0)};
+  server.store("/cal/a.ics", phone_item(make_event("Alpha", 100, 7)));
+  server.store("/cal/d.ics", phone_item(make_event("Delta", 400, 1)));
+
+  SyncOutcome o = laptop.sync(server);
+  ASSERT_EQ(o.error, "");
+  std::vector<std::string> all = {"Alpha@100", "Bravo@200", "Delta@400"};
+  EXPECT_EQ(texts(laptop.list), all);
+  EXPECT_EQ(server_texts(server), all);
+  EXPECT_EQ(laptop.find("Alpha")->advance_days, 7);  // the server's version of a pair
+  EXPECT_EQ(server.items.size(), 3u);
+}
+
+enum Action { kKeep, kMove, kMoveFurther, kRename, kDelete };
+
+struct Case {
+  Action laptop, phone;
+  std::vector<std::string> expected;  // on both sides
+  int in, out, conflicts;
+};
+
+void act(Action a, Device& device) {
+  EventRecord* x = device.find("X");
+  if (a == kMove) x->remind_date = 465;
+  if (a == kMoveFurther) x->remind_date = 830;
+  if (a == kRename) std::strcpy(x->description, "Y");
+  if (a == kDelete) device.list.erase(device.list.begin() + (x - device.list.data()));
+}
+
+void act(Action a, FakeCalendar& server) {
+  const std::string href = server.items.begin()->first;
+  TextCodec codec;
+  EventRecord x = codec.decode(server.items.begin()->second.data).record;
+  if (a == kMove) x.remind_date = 465;
+  if (a == kMoveFurther) x.remind_date = 830;
+  if (a == kRename) std::strcpy(x.description, "Y");
+  if (a == kDelete) server.erase(href);
+  else if (a != kKeep) server.store(href, codec.encode(x, "uid-X", false));
+}
+
+TEST_P(SyncRules, EachSideChangesOneEvent) {
+  const Case cases[] = {
+      {kKeep, kKeep, {"X@100"}, 0, 0, 0},
+      {kMove, kKeep, {"X@465"}, 0, 1, 0},
+      {kKeep, kMove, {"X@465"}, 1, 0, 0},
+      {kRename, kKeep, {"Y@100"}, 0, 1, 0},
+      {kKeep, kRename, {"Y@100"}, 1, 0, 0},
+      {kDelete, kKeep, {}, 0, 1, 0},
+      {kKeep, kDelete, {}, 1, 0, 0},
+      {kDelete, kMove, {"X@465"}, 1, 0, 0},  // the change wins
+      {kMove, kDelete, {"X@465"}, 0, 1, 0},
+      {kDelete, kDelete, {}, 0, 0, 0},
+      {kMove, kMove, {"X@465"}, 0, 0, 0},    // the same change on both sides
+      {kMove, kMoveFurther, {"X@465", "X@830"}, 0, 0, 1},
+      {kRename, kMove, {"X@465", "Y@100"}, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "laptop " << c.laptop << ", phone " << c.phone);
+    FakeCalendar calendar;
+    calendar.tokens = GetParam();
+    Device device;
+    device.list = {make_event("X", 100, 5)};
+    ASSERT_EQ(device.sync(calendar).error, "");
+    act(c.laptop, device);
+    act(c.phone, calendar);
+    SyncOutcome o = device.sync(calendar);
+    ASSERT_EQ(o.error, "");
+    EXPECT_EQ(texts(device.list), c.expected);
+    EXPECT_EQ(server_texts(calendar), c.expected);
+    EXPECT_EQ(o.in, c.in);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.conflicts, c.conflicts);
+    if (c.conflicts) {
+      EXPECT_NE(caldav::summary_line(o).find("1 conflict kept"), std::string::npos);
+    }
+    // Settled: a further sync finds nothing to do.
+    SyncOutcome again = device.sync(calendar);
+    EXPECT_EQ(again.in + again.out + again.conflicts, 0);
+    EXPECT_EQ(texts(device.list), c.expected);
+  }
+}
+
+TEST_P(SyncRules, AChangeOnTheServerDuringTheSyncGoesThroughTheConflictRule) {
+  laptop.list = {make_event("X", 100, 5), make_event("Z", 50, 0)};
+  ASSERT_EQ(laptop.sync(server).error, "");
+  auto href_of = [&](char first) {
+    for (const auto& [href, item] : server.items)
+      if (item.data[0] == first) return href;
+    return std::string();
+  };
+  // The phone writes just before this sync's write reaches the server.
+  auto race = [&](const std::string& target, const EventRecord& theirs) {
+    server.before_write = [&, target, theirs](const std::string& href) {
+      if (href != target) return;
+      server.before_write = nullptr;
+      server.store(href, TextCodec().encode(theirs, "phone", false));
+    };
+  };
+
+  laptop.find("X")->remind_date = 465;
+  race(href_of('X'), make_event("X", 830, 5));
+  SyncOutcome o = laptop.sync(server);
+  ASSERT_EQ(o.error, "");
+  EXPECT_EQ(o.conflicts, 1);
+  std::vector<std::string> both = {"X@465", "X@830", "Z@50"};
+  EXPECT_EQ(texts(laptop.list), both);
+  EXPECT_EQ(server_texts(server), both);
+
+  // Deleted here, changed there meanwhile: the change wins.
+  laptop.list.erase(laptop.list.begin() + (laptop.find("Z") - laptop.list.data()));
+  race(href_of('Z'), make_event("Z", 60, 0));
+  o = laptop.sync(server);
+  ASSERT_EQ(o.error, "");
+  std::vector<std::string> expected = {"X@465", "X@830", "Z@60"};
+  EXPECT_EQ(texts(laptop.list), expected);
+  EXPECT_EQ(server_texts(server), expected);
+}
+
+TEST_P(SyncRules, ASyncCutOffAtAnyRequestIsCompletedByTheNextWithoutDoubles) {
+  // Changes on both sides, so that every kind of write is under way.
+  auto start = [&](FakeCalendar& calendar, Device& device) {
+    calendar.tokens = GetParam();
+    device.list = {make_event("Keep", 10, 1), make_event("Move", 20, 1), make_event("Gone", 30, 1)};
+    ASSERT_EQ(device.sync(calendar).error, "");
+    device.find("Move")->remind_date = 25;
+    device.list.erase(device.list.begin() + (device.find("Gone") - device.list.data()));
+    for (int i = 0; i < 6; ++i) device.list.push_back(make_event(("New" + std::to_string(i)).c_str(), 40 + i, 2));
+    calendar.store("/cal/p.ics", phone_item(make_event("Phone", 70, 3)));
+  };
+  FakeCalendar clean_calendar;
+  Device clean;
+  start(clean_calendar, clean);
+  ASSERT_EQ(clean.sync(clean_calendar).error, "");
+  const std::vector<std::string> expected = texts(clean.list);
+  ASSERT_EQ(server_texts(clean_calendar), expected);
+
+  for (int cut = 1;; ++cut) {
+    SCOPED_TRACE(cut);
+    FakeCalendar calendar;
+    Device device;
+    start(calendar, device);
+    calendar.requests = 0;
+    calendar.fail_at_request = cut;
+    SyncOutcome cut_off = device.sync(calendar);
+    calendar.fail_at_request = 0;
+    ASSERT_EQ(device.sync(calendar).error, "");
+    EXPECT_EQ(texts(device.list), expected);
+    EXPECT_EQ(server_texts(calendar), expected);
+    if (cut_off.error.empty()) break;  // the cut came after the last request
+    ASSERT_LT(cut, 100);
+  }
+}
+
+TEST_P(SyncRules, TheListStoredWithoutItsStateDoublesNothing) {
+  laptop.list = {make_event("Alpha", 100, 3)};
+  server.store("/cal/p.ics", phone_item(make_event("Phone", 70, 3)));
+  caldav::SyncState before = laptop.state;
+  ASSERT_EQ(laptop.sync(server).error, "");
+  laptop.state = before;  // cut off between the list's store and the state's
+  SyncOutcome o = laptop.sync(server);
+  ASSERT_EQ(o.error, "");
+  std::vector<std::string> expected = {"Alpha@100", "Phone@70"};
+  EXPECT_EQ(texts(laptop.list), expected);
+  EXPECT_EQ(server_texts(server), expected);
+  EXPECT_EQ(o.in + o.out, 0);
+}
+
+TEST_P(SyncRules, ServerEventsTheListCannotHoldStayAsTheyAreAndAreCounted) {
+  server.store("/cal/trip.ics", "cannot:lasts several days");
+  server.store("/cal/task.ics", "todo");
+  server.store("/cal/x.ics", phone_item(make_event("X", 100, 1)));
+  SyncOutcome o = laptop.sync(server);
+  ASSERT_EQ(o.error, "");
+  EXPECT_EQ(caldav::summary_line(o), "1 in, 0 out, 0 conflicts kept, 1 server event left as it is");
+  laptop.list.clear();  // the list never had them: nothing to delete
+  o = laptop.sync(server);
+  EXPECT_EQ(o.left, 1);
+  EXPECT_EQ(server.items.size(), 2u);
+  EXPECT_TRUE(server.items.count("/cal/trip.ics"));
+  // Once it becomes an event the list can hold, it comes in.
+  server.store("/cal/trip.ics", phone_item(make_event("Trip", 90, 0)));
+  o = laptop.sync(server);
+  EXPECT_EQ(o.left, 0);
+  EXPECT_EQ(texts(laptop.list), std::vector<std::string>{"Trip@90"});
+}
+
+TEST_P(SyncRules, HolidaysOfTheFillAreSentOnlyWhenAsked) {
+  const char easter[] = "\x11\x11\x11 Easter \x10\x10\x10";
+  laptop.list = {make_event(easter, 100, 3), make_event("Alpha", 200, 3)};
+  ASSERT_EQ(laptop.sync(server).error, "");
+  EXPECT_EQ(server_texts(server), std::vector<std::string>{"Alpha@200"});
+  EXPECT_EQ(laptop.find(easter)->reserved, 0);
+  laptop.options.holidays = true;
+  ASSERT_EQ(laptop.sync(server).error, "");
+  EXPECT_EQ(server_texts(server), texts(laptop.list));
+  // Asked once, then not: the synced holiday is left alone, not deleted.
+  laptop.options.holidays = false;
+  laptop.list.erase(laptop.list.begin() + (laptop.find(easter) - laptop.list.data()));
+  ASSERT_EQ(laptop.sync(server).error, "");
+  EXPECT_EQ(server.items.size(), 2u);
+}
+
+TEST_P(SyncRules, AYearlyServerEventMovedOnAYearIsNotSentButOtherChangesKeepItYearly) {
+  DayNumber this_year = day_number(4, 15, 2027), next_year = day_number(4, 15, 2028);
+  server.store("/cal/ann.ics", TextCodec().encode(make_event("Ann", this_year, 7, 1990), "ann", true));
+  ASSERT_EQ(laptop.sync(server).error, "");
+  laptop.find("Ann")->remind_date = next_year;  // Remind Again Next Year
+  server.writes = 0;
+  SyncOutcome o = laptop.sync(server);
+  EXPECT_EQ(o.out, 0);
+  EXPECT_EQ(server.writes, 0);
+  laptop.find("Ann")->advance_days = 3;
+  o = laptop.sync(server);
+  EXPECT_EQ(o.out, 1);
+  EXPECT_EQ(server.items["/cal/ann.ics"].data.rfind("yearly Ann|3|1990|", 0), 0u);
+  EXPECT_NE(server.items["/cal/ann.ics"].data.find("|ann"), std::string::npos);  // its UID kept
+}
+
+TEST_P(SyncRules, ARecordCopiedWithItsNumberBecomesAnEventOfItsOwn) {
+  laptop.list = {make_event("X", 100, 5)};
+  ASSERT_EQ(laptop.sync(server).error, "");
+  EventRecord copy = laptop.list[0];
+  std::strcpy(copy.description, "X again");
+  laptop.list.push_back(copy);
+  SyncOutcome o = laptop.sync(server);
+  ASSERT_EQ(o.error, "");
+  EXPECT_EQ(o.out, 1);
+  EXPECT_EQ(server_texts(server), (std::vector<std::string>{"X again@100", "X@100"}));
+  EXPECT_NE(laptop.list[0].reserved, laptop.list[1].reserved);
+}
+
+TEST_P(SyncRules, ADryRunSaysWhatWouldHappenAndWritesNothing) {
+  laptop.list = {make_event("Alpha", 100, 3)};
+  server.store("/cal/p.ics", phone_item(make_event("Phone", 70, 3)));
+  laptop.options.dry_run = true;
+  SyncOutcome dry = laptop.sync(server);
+  EXPECT_EQ(server.writes, 0);
+  EXPECT_EQ(texts(laptop.list), std::vector<std::string>{"Alpha@100"});
+  laptop.options.dry_run = false;
+  SyncOutcome real = laptop.sync(server);
+  EXPECT_EQ(caldav::summary_line(dry), caldav::summary_line(real));
+  EXPECT_EQ(dry.lines, real.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangeTokensOrETags, SyncRules, ::testing::Bool());
+
+}  // namespace
