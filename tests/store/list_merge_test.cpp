@@ -252,8 +252,7 @@ class ListMergeTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    today_date = TodayDate{2026, 12, 25};
-    today_day = date_to_day(25, 12, 2026);
+    set_today({2026, 25, 12});
   }
 
   void store_start(const Events& events) {
