@@ -143,10 +143,15 @@ void Menu::store_or_undo() {
   remove_highlight();
   if (data_changed == 1) {
     store_dialog(1);
-    if (data_changed == 1) {
-      // Undo: the list as the data file holds it. The bar may rest on an
-      // item that list cannot reach (no due event, no event at all).
-      if (const char* message = load_events()) fatal_error("%s", message);
+    const bool undone = data_changed == 1;
+    // Undo: the list as the data file holds it; a store that took in what
+    // another copy stored meanwhile holds other events than the menu shows.
+    // The bar may rest on an item that list cannot reach (no due event, no
+    // event at all).
+    if (undone || save_took_in_changes()) {
+      if (undone) {
+        if (const char* message = load_events()) fatal_error("%s", message);
+      }
       if (!usable(menu_.current)) menu_.current = 2;
       redraw();
     } else {

@@ -285,6 +285,16 @@ std::int64_t file_length(FileHandle handle) {
   return static_cast<std::int64_t>(info.st_size);
 }
 
+bool get_file_identity(FileHandle handle, FileIdentity& identity) {
+  struct stat info{};
+  if (!count_file_call() || ::fstat(handle, &info) != 0) return false;
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  identity.size = static_cast<std::int64_t>(info.st_size);
+  identity.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return true;
+}
+
 bool rename_file(const char* from, const char* to) {
   std::string source, target;
   if (!count_file_call() || !resolve_path(from, source) || !resolve_path(to, target)) return false;

@@ -45,6 +45,18 @@ bool close_file(FileHandle handle);
 // Length in bytes, -1 on failure.
 std::int64_t file_length(FileHandle handle);
 
+// What tells one state of a file from another without reading it: a file
+// replaced by a rename, or written to, has another identity (a chmod or a
+// rename of the file itself does not change it).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = -1;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool get_file_identity(FileHandle handle, FileIdentity& identity);
+
 bool rename_file(const char* from, const char* to);  // replaces `to` when it exists
 bool delete_file(const char* dos_path);
 bool link_file(const char* existing, const char* new_name);  // hard link

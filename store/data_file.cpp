@@ -1,12 +1,15 @@
 #include "store/data_file.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_files.h"
 #include "platform/file_replace.h"
+#include "platform/start_state.h"
 #include "store/event_batch.h"
 #include "store/event_list.h"
+#include "store/list_merge.h"
 
 char data_dir[path_size] = "";
 char data_path[path_size] = "";
@@ -33,7 +36,19 @@ constexpr std::size_t records_per_read = 94;  // about 8 KiB
 
 // Saves of every copy of the program take turns on this file.
 char lock_path[path_size] = "";
+const platform::StartValues kept(data_dir, data_path, backup_path, data_changed, lock_path);
 constexpr int lock_wait_ms = 10000;
+
+// The data file as this copy last loaded or stored it: what a store
+// merges against when another copy stored in between.
+struct Base {
+  bool known = false;         // a load or a store happened since build_paths
+  bool file = false;          // ... and found or left a data file
+  platform::FileIdentity identity;
+  RecordPrints prints;
+};
+Base base;
+bool merged_at_last_save = false;
 
 void append_text(char* text, std::size_t size, const char* tail) {
   std::size_t used = std::strlen(text);
@@ -84,13 +99,71 @@ bool write_events(platform::FileHandle file) {
 }
 
 // The new content into a file of this save's own beside the real data
-// file; null, or the message.
-const char* write_replacement(platform::Replacement& target) {
+// file, and what it will be known by; null, or the message.
+const char* write_replacement(platform::Replacement& target, platform::FileIdentity& identity) {
   platform::FileHandle file = platform::create_replacement(target);
   if (file < 0) return open_message;
-  bool written = write_events(file) && platform::sync_file(file);
+  bool written = write_events(file) && platform::sync_file(file) &&
+                 platform::get_file_identity(file, identity);
   bool closed = platform::close_file(file);
   return written && closed ? nullptr : write_message;
+}
+
+// Reads the records of an open data file of `length` bytes, each handed
+// to add with its dates converted and its handled mark cleared; null, or
+// the message.
+template <class Add>
+const char* read_records(platform::FileHandle file, std::int64_t length, Add&& add) {
+  if (length < 0) return open_message;
+  std::int64_t extra = length % static_cast<std::int64_t>(record_size);
+  if (extra != 0 && extra != 1) return invalid_message;
+  std::vector<unsigned char> chunk(records_per_read * record_size);
+  std::int64_t left = length / static_cast<std::int64_t>(record_size);
+  while (left > 0) {
+    std::size_t want = left < static_cast<std::int64_t>(records_per_read)
+                           ? static_cast<std::size_t>(left)
+                           : records_per_read;
+    long got = platform::read_file(file, chunk.data(), want * record_size);
+    if (got < 0) return open_message;
+    std::size_t records = static_cast<std::size_t>(got) / record_size;
+    for (std::size_t i = 0; i < records; ++i) {
+      EventRecord record = decode_record(chunk.data() + i * record_size);
+      record.remind_date = stored_date(record.remind_date);
+      record.notify_date = stored_date(record.notify_date);
+      record.handled = 0;
+      add(record);
+    }
+    if (records < want) break;  // the file became shorter while being read
+    left -= static_cast<std::int64_t>(records);
+  }
+  return nullptr;
+}
+
+// Another copy stored since this one loaded or stored: what it added or
+// removed comes into the list before the list is written. A file that is
+// not a list (its length says so) is replaced as before, and kept as the
+// backup.
+const char* take_in_other_changes() {
+  if (!base.known) return nullptr;  // nothing loaded: the list is all there is
+  platform::FileHandle file = platform::open_read(data_path);
+  if (file < 0) return platform::failed_not_found() ? nullptr : open_message;
+  platform::FileIdentity now;
+  if (!platform::get_file_identity(file, now)) {
+    platform::close_file(file);
+    return open_message;
+  }
+  if (base.file && now == base.identity) {
+    platform::close_file(file);
+    return nullptr;
+  }
+  std::vector<EventRecord> theirs;
+  const char* message =
+      read_records(file, now.size, [&theirs](const EventRecord& record) { theirs.push_back(record); });
+  platform::close_file(file);
+  if (message == invalid_message) return nullptr;
+  if (message) return message;
+  merged_at_last_save = merge_into_list(base.prints, theirs);
+  return nullptr;
 }
 
 }  // namespace
@@ -117,54 +190,41 @@ void build_paths(const char* program_path) {
   append_text(data_path, path_size, ".dat");
   append_text(backup_path, path_size, ".bak");
   append_text(lock_path, path_size, ".lck");
+  base = Base{};
 }
 
 const char* load_events() {
   create_list_head();
   empty_event_list();
+  base = Base{};
   platform::FileHandle file = platform::open_read(data_path);
   if (file < 0) {
     if (!platform::failed_not_found()) return open_message;
     data_changed = 0;
+    base.known = true;
     return nullptr;
   }
-  std::int64_t length = platform::file_length(file);
-  if (length < 0) {
-    platform::close_file(file);
-    return open_message;
-  }
-  std::int64_t extra = length % static_cast<std::int64_t>(record_size);
-  if (extra != 0 && extra != 1) {
-    platform::close_file(file);
-    return invalid_message;
-  }
-  std::vector<unsigned char> chunk(records_per_read * record_size);
-  std::int64_t left = length / static_cast<std::int64_t>(record_size);
+  platform::FileIdentity identity;
   // Filed at the end in one sort: a file in any order loads in n log n.
+  // The prints are taken while each record is at hand; a duplicate the
+  // list leaves out among them changes no merge, as the list keeps its
+  // equal.
   EventBatch batch;
-  while (left > 0) {
-    std::size_t want = left < static_cast<std::int64_t>(records_per_read)
-                           ? static_cast<std::size_t>(left)
-                           : records_per_read;
-    long got = platform::read_file(file, chunk.data(), want * record_size);
-    if (got < 0) {
-      platform::close_file(file);
-      return open_message;
-    }
-    std::size_t records = static_cast<std::size_t>(got) / record_size;
-    for (std::size_t i = 0; i < records; ++i) {
-      EventRecord record = decode_record(chunk.data() + i * record_size);
-      record.remind_date = stored_date(record.remind_date);
-      record.notify_date = stored_date(record.notify_date);
-      record.handled = 0;
-      batch.add(record);
-    }
-    if (records < want) break;  // the file became shorter while being read
-    left -= static_cast<std::int64_t>(records);
-  }
+  RecordPrints prints;
+  const bool identified = platform::get_file_identity(file, identity);
+  if (identified && identity.size > 0) prints.reserve(static_cast<std::size_t>(identity.size) / record_size);
+  const char* message = identified
+                            ? read_records(file, identity.size,
+                                           [&batch, &prints](const EventRecord& record) {
+                                             batch.add(record);
+                                             prints.push_back(record_print(record));
+                                           })
+                            : open_message;
   platform::close_file(file);
+  if (message) return message;
   batch.file_into_list();
   data_changed = 0;
+  base = Base{true, true, identity, std::move(prints)};
   return nullptr;
 }
 
@@ -177,6 +237,7 @@ const char* load_events() {
 // does not let go in time (a stopped process) is not waited for longer:
 // each save writes a file of its own, so the data file is still whole.
 const char* save_events() {
+  merged_at_last_save = false;
   if (data_changed == 0) return nullptr;
   if (const char* message = ensure_data_dir()) return message;
   platform::FileLock lock(lock_path, lock_wait_ms);
@@ -187,7 +248,11 @@ const char* save_events() {
   platform::clear_read_only(backup_path);
   // What a save cut off by a kill left; only while no other save runs.
   if (lock.locked()) platform::remove_leftovers(target);
-  if (const char* message = write_replacement(target)) {
+  if (target.exists) {
+    if (const char* message = take_in_other_changes()) return message;
+  }
+  platform::FileIdentity written;
+  if (const char* message = write_replacement(target, written)) {
     platform::discard_replacement(target);
     return message;
   }
@@ -199,6 +264,11 @@ const char* save_events() {
     platform::discard_replacement(target);
     return write_message;
   }
-  if (!platform::sync_replacement_directory(target, data_dir)) return write_message;
-  return nullptr;
+  // In place now, even when the flush of its name fails: what the next
+  // store merges against.
+  const bool flushed = platform::sync_replacement_directory(target, data_dir);
+  base = Base{true, true, written, list_prints()};
+  return flushed ? nullptr : write_message;
 }
+
+bool save_took_in_changes() { return merged_at_last_save; }

@@ -22,11 +22,21 @@ void prepend_text(char* text, std::size_t size, const char* front);
 void build_paths(const char* program_path);
 
 // Empties the list and loads the data file; a missing file is an empty list.
-// Null or the message for fatal_error.
+// Null or the message for fatal_error. What it loaded is what the next
+// store merges against.
 const char* load_events();
 
 // Writes the list when data_changed is 1. At every moment velmor.dat holds
 // either the previous content or the new content in full; velmor.bak holds
 // the previous content afterwards. Null or the message for fatal_error.
 // data_changed is left for the caller to clear.
+//
+// When another copy of the program stored the file since this copy loaded
+// or last stored it, the list first takes in what that copy added and
+// removed (list_merge.h), so the file and the list afterwards hold the
+// changes of both.
 const char* save_events();
+
+// True when the last save_events changed the list by taking in another
+// copy's changes: what shows counts or events is out of date.
+bool save_took_in_changes();

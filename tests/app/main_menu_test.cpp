@@ -4,6 +4,9 @@
 // followed while the menu waits.
 #include "app/main_menu.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "remind/holidays.h"
@@ -405,6 +408,37 @@ TEST_F(Menu, UndoMovesTheHighlightOffAnItemThatCannotBeReached) {
     EXPECT_EQ(highlighted_when(at_w + 2), 2);
     EXPECT_EQ(highlighted_when(at_w + 3), c.after_down);
   }
+}
+
+// Another copy stored two events (one due) while this menu stood open: W
+// takes them in, and the menu counts them at once.
+TEST_F(Menu, CapitalWShowsWhatAnotherCopyStoredMeanwhile) {
+  insert_event(make_event("Mine", today_day + 30, 5));
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  data_changed = 0;
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    build_paths("C:\\velmor");
+    if (load_events() != nullptr) _exit(1);
+    insert_event(make_event("Theirs", today_day + 60, 5));
+    insert_event(make_event("Theirs due", today_day + 2, 5));
+    data_changed = 1;
+    _exit(save_events() == nullptr ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  insert_event(make_event("Unsaved", today_day + 40, 5));
+  data_changed = 1;
+  key('W');
+  key('O');
+  key('q');
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(event_count, 4);
+  EXPECT_EQ(text(19, 8, 40), " 1.  Search for 1 Important Event.      ");
+  EXPECT_EQ(text(19, 12, 30), " 3.  View 4 Events.           ");
 }
 
 TEST_F(Menu, CapitalWWithoutChangesSaysTheListIsUpToDate) {

@@ -307,10 +307,12 @@ class CrashSafetyTest : public DataFileTest {
     new_ = listing();
   }
 
+  // This copy loaded the three events and holds the new list instead.
   void start_state() {
     std::filesystem::remove_all(host("bin"));
     write_host("bin/velmor.dat", bytes_of(three_, true));
     write_host("bin/velmor.bak", older_);
+    ASSERT_EQ(load_events(), nullptr);
     fill(new_list_);
     data_changed = 1;
   }

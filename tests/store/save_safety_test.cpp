@@ -134,21 +134,26 @@ int second_copy_status() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Both copies loaded the old list and replaced it with one of their own.
 TEST_F(SaveSafetyTest, TwoCopiesSavingAtOnceKeepBothConfirmedLists) {
-  write_host("bin/velmor.dat", bytes_of(old_));
-  ASSERT_EQ(save(first_), nullptr);
-  write_host("bin/velmor.dat", bytes_of(old_));
+  auto load_old = [this] {
+    fs::remove_all(host("bin"));
+    write_host("bin/velmor.dat", bytes_of(old_));
+    ASSERT_EQ(load_events(), nullptr);
+  };
+  load_old();
   long before = platform::file_system_calls();
   ASSERT_EQ(save(first_), nullptr);
   const long calls = platform::file_system_calls() - before;
   std::vector<EventRecord> second = second_;
   second_list = &second;
-  const std::vector<std::string> old_list = listing_of(old_), first_list = listing_of(first_),
-                                 second_listing = listing_of(second_);
+  std::vector<EventRecord> both = first_;
+  both.insert(both.end(), second_.begin(), second_.end());
+  std::vector<std::string> both_listing = listing_of(both);
+  std::sort(both_listing.begin(), both_listing.end());
   for (long n = 1; n <= calls; ++n) {
     SCOPED_TRACE("the second copy starts at call " + std::to_string(n));
-    fs::remove_all(host("bin"));
-    write_host("bin/velmor.dat", bytes_of(old_));
+    load_old();
     start_second_at = platform::file_system_calls() + n;
     second_copy = 0;
     platform::set_call_hook(start_second_copy);
@@ -157,16 +162,17 @@ TEST_F(SaveSafetyTest, TwoCopiesSavingAtOnceKeepBothConfirmedLists) {
     ASSERT_NE(second_copy, 0);
     EXPECT_EQ(message, nullptr) << message;
     EXPECT_EQ(second_copy_status(), 0) << "the second copy's save failed";
-    // Both saves were confirmed: one list is the data file, the other the
-    // backup, each complete, and the backup is a file of its own.
-    const std::vector<std::string> now = fresh_load();
-    EXPECT_TRUE(now == first_list || now == second_listing) << now.size() << " events";
+    // Both saves were confirmed: the data file holds the events of both,
+    // the backup the list of the save that came first, each complete, and
+    // the backup is a file of its own.
+    std::vector<std::string> now = fresh_load();
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, both_listing) << now.size() << " events";
     std::vector<unsigned char> backup = read_host("bin/velmor.bak");
-    const std::vector<EventRecord>& other = now == first_list ? second_ : first_;
-    EXPECT_EQ(backup, saved_bytes(other)) << backup.size() << " bytes";
+    EXPECT_TRUE(backup == saved_bytes(first_) || backup == saved_bytes(second_))
+        << backup.size() << " bytes";
     EXPECT_NE(inode_of(host("bin/velmor.bak")), inode_of(host("bin/velmor.dat")));
     EXPECT_EQ(leftovers(host("bin")), std::vector<std::string>{});
-    EXPECT_NE(now, old_list);
   }
 }
 
@@ -280,6 +286,7 @@ TEST_F(SaveSafetyTest, NewFileKeepsTheOldFilesPermissionBits) {
     fs::remove_all(host("bin"));
     write_host("bin/velmor.dat", bytes_of(old_));
     ASSERT_EQ(::chmod(host("bin/velmor.dat").c_str(), c.before), 0);
+    ASSERT_EQ(load_events(), nullptr);
     ASSERT_EQ(save(second_), nullptr);
     EXPECT_EQ(mode_of(host("bin/velmor.dat")), c.after);
     EXPECT_EQ(fresh_load(), listing_of(second_));
@@ -363,6 +370,7 @@ TEST_F(SaveSafetyTest, EntriesThatAreNotOursAreLeftAlone) {
     const bool regular = fs::is_regular_file(fs::symlink_status(host("bin") / c.kept));
     const std::vector<unsigned char> content = regular ? read_host(std::string("bin/") + c.kept)
                                                        : std::vector<unsigned char>{};
+    ASSERT_EQ(load_events(), nullptr);
     ASSERT_EQ(save(second_), nullptr);
     EXPECT_EQ(fresh_load(), listing_of(second_));
     EXPECT_EQ(mode_of(host("bin") / c.kept), mode);

@@ -1,0 +1,112 @@
+#include "store/list_merge.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The compared fields in their file order, the description padded with
+// zeros behind its terminator: two records with equal fields give equal
+// bytes whatever their unused description bytes hold.
+constexpr std::size_t kPrintBytes = 88;  // 85 used, rounded up to whole words
+
+void compared_bytes(const EventRecord& record, unsigned char bytes[kPrintBytes]) {
+  std::memset(bytes, 0, kPrintBytes);
+  std::memcpy(bytes, record.description, strnlen(record.description, description_size - 1));
+  std::size_t at = description_size;
+  auto put = [&bytes, &at](const void* field, std::size_t size) {
+    std::memcpy(bytes + at, field, size);
+    at += size;
+  };
+  put(&record.advance_days, sizeof record.advance_days);
+  put(&record.reference_year, sizeof record.reference_year);
+  put(&record.remind_date, sizeof record.remind_date);
+  put(&record.notify_date, sizeof record.notify_date);
+  put(&record.reserved, sizeof record.reserved);
+}
+
+std::uint64_t mix(std::uint64_t value) {
+  value ^= value >> 33;
+  value *= 0xff51afd7ed558ccdULL;
+  value ^= value >> 33;
+  value *= 0xc4ceb9fe1a85ec53ULL;
+  value ^= value >> 33;
+  return value;
+}
+
+bool same_record(const EventRecord& a, const EventRecord& b) {
+  unsigned char x[kPrintBytes], y[kPrintBytes];
+  compared_bytes(a, x);
+  compared_bytes(b, y);
+  return std::memcmp(x, y, kPrintBytes) == 0;
+}
+
+bool in_base(const RecordPrints& base, std::uint64_t print) {
+  return std::binary_search(base.begin(), base.end(), print);
+}
+
+}  // namespace
+
+std::uint64_t record_print(const EventRecord& record) {
+  unsigned char bytes[kPrintBytes];
+  compared_bytes(record, bytes);
+  std::uint64_t hash = 0x9e3779b97f4a7c15ULL;
+  for (std::size_t at = 0; at < kPrintBytes; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    hash = (hash ^ word) * 0x9e3779b97f4a7c15ULL;
+    hash ^= hash >> 29;
+  }
+  return mix(hash);
+}
+
+RecordPrints list_prints() {
+  RecordPrints prints;
+  prints.reserve(static_cast<std::size_t>(event_count > 0 ? event_count : 0));
+  for (EventNode* node = list_head ? list_head->next : nullptr; node; node = node->next) {
+    prints.push_back(record_print(node->record));
+  }
+  return prints;
+}
+
+bool merge_into_list(RecordPrints base, const std::vector<EventRecord>& theirs) {
+  std::sort(base.begin(), base.end());
+  // Theirs by print, for the look-ups of the list's events.
+  struct Entry {
+    std::uint64_t print;
+    std::size_t index;
+    bool operator<(const Entry& other) const { return print < other.print; }
+  };
+  std::vector<std::uint64_t> prints(theirs.size());
+  std::vector<Entry> on_disk(theirs.size());
+  for (std::size_t i = 0; i < theirs.size(); ++i) {
+    prints[i] = record_print(theirs[i]);
+    on_disk[i] = {prints[i], i};
+  }
+  std::sort(on_disk.begin(), on_disk.end());
+  auto still_on_disk = [&](const EventRecord& record, std::uint64_t print) {
+    auto [from, to] = std::equal_range(on_disk.begin(), on_disk.end(), Entry{print, 0});
+    for (auto it = from; it != to; ++it)
+      if (same_record(theirs[it->index], record)) return true;
+    return false;
+  };
+
+  bool changed = false;
+  for (EventNode* prev = list_head; prev->next;) {
+    const EventRecord& record = prev->next->record;
+    const std::uint64_t print = record_print(record);
+    if (in_base(base, print) && !still_on_disk(record, print)) {
+      release_event(unlink_next(prev));
+      changed = true;
+    } else {
+      prev = prev->next;
+    }
+  }
+  // In file order, which is date order for a file a store wrote: filed in
+  // one walk along the list.
+  EventNode* start = list_head;
+  for (std::size_t i = 0; i < theirs.size(); ++i) {
+    if (!in_base(base, prints[i]) && insert_event_from(start, theirs[i]) == 1) changed = true;
+  }
+  return changed;
+}
