@@ -381,6 +381,8 @@ SyncOutcome Sync::run() {
   std::set<std::string> synced_hrefs;
   std::vector<SyncedEvent> entries = std::move(state_.events);
   state_.events.clear();
+  std::set<std::uint16_t> entry_ids;
+  for (const SyncedEvent& e : entries) entry_ids.insert(e.id);
   for (SyncedEvent& e : entries) {
     synced_hrefs.insert(e.href);
     if (!in_scope(e.base)) {
@@ -395,6 +397,12 @@ SyncOutcome Sync::run() {
     // A record copied with its number: the copy is a new event.
     for (std::size_t i = 0; i < list_.size(); ++i)
       if (list_[i].reserved == e.id && local && i != *local) list_[i].reserved = 0;
+    // A record that lost its number but not its content is still the event.
+    for (std::size_t i = 0; !local && i < list_.size(); ++i) {
+      if (removed_[i] || entry_ids.count(list_[i].reserved) || !same_content(list_[i], e.base)) continue;
+      local = i;
+      set_local(i, list_[i], e.id);
+    }
     Side local_side = Side::kDeleted;
     if (local) {
       local_side = same_content(list_[*local], e.base) ? Side::kUnchanged : Side::kChanged;

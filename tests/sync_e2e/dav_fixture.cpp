@@ -485,6 +485,13 @@ std::vector<std::string> ListFile::texts() {
   return out;
 }
 
+void ListFile::add_to_loaded_and_store(const EventRecord& event) {
+  insert_event(event);
+  data_changed = 1;
+  if (const char* why = save_events()) throw std::runtime_error(why);
+  data_changed = 0;
+}
+
 std::string ListFile::bytes() { return slurp(root_ + "/velmor/bin/velmor.dat"); }
 
 std::string yyyymmdd(DayNumber day) {

@@ -128,6 +128,9 @@ class ListFile {
   // "YYYYMMDD description" of every event, sorted.
   std::vector<std::string> texts();
   std::string bytes();
+  // As a menu that loaded the list a while ago: adds to what it loaded
+  // then, and stores (merging what others stored meanwhile).
+  void add_to_loaded_and_store(const EventRecord& event);
 
  private:
   void select();

@@ -258,6 +258,20 @@ TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
 }
 
+TEST_P(SyncE2E, ASyncWhileAMenuHoldsTheListOpenLosesNothing) {
+  list().write({event("Alpha", "20300110")});
+  ASSERT_EQ(synced().rfind("0 in, 1 out", 0), 0u);
+  ListFile menu(home_);
+  menu.read();  // the menu's load, long before its store
+  phone_->add("Zulu", "20300601");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  menu.add_to_loaded_and_store(event("Bravo", "20300220"));
+  EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  const std::vector<std::string> all = {"20300110 Alpha", "20300220 Bravo", "20300601 Zulu"};
+  EXPECT_EQ(list().texts(), all);
+  EXPECT_EQ(phone_->events(), all);
+}
+
 TEST_P(SyncE2E, ServerEventsTheListCannotHoldAreLeftAndCounted) {
   phone_->add_raw("trip", "DTSTART;VALUE=DATE:20300101\r\nDTEND;VALUE=DATE:20300105\r\nSUMMARY:Trip\r\n");
   phone_->add_raw("gym", "DTSTART;VALUE=DATE:20300101\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Gym\r\n");
