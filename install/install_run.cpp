@@ -156,11 +156,7 @@ void write_autoexec() {
   if (const char* message = rewrite_autoexec(state, shown)) finish_install(5, message);
   color(14);
   int row = 19;
-  // A PATH line of the user's may be longer than the room in the frame.
-  for (const std::string& line : shown) {
-    write_within(7, row, row, line);
-    ++row;
-  }
+  for (const std::string& line : shown) write_at(7, row++, -1, line.c_str());
   if (const char* message = carry_over_to_login()) finish_install(5, message);
 }
 

@@ -300,11 +300,15 @@ TEST_F(PrinterTest, ACommandsEndTellsWhetherItKeptThePrintout) {
     EXPECT_EQ(p.job_end(), c.end) << c.target;
     EXPECT_EQ(p.status(), kReady) << c.target;
   }
-  // A command that is still running is asked about until it ends.
-  HostPrinter slow("|sleep 0.3");
+  // A command that is still running is asked about until it ends; this
+  // one ends only when the test lets it, however slowly it starts.
+  std::ofstream(path("held")) << "#!/bin/sh\nwhile [ ! -e " << path("go") << " ]; do sleep 0.01; done\n";
+  fs::permissions(path("held"), fs::perms::owner_all);
+  HostPrinter slow("|" + path("held"));
   print(slow, "x");
   slow.end_job();
   EXPECT_EQ(slow.job_end(), Printer::JobEnd::kRunning);
+  std::ofstream(path("go"));
   EXPECT_TRUE(eventually([&] { return slow.job_end() == Printer::JobEnd::kDone; }));
 }
 
