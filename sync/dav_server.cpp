@@ -167,18 +167,7 @@ bool DavServer::sync_report(const std::string& token, const std::map<std::string
     from = ms.sync_token;
   }
   out.complete = token.empty();
-  for (std::size_t i = 0; i < missing.size(); i += kMultigetBatch) {
-    std::vector<std::string> part(missing.begin() + i,
-                                  missing.begin() + std::min(missing.size(), i + kMultigetBatch));
-    HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("1"), multiget_body(part));
-    Multistatus ms;
-    if (!multistatus(r, ms, error, "reading the calendar's events")) return false;
-    for (DavResponse& item : ms.responses) {
-      if (item.status == 404 || !item.has_calendar_data) continue;
-      out.changed.push_back({item.href, item.etag, std::move(item.calendar_data)});
-    }
-  }
-  return true;
+  return fetch_data(missing, out, error);
 }
 
 bool DavServer::full_listing(const std::map<std::string, std::string>& known, ServerChanges& out,
@@ -197,14 +186,17 @@ bool DavServer::full_listing(const std::map<std::string, std::string>& known, Se
     if (k == known.end() || k->second != item.etag || item.etag.empty()) wanted.push_back(item.href);
     else out.changed.push_back({item.href, item.etag, {}});  // unchanged: no data needed
   }
-  for (std::size_t i = 0; i < wanted.size(); i += kMultigetBatch) {
-    std::vector<std::string> part(wanted.begin() + i,
-                                  wanted.begin() + std::min(wanted.size(), i + kMultigetBatch));
-    HttpResponse m = http_.request("REPORT", collection_.url, xml_headers("1"), multiget_body(part));
-    Multistatus got;
-    if (!multistatus(m, got, error, "reading the calendar's events")) return false;
-    for (DavResponse& item : got.responses) {
-      if (item.status == 404 || !item.has_calendar_data) continue;
+  return fetch_data(wanted, out, error);
+}
+
+bool DavServer::fetch_data(const std::vector<std::string>& paths, ServerChanges& out, std::string& error) {
+  for (std::size_t i = 0; i < paths.size(); i += kMultigetBatch) {
+    std::vector<std::string> part(paths.begin() + i, paths.begin() + std::min(paths.size(), i + kMultigetBatch));
+    HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("1"), multiget_body(part));
+    Multistatus ms;
+    if (!multistatus(r, ms, error, "reading the calendar's events")) return false;
+    for (DavResponse& item : ms.responses) {
+      if (item.status == 404 || !item.has_calendar_data) continue;  // deleted since it was listed
       out.changed.push_back({item.href, item.etag, std::move(item.calendar_data)});
     }
   }

@@ -181,8 +181,9 @@ TEST_P(SyncRules, AChangeOnTheServerDuringTheSyncGoesThroughTheConflictRule) {
   auto race = [&](const std::string& target, const EventRecord& theirs) {
     server.before_write = [&, target, theirs](const std::string& href) {
       if (href != target) return;
-      server.before_write = nullptr;
-      server.store(href, TextCodec().encode(theirs, "phone", false));
+      const std::string data = TextCodec().encode(theirs, "phone", false);
+      server.before_write = nullptr;  // one race; this ends the lambda's captures
+      server.store(href, data);
     };
   };
 

@@ -38,6 +38,8 @@ class TempDir {
   std::string path_;
 };
 
+// A socket bound to 127.0.0.1 on a free port (port set), not yet listening.
+int bound_socket(int& port);
 int free_port();
 bool wait_for_port(int port, int timeout_ms);
 

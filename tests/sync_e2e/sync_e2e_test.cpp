@@ -357,18 +357,13 @@ INSTANTIATE_TEST_SUITE_P(Radicale, SyncLogin, ::testing::Values(ServerKind::kRad
 
 TEST(SyncTimeout, AServerThatNeverAnswersIsAClearErrorWithinTheTimeout) {
   TempDir dir;
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  socklen_t len = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  int port = 0;
+  int listener = bound_socket(port);
   listen(listener, 4);  // connections wait in the backlog, never answered
   const std::string home = dir.path() + "/home";
   fs::create_directories(home + "/.config/velmor");
   std::ofstream(home + "/.config/velmor/sync.conf")
-      << "url = http://127.0.0.1:" << ntohs(a.sin_port) << "/\ntimeout = 2\n";
+      << "url = http://127.0.0.1:" << port << "/\ntimeout = 2\n";
   RunResult r = run({VELMOR_CAL, "sync"}, {{"HOME", home},
                                           {"XDG_CONFIG_HOME", home + "/.config"},
                                           {"XDG_DATA_HOME", home + "/.local/share"}},
