@@ -133,9 +133,10 @@ bool DavServer::sync_report(const std::string& token, const std::map<std::string
   std::vector<std::string> missing;
   for (int round = 0; round < kMaxSyncRounds; ++round) {
     HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("0"), sync_collection_body(from));
-    // An expired or foreign token: the server wants a full listing.
-    if (!from.empty() && (r.status == 403 || r.status == 409 || r.status == 400 || r.status == 410) &&
-        r.body.find("valid-sync-token") != std::string::npos) {
+    // An expired or foreign token: RFC 6578 has a 403 or 409 with
+    // valid-sync-token, but servers also fail with 400 or 500 on one. A
+    // full listing is always right, and tells a broken server by failing.
+    if (!token.empty() && r.status >= 400) {
       token_refused = true;
       return false;
     }

@@ -440,6 +440,12 @@ void Proxy::handle(int client) {
     answer.append(buffer, static_cast<std::size_t>(n));
   }
   close(server);
+  if (hide_sync_collection) {
+    // Same length, so the answer's Content-Length still holds.
+    for (std::size_t at = answer.find("sync-collection"); at != std::string::npos;
+         at = answer.find("sync-collection", at + 1))
+      answer.replace(at, 15, "sync-collectiox");
+  }
   // Tell the client the connection ends with this answer.
   std::size_t end = answer.find("\r\n\r\n");
   if (end != std::string::npos) answer.insert(end, "\r\nConnection: close");

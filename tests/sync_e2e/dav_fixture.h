@@ -107,6 +107,9 @@ class Proxy {
   ~Proxy();
   int port() const { return port_; }
   std::function<bool(const std::string& method, const std::string& path)> before_request;
+  // The server's answers stop offering sync-collection, so that a client
+  // falls back to ETags.
+  std::atomic<bool> hide_sync_collection{false};
   int requests() const { return requests_; }
 
  private:
