@@ -95,7 +95,8 @@ bool round(DavTestServer& server, const std::string& dir, int number, const std:
   const std::string plain_url = collection(server, "plain" + std::to_string(number));
   const std::string sync_url = collection(server, "sync" + std::to_string(number));
   for (const std::string& url : {plain_url, sync_url}) {
-    long status = plain.request("MKCALENDAR", url, "", {});  // one server fails on an empty <mkcalendar/>
+    // No body: one server fails on an empty <mkcalendar/>, and on a form type.
+    long status = plain.request("MKCALENDAR", url, "", {"Content-Type:"});
     if (status / 100 != 2) {
       std::fprintf(stderr, "MKCALENDAR %s: %ld\n", url.c_str(), status);
       return false;
