@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "platform/fatal.h"
+#include "platform/start_state.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/effects.h"
@@ -18,6 +19,7 @@ constexpr int kImageBytes = platform::kScreenColumns * platform::kScreenRows * 2
 // The finished help screen, drawn once and put back at later showings;
 // its first byte stays 0 until then.
 RegionBuffer help_image;
+const platform::StartReset forgotten([] { help_image.reset(); });
 
 // column 0: go on where the previous text ended.
 void write_at(int column, int row, int color, const char* text) {

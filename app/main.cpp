@@ -17,6 +17,7 @@
 #include "remind/reminder_search.h"
 #include "platform/dos_files.h"
 #include "platform/fatal.h"
+#include "platform/start_state.h"
 #include "platform/terminal_console.h"
 #include "screen/console.h"
 #include "screen/effects.h"
@@ -38,16 +39,8 @@ void detect_colours() {
 
 void read_today() {
   platform::LocalTime now = platform::local_now();
-  today_date.year = static_cast<std::int16_t>(now.year);
-  today_date.month = static_cast<std::uint8_t>(now.month);
-  today_date.day = static_cast<std::uint8_t>(now.day);
-}
-
-void format_today_text() {
-  unsigned first = european_order ? today_date.day : today_date.month;
-  unsigned second = european_order ? today_date.month : today_date.day;
-  std::snprintf(today_text, sizeof today_text, "%02u/%02u/%02u", first % 100, second % 100,
-                static_cast<unsigned>(today_date.year) % 100);
+  set_today({static_cast<std::int16_t>(now.year), static_cast<std::uint8_t>(now.day),
+             static_cast<std::uint8_t>(now.month)});
 }
 
 void show_date_warning(const char* text, int ms) { timed_message(text, ms); }
@@ -55,6 +48,8 @@ void show_date_warning(const char* text, int ms) { timed_message(text, ms); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The state every test starts from, by the same routine.
+  platform::reset_globals();
   std::unique_ptr<platform::ConsoleBackend> backend = platform::make_terminal_console();
   Console con(*backend);
   install_console(&con);
@@ -82,10 +77,9 @@ int main(int argc, char** argv) {
   if (handle_options(argc, argv, request) != argc) fatal_error("Invalid option, -h for help");
   // -m: the terminal is not asked for mouse reports at all.
   if (mouse_present == 0) con.mouse().set_buttons(0);
-  format_today_text();
+  format_today_text();  // in the date order now chosen
   // 12-16.
   build_paths(dos_program_path.c_str());
-  today_day = date_to_day(today_date.day, today_date.month, today_date.year);
   if (today_day == 0) fatal_error("system date must be between 1970 and 2069");
   caps_lock_saved = caps_lock(0);
   create_list_head();

@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
+#include "platform/start_state.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/keys.h"
@@ -18,6 +19,8 @@ std::int16_t main_box_explode = 15;
 bool menu_printer_ok = false;
 
 namespace {
+
+const platform::StartValues kept(main_box_explode, menu_printer_ok);
 
 constexpr int kItemColumn = 19;
 constexpr std::uint8_t kSmallDot = 0xF9;

@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/start_state.h"
+
 namespace {
 // One pass over one argument list, as the program has only one.
 std::int16_t scan_position = 0;
+const platform::StartValues kept(scan_position);
 constexpr const char* kPrefix = "z_getopt(): ";
 
 bool is_switch(char c) { return c == '-' || c == '/'; }

@@ -16,6 +16,16 @@
 namespace {
 constexpr const char* kOptionTable = "bBcCeEf:F:hHmMoOsSxX";
 constexpr const char* kFillValue = "ill_with_reoccuring_events";
+
+// The two long words people type first at any program. The scanner takes
+// them for the letter '-' outside the table (its value is the whole word);
+// every other such word stays an invalid option.
+bool long_word(const char* value, StartupRequest& request) {
+  if (!value) return false;
+  if (std::strcmp(value, "--help") == 0) return request.help_requested = true;
+  if (std::strcmp(value, "--version") == 0) return request.version_requested = true;
+  return false;
+}
 }  // namespace
 
 std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& request) {
@@ -52,6 +62,9 @@ std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& req
       case 'X':
         explode_delay = 1;
         break;
+      case 0:
+        if (long_word(value, request)) break;
+        return 0;
       default:
         return 0;
     }
@@ -63,6 +76,14 @@ std::int16_t handle_options(int argc, const char* const* argv, StartupRequest& r
   // An invalid option ends the handling before help can be shown; a plain
   // word only ends the scan, so "-h word" still shows the help screen.
   if (index == 0) return 0;
+  if (request.version_requested) {
+    std::printf("velmor %s\n", version_text);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fputs("velmor: can't write to standard output\n", stderr);
+      program_end(1);
+    }
+    program_end(0);
+  }
   if (european_order == 1) {
     // Read month first, written back day/month/year (form 6).
     std::int16_t month = 0, day = 0, year = 0;

@@ -6,11 +6,14 @@ struct StartupRequest {
   int search_mode = 0;  // 0 none, 1 -s, 2 -o
   bool fill_requested = false;
   bool help_requested = false;
+  bool version_requested = false;  // --version
 };
 
 // Scans the options into the settings and the request. Returns the last
 // index the scanner reported, 0 for an invalid option; the caller compares
-// it with argc. Shows the help screen (which ends the program) when asked.
+// it with argc. Shows the help screen (which ends the program) when asked,
+// or for --version writes the name and version to standard output and ends
+// without touching the terminal.
 std::int16_t handle_options(int argc, const char* const* argv, StartupRequest& request);
 
 // Scanning only, without the steps after the last option (for tests).

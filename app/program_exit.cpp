@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/shell.h"
+#include "platform/start_state.h"
 #include "platform/terminal_session.h"
 #include "screen/console.h"
 #include "screen/effects.h"
@@ -15,6 +16,7 @@
 
 namespace {
 bool boot_search_running = false;
+const platform::StartValues kept(boot_search_running);
 
 // SIGHUP (the terminal window closed, the connection dropped) or SIGTERM
 // (a shutdown) while the program waits: what is unsaved is stored as OKAY

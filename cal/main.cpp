@@ -22,13 +22,14 @@ int main(int argc, char** argv) {
                "velmor-cal"};
   app.set_version_flag("--version", "velmor-cal " VELMOR_VERSION);
   app.require_subcommand(1);
-  app.footer("Exit codes: 0 done, 1 a failure to write, 2 bad usage or input that cannot be read,\n"
+  app.footer("Exit codes: 0 done, 1 a failure to write or to sync, 2 bad usage or input that cannot be read,\n"
              "3 something is due (agenda --quiet).");
   cal::CalRun run;
   run.argv0 = argc > 0 ? argv[0] : nullptr;
   cal::add_agenda_command(app, run);
   cal::add_export_command(app, run);
   cal::add_import_command(app, run);
+  cal::add_sync_command(app, run);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -1,5 +1,5 @@
 // velmor-cal sync: the list and one CalDAV calendar kept in step, both ways.
-#include "cal/sync_command.h"
+#include "cal/commands.h"
 
 #include <unistd.h>
 
@@ -105,19 +105,18 @@ void run_sync(const SyncArgs& args, CalRun& run) {
   if (state_file.empty()) fail("can't find the list's folder");
   caldav::SyncState state;
   if (std::string why = caldav::load_state(state_file, state); !why.empty()) fail(why);
-  if (state.config_url != config.url) {
-    // Another calendar: nothing of the old state applies; equal events pair.
-    if (!state.config_url.empty() && args.verbose)
-      std::printf("the calendar's URL changed: the list and the calendar are paired afresh\n");
-    state = caldav::SyncState{};
-    state.config_url = config.url;
-  }
-
   caldav::HttpClient http({config.user, config.password, config.ca_file, config.timeout_seconds});
-  if (state.collection_url.empty()) {
+  if (state.config_url != config.url || state.collection_url.empty()) {
     caldav::Collection found;
     std::string error;
     if (!caldav::DavServer::discover(http, config.url, found, error)) fail(error);
+    // Another calendar: nothing of the old state applies, and equal events
+    // pair. The same one under another URL keeps it.
+    if (!state.collection_url.empty() && found.url != state.collection_url) {
+      if (args.verbose) std::printf("another calendar: the list and it are paired afresh\n");
+      state = caldav::SyncState{};
+    }
+    state.config_url = config.url;
     state.collection_url = found.url;
     state.sync_collection = found.sync_collection;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/start_state.h"
 const char* const display_month_names[12] = {"January", "February", "March",     "April",
                                              "May",     "June",     "July",      "August",
                                              "September", "October", "November", "December"};
@@ -18,6 +19,7 @@ const char* const upper_weekday_names[7] = {"SUNDAY",   "MONDAY", "TUESDAY", "WE
 namespace {
 
 DateWarningHook date_warning_hook = nullptr;
+const platform::StartValues kept(date_warning_hook);
 
 constexpr DayNumber first_of_1990 = 7306;
 constexpr std::size_t long_date_size = 32;

@@ -1,6 +1,7 @@
 #include "dialog/store_dialog.h"
 
 #include "platform/fatal.h"
+#include "platform/start_state.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/settings.h"
@@ -23,6 +24,7 @@ void button_boxes(int frame_fg, int bg) {
 }
 
 bool dialog_open = false;
+const platform::StartValues kept(dialog_open);
 
 bool refuses(int answer) {
   return answer == kEsc || answer == 'C' || answer == 'N' || answer == 'U' || answer == 'Q';

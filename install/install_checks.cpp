@@ -77,4 +77,19 @@ int run_checks() {
   return state.error_count;
 }
 
+const char* look_again() {
+  InstallState& state = install_state();
+  state.autoexec_missing = false;
+  state.path_value.clear();
+  state.reminder_lines = 0;
+  state.reboot_needed = 0;
+  std::int64_t size = 0;
+  int path_count = 0;
+  if (scan_autoexec(state, size, path_count) == ScanResult::kCannotOpen) return "Can't open autoexec.bat";
+  if (path_count > 1) return "PATH is set more than once in your AUTOEXEC.BAT";
+  if (!first_free_name("C:\\TEMPFILE", state.temp_name)) return "Can't determine backup C:\\TEMPFILE file";
+  if (!first_free_name("C:\\AUTOEXEC", state.backup_name)) return "Can't determine backup C:\\AUTOEXEC file";
+  return nullptr;
+}
+
 }  // namespace install

@@ -22,4 +22,9 @@ std::string source_path(const InstalledFile& file);
 // with what to do. The number of failures.
 int run_checks();
 
+// The start-up batch file and the free names looked at again, once the
+// run has its turn (another installer may have changed them meanwhile).
+// Null, or the message of the check that now fails.
+const char* look_again();
+
 }  // namespace install

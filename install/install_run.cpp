@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/end_cleanup.h"
+#include "platform/file_replace.h"
 #include "platform/host_files.h"
 #include "platform/process.h"
 #include "screen/console.h"
@@ -23,6 +25,9 @@ namespace install {
 namespace {
 
 InstallState state;
+
+// Beside the start-up batch file: installers take turns under it.
+constexpr const char* kInstallLock = "C:\\INSTALL.LCK";
 
 bool declined(KeyCode key) { return key == 'Q' || key == kEsc; }
 
@@ -106,7 +111,9 @@ int copy_file(const InstalledFile& file, int row, bool ask) {
   con.move_cursor(45, row);
   if (reason) {
     color(12);
-    con.write_formatted("Copy failed: %s", reason);
+    // The reason, as the system words it, may be longer than the room
+    // before the frame: the free row below takes the rest.
+    write_within(45, row, row + 1, std::string("Copy failed: ") + reason);
     color(3);
     finish_install(5, nullptr);
   }
@@ -114,6 +121,31 @@ int copy_file(const InstalledFile& file, int row, bool ask) {
   con.write_string("File Copied");
   color(3);
   return 1;
+}
+
+// Installers take turns from their first change to their last: two at
+// once wrote over each other's part files and took the same backup name.
+// While another one holds drive C:'s lock this one waits, and Q or Esc
+// leaves as at a question, nothing changed. Where no lock can be had at
+// all, the run goes on without one.
+std::unique_ptr<platform::FileLock> take_turn() {
+  Console& con = console();
+  bool waiting = false;
+  for (;;) {
+    auto lock = std::make_unique<platform::FileLock>(kInstallLock, 0);
+    if (lock->locked() || !lock->busy()) {
+      if (waiting) clear_row(9);
+      return lock;
+    }
+    if (!waiting) {
+      waiting = true;
+      write_at(7, 9, 3, "Waiting for another velmor-install to finish...  (Esc: quit)");
+      con.flush();
+    }
+    con.pause_ms(100);
+    while (con.key_ready())
+      if (declined(read_key(1))) abort_install();
+  }
 }
 
 void write_autoexec() {
@@ -235,15 +267,18 @@ void run_install(int argc, char** argv, const InstallHooks& hooks) {
   // 6-9.
   main_screen();
   ask_questions();
-  // 10-12. From here on the disk changes.
-  state.stage = RunStage::changing;
+  // 10-12. From here on the disk changes, one installer at a time.
   platform::set_drive_making(true);
+  std::unique_ptr<platform::FileLock> turn = take_turn();
+  if (const char* message = look_again()) finish_install(5, message);
+  state.stage = RunStage::changing;
   if (!platform::is_directory("c:\\bin") && !platform::make_directory("c:\\bin"))
     finish_install(5, "Can't create the c:\\bin directory");
   bool ask = copy_file(kInstalledFiles[0], 9, true) == 0;
   copy_file(kInstalledFiles[1], 11, ask);
   copy_file(kInstalledFiles[2], 13, ask);
   write_autoexec();
+  turn.reset();
   // 13-15.
   write_at(28, 23, 7, "Press any to continue...");
   read_key(0);

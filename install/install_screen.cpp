@@ -1,5 +1,6 @@
 #include "install/install_screen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -25,6 +26,38 @@ void write_at(int column, int row, int c, const char* text) {
 void clear_row(int row) {
   console().move_cursor(7, row);
   console().clear_eol();
+}
+
+std::vector<std::string> fit_lines(std::string_view text, int width, int rows) {
+  std::vector<std::string> lines;
+  if (width < 1) return lines;
+  const auto room = static_cast<std::size_t>(width);
+  while (!text.empty() && static_cast<int>(lines.size()) < rows) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty()) break;
+    std::size_t take = std::min(room, text.size());
+    if (take < text.size()) {
+      std::size_t blank = text.substr(0, room + 1).find_last_of(' ');
+      if (blank != std::string_view::npos && blank > 0) take = blank;
+    }
+    std::string_view line = text.substr(0, take);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    lines.emplace_back(line);
+    text.remove_prefix(take);
+  }
+  return lines;
+}
+
+void write_within(int column, int row, int last_row, std::string_view text) {
+  Console& con = console();
+  TextInfo info{};
+  con.query_text_info(info);
+  int width = info.winright - info.winleft + 1 - (column - 1);
+  int r = row;
+  for (const std::string& line : fit_lines(text, width, last_row - row + 1)) {
+    con.move_cursor(column, r++);
+    con.write_string(line.c_str());
+  }
 }
 
 void detect_colours(InstallState& state) {

@@ -1,6 +1,10 @@
 #pragma once
 // The installer's drawing: its colour wrapper, the framed main screen, the
 // error list and the clock warning.
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "install/install_state.h"
 
 namespace install {
@@ -14,6 +18,15 @@ void startup_color();
 void write_at(int column, int row, int c, const char* text);
 // Clears a row from column 7 on.
 void clear_row(int row);
+
+// text in lines of at most width columns, broken at blanks (a word longer
+// than a line is broken inside it), at most rows lines; what does not fit
+// is cut.
+std::vector<std::string> fit_lines(std::string_view text, int width, int rows);
+// Writes text from column of row within the window, its right edge never
+// passed (a frame stands behind it): on as many rows as it needs up to
+// last_row, in the current colour.
+void write_within(int column, int row, int last_row, std::string_view text);
 
 void detect_colours(InstallState& state);
 // A clear screen with "Setting Up..." while the checks run, the cursor

@@ -51,8 +51,10 @@ std::string reminder_lines(bool every_session) {
            "    fi ;;\n"
            "esac\n";
   // -s: once per login session. The session's stamp lives in the runtime
-  // folder, which ends with the session; without one the exported
-  // variable stands for the session: this shell and its children.
+  // folder, which goes with the user's last session and at every boot, so
+  // a session number used again later finds no stamp; without a session
+  // the exported variable stands for it: this shell and its children. A
+  // session name that could be no plain file name gets no stamp.
   return "case $- in\n"
          "  *i*)\n"
          "    if [ -t 0 ] && [ -t 1 ] && [ \"${VELMOR_REMINDED-}\" != \"${XDG_SESSION_ID:-shell}\" ]; then\n"

@@ -206,7 +206,11 @@ FileLock::FileLock(const char* lock_dos_path, int wait_ms) {
       fd_ = fd;
       return;
     }
-    if ((errno != EWOULDBLOCK && errno != EINTR) || monotonic_ms() >= until) break;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    if (monotonic_ms() >= until) {
+      busy_ = true;
+      break;
+    }
     ::poll(nullptr, 0, 10);
   }
   ::close(fd);

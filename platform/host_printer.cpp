@@ -121,10 +121,19 @@ bool HostPrinter::creatable() const {
 }
 
 bool HostPrinter::open_special(const struct stat& info) {
+  // The menu asks every few milliseconds: a terminal once found is not
+  // opened again while the name stands for the same device.
+  if (refused_terminal_ && S_ISCHR(info.st_mode) && info.st_rdev == refused_device_) return false;
   // O_NONBLOCK: a FIFO without a reader fails (ENXIO) instead of waiting,
   // and a parallel printer skips its ready test at open.
   int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
+  if (::isatty(fd)) {
+    ::close(fd);
+    refused_terminal_ = true;
+    refused_device_ = info.st_rdev;
+    return false;
+  }
   // The printer's own status only from a printer driver: another device
   // may read the same request number differently.
   unsigned major_number = major(info.st_rdev), minor_number = minor(info.st_rdev);

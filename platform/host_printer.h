@@ -9,6 +9,9 @@
 //                      byte of a printout and closed at its end; ready when
 //                      the command can be found; one that ends with a
 //                      failure has lost the printout
+// A terminal is no printer: the bytes would land on a screen, over the
+// program's own or someone else's, so it is never ready (the printer error
+// box); a printer on a serial line is reached through a command.
 // Whatever cannot be opened for writing without blocking is not ready
 // (time-out bit). A write that fails is not ready either; the byte is kept
 // and sent again, so nothing goes missing without the user being told.
@@ -78,6 +81,8 @@ class HostPrinter : public Printer {
   bool found_ = false;
   std::int64_t start_failed_ms_ = -1;
   std::int64_t quiet_until_ms_ = 0;  // a closed FIFO is left alone till then
+  bool refused_terminal_ = false;    // the device last opened was a terminal
+  unsigned long refused_device_ = 0;  // its device number, not opened again
 };
 
 }  // namespace platform

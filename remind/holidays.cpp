@@ -5,6 +5,7 @@
 
 #include "calendar/settings.h"
 #include "platform/fatal.h"
+#include "platform/start_state.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/settings.h"
@@ -20,6 +21,7 @@ constexpr const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", 
 // Lines written by the running interactive fill; all but the first start
 // on a new line.
 int fill_lines = 0;
+const platform::StartValues kept(fill_lines);
 
 std::int16_t year_of(DayNumber n) {
   CalendarDate date{};

@@ -5,6 +5,7 @@
 #include "calendar/date_format.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
+#include "platform/start_state.h"
 #include "store/due_rules.h"
 #include "remind/search_prompts.h"
 #include "screen/console.h"
@@ -32,6 +33,7 @@ constexpr MenuItem kItems[8] = {
 
 // Where the mouse pointer was last seen; kept from one search to the next.
 int pointer_column = 30, pointer_row = 24;
+const platform::StartValues kept(pointer_column, pointer_row);
 
 constexpr ItemKeys kItemKeys[8] = {
     {{kSpace, '1', 'C', 'N', kF1, 0}}, {{'2', 'D', kF2, 0}}, {{'3', 'A', kF3, 0}},

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/start_state.h"
 
 namespace {
 Console* current_console = nullptr;
+const platform::StartValues kept(current_console);
 constexpr int kCols = platform::kScreenColumns;
 constexpr int kRows = platform::kScreenRows;
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/start_state.h"
 #include "screen/console.h"
 #include "screen/settings.h"
 
@@ -12,6 +13,9 @@ RegionBuffer saved_screen;
 std::int16_t saved_cursor_row = 1;
 
 namespace {
+
+const platform::StartValues kept(saved_cursor_row);
+const platform::StartReset forgotten([] { saved_screen.reset(); });
 
 constexpr int kColumns = platform::kScreenColumns;
 constexpr int kRows = platform::kScreenRows;

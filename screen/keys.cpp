@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 
+#include "platform/start_state.h"
 #include "screen/console.h"
 #include "screen/settings.h"
 #include "screen/windows.h"
@@ -19,6 +20,7 @@ std::int16_t pointer_shown = 0;
 // tested there: a terminal's pointer is where the user clicked, even
 // outside the confinement that holds the drawn pointer.
 int click_col = -1, click_row = -1;
+const platform::StartValues kept(pointer_shown, click_col, click_row);
 
 int mouse_function(int function, int& bx, int& cx, int& dx) {
   int ax = function;

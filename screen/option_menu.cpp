@@ -5,8 +5,7 @@
 
 MenuChoice OptionMenu::wait(const MenuWait& w) {
   Console& con = console();
-  if (w.limits[2] != 0)
-    mouse_limits(mouse_present, w.limits[0], w.limits[1], w.limits[2], w.limits[3]);
+  mouse_limits(mouse_present, w.limits[0], w.limits[1], w.limits[2], w.limits[3]);
   mouse_move_to(mouse_present, w.pointer_column, w.pointer_row);
   mouse_pointer(mouse_present, 1);
   if (w.flush_first) flush_keys();

@@ -16,8 +16,7 @@ struct ItemKeys {
 struct MenuWait {
   KeyCode (*click)();  // the screen's click mapping, polled while waiting
   int read_mode;       // read_key's
-  // Where the pointer is held while waiting (left, top, right, bottom); all
-  // 0 leaves the limits as they are.
+  // Where the pointer is held while waiting: left, top, right, bottom.
   int limits[4];
   // Where the pointer is put, and where it was left: it comes back there.
   int& pointer_column;

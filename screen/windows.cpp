@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/start_state.h"
 #include "screen/console.h"
 #include "screen/settings.h"
 
@@ -93,6 +94,8 @@ bool mode_shape_known = false;
 CursorShape mode_shape, mode_second_slot;
 bool style_shape_known = false;
 CursorShape style_shape;
+const platform::StartValues kept(mode_shape_known, mode_shape, mode_second_slot, style_shape_known,
+                                 style_shape);
 
 void set_shape(int start, int end) { console().set_cursor_shape(start, end); }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/start_state.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/keys.h"
@@ -14,6 +15,8 @@
 char search_text[71] = "";
 
 namespace {
+
+const platform::StartValues kept(search_text);
 
 constexpr int kBlinkingWhite = 143;
 constexpr KeyCode kSearchExitKeys[] = {kUp, kDown, 0};

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/printer.h"
+#include "platform/terminal_session.h"
 #include "store/due_rules.h"
 #include "screen/console.h"
 #include "screen/message_box.h"
@@ -146,6 +147,10 @@ bool print_event_list() {
 
 bool printer_write(const char* text, int color, int port, PrinterErrorHandler on_error) {
   for (const char* c = text; *c; ++c) {
+    // A ready printer takes byte after byte without a wait, and the waits
+    // are where a termination request is met: a long list would hold a
+    // shutdown off for minutes. Each byte looks, as a wait does.
+    platform::terminal_session::honour_termination();
     if (!wait_printer(1, color, port, on_error)) return false;
     if (!wait_printer(20, color, port, on_error)) return false;
     // A byte the target could not take at once is kept by the printer and

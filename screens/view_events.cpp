@@ -1,5 +1,6 @@
 #include "screens/view_events.h"
 
+#include "platform/start_state.h"
 #include "store/due_rules.h"
 #include "screen/console.h"
 #include "screen/keys.h"
@@ -15,6 +16,8 @@
 ViewPointer view_pointer;
 
 namespace {
+
+const platform::StartValues kept(view_pointer);
 
 constexpr int kNoNewDays = 100;
 

@@ -6,6 +6,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/file_replace.h"
+#include "platform/start_state.h"
 #include "store/event_batch.h"
 #include "store/event_list.h"
 #include "store/list_merge.h"
@@ -35,6 +36,7 @@ constexpr std::size_t records_per_read = 94;  // about 8 KiB
 
 // Saves of every copy of the program take turns on this file.
 char lock_path[path_size] = "";
+const platform::StartValues kept(data_dir, data_path, backup_path, data_changed, lock_path);
 constexpr int lock_wait_ms = 10000;
 
 // The data file as this copy last loaded or stored it: what a store

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/fatal.h"
+#include "platform/start_state.h"
 #include "store/data_file.h"
 
 static_assert(sizeof(std::int16_t) == 2 && sizeof(std::int32_t) == 4);
@@ -15,6 +16,8 @@ std::int32_t due_count = 0;
 namespace {
 
 DueTest due_test = nullptr;
+const platform::StartValues kept(event_count, due_count, due_test);
+const platform::StartReset emptied(empty_event_list);
 
 void put16(unsigned char* at, std::uint16_t value) {
   at[0] = static_cast<unsigned char>(value & 0xFF);

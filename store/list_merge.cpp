@@ -92,21 +92,39 @@ bool merge_into_list(RecordPrints base, const std::vector<EventRecord>& theirs) 
   };
 
   bool changed = false;
+  RecordPrints kept_from_base;  // events of the base this copy still held as they were
   for (EventNode* prev = list_head; prev->next;) {
     const EventRecord& record = prev->next->record;
     const std::uint64_t print = record_print(record);
     if (in_base(base, print) && !still_on_disk(record, print)) {
+      kept_from_base.push_back(print);
       release_event(unlink_next(prev));
       changed = true;
     } else {
       prev = prev->next;
     }
   }
+  std::sort(kept_from_base.begin(), kept_from_base.end());
+  // A sync numbers the events it sent in their reserved field, and nothing
+  // else changes: that number goes to an event this copy kept as it was,
+  // but it brings back none this copy deleted or changed meanwhile.
+  auto numbered_base_event = [&](const EventRecord& record, bool& still_held) {
+    if (record.reserved == 0) return false;
+    EventRecord plain = record;
+    plain.reserved = 0;
+    const std::uint64_t print = record_print(plain);
+    if (!in_base(base, print)) return false;
+    still_held = std::binary_search(kept_from_base.begin(), kept_from_base.end(), print);
+    return true;
+  };
   // In file order, which is date order for a file a store wrote: filed in
   // one walk along the list.
   EventNode* start = list_head;
   for (std::size_t i = 0; i < theirs.size(); ++i) {
-    if (!in_base(base, prints[i]) && insert_event_from(start, theirs[i]) == 1) changed = true;
+    if (in_base(base, prints[i])) continue;
+    bool still_held = false;
+    if (numbered_base_event(theirs[i], still_held) && !still_held) continue;
+    if (insert_event_from(start, theirs[i]) == 1) changed = true;
   }
   return changed;
 }

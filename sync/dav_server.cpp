@@ -126,11 +126,11 @@ bool DavServer::discover(HttpClient& http, const std::string& start, Collection&
   return false;
 }
 
-bool DavServer::sync_report(const std::string& token, ServerChanges& out, std::string& error,
-                            bool& token_refused) {
+bool DavServer::sync_report(const std::string& token, const std::map<std::string, std::string>& known,
+                            ServerChanges& out, std::string& error, bool& token_refused) {
   token_refused = false;
   std::string from = token;
-  std::set<std::string> changed_seen;
+  std::vector<std::string> missing;
   for (int round = 0; round < kMaxSyncRounds; ++round) {
     HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("0"), sync_collection_body(from));
     // An expired or foreign token: the server wants a full listing.
@@ -150,25 +150,23 @@ bool DavServer::sync_report(const std::string& token, ServerChanges& out, std::s
       }
       if (item.status == 404) {
         out.gone.push_back(item.href);
-      } else if (!item.is_collection) {
-        out.changed.push_back({item.href, item.etag, std::move(item.calendar_data)});
-        if (!item.has_calendar_data) out.changed.back().etag.clear();  // fetched below
+        continue;
       }
+      if (item.is_collection) continue;
+      // A server that lists changes without their data: those are fetched
+      // together below, but for the sync's own writes, whose ETags it knows.
+      auto k = known.find(item.href);
+      bool known_etag = k != known.end() && !k->second.empty() && k->second == item.etag;
+      if (item.has_calendar_data || known_etag)
+        out.changed.push_back({item.href, item.etag, std::move(item.calendar_data)});
+      else
+        missing.push_back(item.href);
     }
     out.token = ms.sync_token;
     if (!truncated || ms.sync_token.empty() || ms.sync_token == from) break;
     from = ms.sync_token;
   }
   out.complete = token.empty();
-  // A server that lists changes without their data: fetch those together.
-  std::vector<std::string> missing;
-  for (const ServerItem& item : out.changed)
-    if (item.etag.empty()) missing.push_back(item.href);
-  if (missing.empty()) return true;
-  std::vector<ServerItem> kept;
-  for (ServerItem& item : out.changed)
-    if (!item.etag.empty()) kept.push_back(std::move(item));
-  out.changed = std::move(kept);
   for (std::size_t i = 0; i < missing.size(); i += kMultigetBatch) {
     std::vector<std::string> part(missing.begin() + i,
                                   missing.begin() + std::min(missing.size(), i + kMultigetBatch));
@@ -218,10 +216,10 @@ bool DavServer::changes(const std::string& token, const std::map<std::string, st
   out = ServerChanges{};
   if (collection_.sync_collection) {
     bool refused = false;
-    if (sync_report(token, out, error, refused)) return true;
+    if (sync_report(token, known, out, error, refused)) return true;
     if (!refused) return false;
     out = ServerChanges{};
-    if (sync_report("", out, error, refused)) return true;
+    if (sync_report("", known, out, error, refused)) return true;
     return false;
   }
   return full_listing(known, out, error);

@@ -34,7 +34,8 @@ class DavServer : public CalendarServer {
 
  private:
   bool full_listing(const std::map<std::string, std::string>& known, ServerChanges& out, std::string& error);
-  bool sync_report(const std::string& token, ServerChanges& out, std::string& error, bool& token_refused);
+  bool sync_report(const std::string& token, const std::map<std::string, std::string>& known,
+                   ServerChanges& out, std::string& error, bool& token_refused);
   std::string url_of(const std::string& path) const;
 
   HttpClient& http_;

@@ -146,7 +146,9 @@ ServerSide Sync::server_side(const SyncedEvent& e, const ServerChanges& changes)
   auto found = by_href_.find(e.href);
   const ServerItem* item = found == by_href_.end() ? nullptr : found->second;
   bool gone = gone_.count(e.href) > 0;
-  if (gone || (changes.complete && !item)) {
+  // An item written after the token and still there is in every change
+  // list from that token.
+  if (gone || (!item && (changes.complete || e.after_token))) {
     s.side = Side::kDeleted;
     return s;
   }
@@ -310,7 +312,7 @@ bool Sync::upload_new(LocalNew item) {
       say(std::string(item.conflict ? "out: added (the list's side of a conflict) " : "out: added ") + label(mine));
       if (!item.conflict) ++outcome_.out;
       set_local(item.index, mine, id);
-      state_.events.push_back({id, uid, href, w.etag, mine, false});
+      state_.events.push_back({id, uid, href, w.etag, mine, false, true});
       return true;
     }
     if (w.kind != WriteResult::kPreconditionFailed) continue;
@@ -325,7 +327,7 @@ bool Sync::upload_new(LocalNew item) {
       if (id == 0) return fail("more events than a sync can number (65,535)");
       set_local(item.index, there.item.record, id);
       state_.events.push_back({id, there.item.uid.empty() ? uid : there.item.uid, href, there.etag,
-                               there.item.record, there.item.yearly});
+                               there.item.record, there.item.yearly, true});
       return true;
     }
   }
@@ -379,6 +381,8 @@ SyncOutcome Sync::run() {
   std::set<std::string> synced_hrefs;
   std::vector<SyncedEvent> entries = std::move(state_.events);
   state_.events.clear();
+  std::set<std::uint16_t> entry_ids;
+  for (const SyncedEvent& e : entries) entry_ids.insert(e.id);
   for (SyncedEvent& e : entries) {
     synced_hrefs.insert(e.href);
     if (!in_scope(e.base)) {
@@ -393,6 +397,12 @@ SyncOutcome Sync::run() {
     // A record copied with its number: the copy is a new event.
     for (std::size_t i = 0; i < list_.size(); ++i)
       if (list_[i].reserved == e.id && local && i != *local) list_[i].reserved = 0;
+    // A record that lost its number but not its content is still the event.
+    for (std::size_t i = 0; !local && i < list_.size(); ++i) {
+      if (removed_[i] || entry_ids.count(list_[i].reserved) || !same_content(list_[i], e.base)) continue;
+      local = i;
+      set_local(i, list_[i], e.id);
+    }
     Side local_side = Side::kDeleted;
     if (local) {
       local_side = same_content(list_[*local], e.base) ? Side::kUnchanged : Side::kChanged;
@@ -410,9 +420,12 @@ SyncOutcome Sync::run() {
     if (!keep) state_.events[at].id = 0;  // dropped below
   }
   {
+    // Every event kept stood in this listing, whose token is the next one.
     std::vector<SyncedEvent> kept;
-    for (SyncedEvent& e : state_.events)
+    for (SyncedEvent& e : state_.events) {
+      e.after_token = false;
       if (e.id) kept.push_back(std::move(e));
+    }
     state_.events = std::move(kept);
   }
 

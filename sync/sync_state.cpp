@@ -60,6 +60,7 @@ std::string state_text(const SyncState& state) {
                            {"href", e.href},
                            {"etag", e.etag},
                            {"yearly", e.yearly},
+                           {"after_token", e.after_token},
                            {"description", to_hex(e.base.description)},
                            {"advance_days", e.base.advance_days},
                            {"reference_year", e.base.reference_year},
@@ -88,6 +89,7 @@ std::string parse_state(const std::string& text, SyncState& out) {
       s.href = e.at("href").get<std::string>();
       s.etag = e.at("etag").get<std::string>();
       s.yearly = e.at("yearly").get<bool>();
+      s.after_token = e.at("after_token").get<bool>();
       if (!from_hex(e.at("description").get<std::string>(), s.base.description, description_size))
         return "a damaged description";
       s.base.advance_days = e.at("advance_days").get<std::int16_t>();

@@ -19,6 +19,9 @@ struct SyncedEvent {
   std::string etag;
   EventRecord base{};    // as last synced
   bool yearly = false;   // the server's item repeats every year
+  // Written by the sync after the token was taken: a change list from that
+  // token may leave its deletion out (the item was not there at the token).
+  bool after_token = false;
 };
 
 struct LeftAlone {

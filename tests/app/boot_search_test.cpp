@@ -18,6 +18,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_test_controls.h"
 #include "platform/memory_console.h"
+#include "platform/start_state.h"
 #include "store/due_rules.h"
 #include "screen/console.h"
 #include "screen/effects.h"
@@ -81,6 +82,7 @@ struct BootSearch : ::testing::Test {
   fs::path home;
 
   void SetUp() override {
+    platform::reset_globals();
     install_console(&con);
     home = fs::temp_directory_path() / ("velmor-boot-" + std::to_string(::getpid()));
     fs::remove_all(home);
@@ -89,33 +91,20 @@ struct BootSearch : ::testing::Test {
     unsetenv("XDG_DATA_HOME");
     platform::reset_drives();
     build_paths("C:\\velmor");
-    color_display = 1;
-    explode_delay = 15;
-    mouse_present = 0;
-    screen_open = 0;
-    menu_started = 0;
-    reminder_border_color = 2;
-    caps_lock_saved = -1;
-    startup_text_info = {1, 1, 80, 25, 0x07, 0x07, 3, 25, 80, 1, 1};
-    saved_screen.reset();
     set_due_test(is_due);
     set_today(2027, 3, 1);
     create_list_head();
-    empty_event_list();
-    data_changed = 0;
   }
   void TearDown() override {
-    empty_event_list();
     platform::set_fixed_clock(std::nullopt);
-    install_console(nullptr);
+    platform::reset_globals();
     fs::remove_all(home);
   }
 
   static void set_today(int y, int m, int d) {
     platform::set_fixed_local_date(y, m, d);
-    today_date = {static_cast<std::int16_t>(y), static_cast<std::uint8_t>(d),
-                  static_cast<std::uint8_t>(m)};
-    today_day = date_to_day(d, m, y);
+    ::set_today({static_cast<std::int16_t>(y), static_cast<std::uint8_t>(d),
+                 static_cast<std::uint8_t>(m)});
   }
   // The stored file holds these events, its stamp the day given.
   void store(std::initializer_list<EventRecord> events, platform::FileDate stamp) {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/globals.h"
-#include "tests/screen/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 namespace {
 

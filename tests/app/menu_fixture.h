@@ -12,7 +12,7 @@
 #include "platform/file_test_controls.h"
 #include "platform/memory_printer.h"
 #include "platform/printer.h"
-#include "tests/remind/remind_fixture.h"
+#include "tests/support/remind_fixture.h"
 
 
 constexpr int kMenuRows[7] = {0, 8, 10, 12, 14, 16, 18};

@@ -16,6 +16,7 @@ struct Expect {
   int search_mode;
   bool fill;
   bool help;
+  bool version = false;
 };
 
 // The command lines a user may type and whether velmor takes them.
@@ -47,6 +48,21 @@ const Expect kLines[] = {
     {{"-s", "-check"}, false, 0, false, false},
     {{"-s", "--"}, true, 1, false, false},
     {{"--", "-s"}, false, 0, false, false},
+    // the two long words everyone tries; other long words stay invalid
+    {{"--help"}, true, 0, false, true},
+    {{"-x", "--help", "-s"}, true, 1, false, true},
+    {{"--version"}, true, 0, false, false, true},
+    {{"-o", "--version"}, true, 2, false, false, true},
+    {{"--version", "-q"}, false, 0, false, false},
+    {{"--help", "-s", "-o"}, false, 0, false, false},
+    {{"--HELP"}, false, 0, false, false},
+    {{"--Version"}, false, 0, false, false},
+    {{"--helps"}, false, 0, false, false},
+    {{"--h"}, false, 0, false, false},
+    {{"-help"}, false, 0, false, false},
+    {{"/help"}, false, 0, false, false},
+    {{"--usage"}, false, 0, false, false},
+    {{"-"}, false, 0, false, false},
 };
 
 TEST(Options, WhichCommandLinesAreTaken) {
@@ -63,6 +79,7 @@ TEST(Options, WhichCommandLinesAreTaken) {
       EXPECT_EQ(request.search_mode, e.search_mode);
       EXPECT_EQ(request.fill_requested, e.fill);
       EXPECT_EQ(request.help_requested, e.help);
+      EXPECT_EQ(request.version_requested, e.version);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_test_controls.h"
 #include "platform/memory_console.h"
+#include "platform/start_state.h"
 #include "screen/console.h"
 #include "store/data_file.h"
 
@@ -24,6 +25,7 @@ struct SystemChecks : ::testing::Test {
   fs::path home;
 
   void SetUp() override {
+    platform::reset_globals();
     install_console(&con);
     home = fs::temp_directory_path() / ("velmor-checks-" + std::to_string(::getpid()));
     fs::remove_all(home);
@@ -35,7 +37,7 @@ struct SystemChecks : ::testing::Test {
     today_date = {2026, 21, 12};
   }
   void TearDown() override {
-    install_console(nullptr);
+    platform::reset_globals();
     std::error_code absent;  // a test that never touched the drive made no folder
     fs::permissions(home / ".local/share/velmor", fs::perms::owner_all, absent);
     fs::remove_all(home);

@@ -18,6 +18,7 @@
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
 #include "platform/file_test_controls.h"
+#include "platform/start_state.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
@@ -34,6 +35,7 @@ class CalProgram : public ::testing::Test {
   };
 
   void SetUp() override {
+    platform::reset_globals();
     std::string dir = (fs::temp_directory_path() / "velmor-cal-XXXXXX").string();
     ASSERT_NE(::mkdtemp(dir.data()), nullptr);
     dir_ = dir;
@@ -42,19 +44,16 @@ class CalProgram : public ::testing::Test {
     set_today(2026, 12, 16);
   }
   void TearDown() override {
-    empty_event_list();
+    platform::reset_globals();
     ::unsetenv("XDG_DATA_HOME");
     fs::remove_all(dir_);
-    today_day = 0;
-    today_date = {1970, 1, 1};
   }
 
   // The test's own today, for the dates it computes; the program gets the
   // same day at noon through faketime.
   void set_today(int year, int month, int day) {
-    today_date = {static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
-                  static_cast<std::uint8_t>(month)};
-    today_day = on(year, month, day);
+    ::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
+                 static_cast<std::uint8_t>(month)});
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d 12:00:00", year, month, day);
     date_ = text;

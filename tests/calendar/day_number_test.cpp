@@ -239,3 +239,35 @@ TEST_F(NextOccurrence, PastTheLastYearOrWithNonsenseArgumentsIsNoDate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FixedToday, SetTodayGivesItsDayNumberAndItsTextInTheDateOrder) {
+  struct Case {
+    TodayDate date;
+    std::int16_t european;
+    bool in_range;
+    DayNumber day;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{1970, 1, 1}, 0, true, 1, "01/01/70"},       {{2026, 16, 12}, 0, true, 20804, "12/16/26"},
+      {{2026, 16, 12}, 1, true, 20804, "16/12/26"}, {{2069, 31, 12}, 1, true, 36525, "31/12/69"},
+      {{1969, 31, 12}, 0, false, 0, "12/31/69"},    {{2070, 1, 1}, 0, false, 0, "01/01/70"},
+  };
+  for (const Case& c : cases) {
+    european_order = c.european;
+    EXPECT_EQ(::set_today(c.date), c.in_range) << c.text;
+    EXPECT_EQ(today_day, c.day) << c.text;
+    EXPECT_EQ(today_date.year, c.date.year) << c.text;
+    EXPECT_STREQ(today_text, c.text);
+  }
+  // The order chosen after the date: the text follows it.
+  european_order = 0;
+  ::set_today({2026, 16, 12});
+  european_order = 1;
+  format_today_text();
+  EXPECT_STREQ(today_text, "16/12/26");
+}
+
+}  // namespace

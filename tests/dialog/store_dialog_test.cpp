@@ -5,7 +5,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/file_test_controls.h"
-#include "tests/remind/remind_fixture.h"
+#include "tests/support/remind_fixture.h"
 #include "screen/keys.h"
 
 namespace {

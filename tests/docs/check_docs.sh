@@ -13,6 +13,25 @@ out=$(MANWIDTH=80 man --warnings=w -l "$page" 2>&1 >/dev/null) || fail "man -l f
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
   grep -qx "\.SH \"\?$section\"\?" "$page" || fail "velmor.1 has no $section section"
 done
+# At 80 columns no option of the SYNOPSIS is broken over two lines.
+while IFS= read -r line; do
+  open=$(tr -cd '[' <<<"$line") close=$(tr -cd ']' <<<"$line")
+  [ ${#open} -eq ${#close} ] || fail "velmor.1's SYNOPSIS breaks an option at 80 columns: $line"
+done < <(LC_ALL=C MANWIDTH=80 man -l "$page" 2>/dev/null | sed -n '/^SYNOPSIS/,/^[A-Z]/p' | sed '1d;$d')
+
+# The long words the option handling takes are in both manuals.
+for word in $(cd "$src" && grep -rhoE '"--[a-z]+"' app --include='*.cpp' | tr -d '"' | sort -u); do
+  grep -qw -- "$word" "$src/doc/VELMOR.DOC" || fail "VELMOR.DOC does not name the option $word"
+  grep -qF -- "${word//-/\\-}" "$page" || fail "velmor.1 does not name the option $word"
+done
+
+# What a terminal outside a UTF-8 locale shows for the frames ('+' '-' '='
+# '|' and the reminder's '#' border), the shaded background (':') and the
+# diamonds ('*'), as the renderer's ASCII table gives them.
+ascii=$(tr '\n' ' ' <"$src/doc/VELMOR.DOC" | grep -oE 'in any other locale with [^.]*\.' || true)
+for c in '"+"' '"-"' '"="' '"|"' '"#"' '":"' '"*"'; do
+  [[ $ascii == *"$c"* ]] || fail "VELMOR.DOC's list of ASCII frame characters lacks $c"
+done
 
 # Plain text a terminal shows as it is: ASCII, no tabs, at most 78 columns.
 for doc in VELMOR.DOC QUICK.DOC; do
@@ -60,4 +79,9 @@ $expected"
 for doc in VELMOR.DOC QUICK.DOC; do
   cmp -s "$src/doc/$doc" "$prefix/share/doc/velmor/$doc" || fail "installed $doc differs from doc/$doc"
 done
+# The one-page summary tells where both installs put the manual.
+grep -qF "share/doc/velmor/VELMOR.DOC" "$src/doc/QUICK.DOC" ||
+  fail "QUICK.DOC does not name the manual where cmake --install puts it"
+grep -qF ".local/share/velmor/bin/VELMOR.DOC" "$src/doc/QUICK.DOC" ||
+  fail "QUICK.DOC does not name the manual where velmor-install puts it"
 exit $status

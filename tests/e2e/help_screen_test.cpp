@@ -58,6 +58,13 @@ TEST(HelpScreen, DashHEndsAfterAKey) {
   expect_clean_end(t);
 }
 
+TEST(HelpScreen, DoubleDashHelpIsDashH) {
+  TmuxSession t(faked_date());
+  expect_help(t, {"-x", "--help"}, "01/06/93");
+  t.send_keys({"x"});
+  expect_clean_end(t);
+}
+
 TEST(HelpScreen, QuestionMarkEndsAfterAClick) {
   TmuxSession t(faked_date());
   expect_help(t, {"?"}, "01/06/93");

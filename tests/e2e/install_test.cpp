@@ -390,6 +390,35 @@ TEST_F(InstallE2E, FailuresAfterTheQuestionsEndWithFive) {
   }
 }
 
+// A reason longer than the room before the frame goes on in the free row
+// below the copy's, and the frame stays whole.
+TEST_F(InstallE2E, ALongCopyFailureStaysInsideTheFrame) {
+  TmuxSession t(options());
+  write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
+  fs::path folder = fs::path(t.dir()) / "source";
+  fs::create_directories(folder);
+  for (const char* name : {"velmor-install", "velmor", "VELMOR.DOC", "QUICK.DOC"})
+    fs::copy_file(kBuild + "/" + name, folder / name);
+  start(t, (folder / "velmor-install").string());
+  at_first_question(t);
+  fs::remove(folder / "QUICK.DOC");  // gone after the checks
+  t.send_text("y");
+  ASSERT_TRUE(t.wait_for_text("Do you have a color monitor?")) << t.dump();
+  t.send_text("y");
+  ASSERT_TRUE(t.wait_for_text("Do you want to be notified only once per day?")) << t.dump();
+  t.send_text("y");
+  EXPECT_EQ(t.wait_for_exit(), 5) << t.dump();
+  // The screen stays after the end, moved up by the closing line feeds.
+  EXPECT_TRUE(t.wait_for_screen([](const std::vector<std::string>& rows) {
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r)
+      if (rows[r] == "║     Copying    QUICK.DOC.....             Copy failed: No such file or       ║" &&
+          rows[r + 1] == "║                                           directory                          ║")
+        return true;
+    return false;
+  })) << t.dump();
+  EXPECT_EQ(read_file(drive(t) / "AUTOEXEC.BAT"), kOldAutoexec);
+}
+
 TEST_F(InstallE2E, ExistingProgramNotRecopied) {
   TmuxSession t(options());
   const fs::path c = drive(t);
@@ -546,6 +575,82 @@ TEST_F(InstallE2E, NextLoginShowsADueEvent) {
     went_on = login.wait_for_text("login-42", 1000);
   }
   EXPECT_TRUE(went_on) << login.dump();
+}
+
+// A first installer that holds the turn at its re-copy question, and a
+// second one on the same drive that waits for it.
+class TakingTurns : public InstallE2E {
+ protected:
+  void hold_the_turn(TmuxSession& first) {
+    write_file(drive(first) / "AUTOEXEC.BAT", kOldAutoexec);
+    write_file(drive(first) / "bin/velmor", "old");
+    start(first);
+    answer(first, "yyy");
+    ASSERT_TRUE(first.wait_for_text("velmor already exists on your hard-disk, re-copy?")) << first.dump();
+  }
+  TmuxSession::Options same_home(const TmuxSession& first) {
+    TmuxSession::Options o = options();
+    o.env.push_back({"HOME", first.home()});
+    return o;
+  }
+  void wait_for_the_turn(TmuxSession& second) {
+    start(second);
+    answer(second, "yyy");
+    ASSERT_TRUE(second.wait_for_text("Waiting for another velmor-install to finish...  (Esc: quit)"))
+        << second.dump();
+  }
+};
+
+// Two installers on one drive C: take turns. The second waits while the
+// first makes its changes (here held at a re-copy question), then looks at
+// the drive afresh: it asks about the files the first copied, backs up the
+// start-up file the first wrote under the next free name, and adds no
+// second login line.
+TEST_F(TakingTurns, TwoInstallersTakeTurns) {
+  TmuxSession first(options());
+  const fs::path c = drive(first);
+  ASSERT_NO_FATAL_FAILURE(hold_the_turn(first));
+  TmuxSession second(same_home(first));
+  ASSERT_NO_FATAL_FAILURE(wait_for_the_turn(second));
+  EXPECT_EQ(read_file(c / "AUTOEXEC.BAT"), kOldAutoexec);
+
+  first.send_text("y");
+  through_the_reminder(first);
+  restart_refused(first);
+
+  // The second goes on by itself once the first is done with the drive.
+  ASSERT_TRUE(second.wait_for_text("velmor already exists on your hard-disk, re-copy?")) << second.dump();
+  EXPECT_EQ(second.dump().find("Waiting for another"), std::string::npos) << second.dump();
+  second.send_text("y");
+  through_the_reminder(second);
+  EXPECT_TRUE(second.wait_for_text("has been saved as C:\\AUTOEXEC.002.")) << second.dump();
+  EXPECT_EQ(second.wait_for_exit(), 0) << second.dump();  // PATH was set already: no restart
+
+  EXPECT_EQ(read_file(c / "AUTOEXEC.001"), kOldAutoexec);
+  EXPECT_EQ(read_file(c / "AUTOEXEC.002"), read_file(c / "AUTOEXEC.BAT"));
+  std::string autoexec = read_file(c / "AUTOEXEC.BAT");
+  EXPECT_EQ(autoexec.find("velmor -o"), autoexec.rfind("velmor -o")) << autoexec;
+  EXPECT_EQ(read_file(c / "bin/velmor"), read_file(kBuild + "/velmor"));
+  std::string profile = read_file(fs::path(first.home()) / ".profile");
+  EXPECT_NE(profile.find("# added by velmor-install"), std::string::npos) << profile;
+  EXPECT_EQ(profile.find("# added by velmor-install"), profile.rfind("# added by velmor-install")) << profile;
+}
+
+// Q at the wait leaves as at a question: exit 1, the first one's run
+// untouched.
+TEST_F(TakingTurns, QuitWhileWaitingForAnotherInstaller) {
+  TmuxSession first(options());
+  const fs::path c = drive(first);
+  ASSERT_NO_FATAL_FAILURE(hold_the_turn(first));
+  TmuxSession second(same_home(first));
+  ASSERT_NO_FATAL_FAILURE(wait_for_the_turn(second));
+  second.send_text("q");
+  EXPECT_EQ(second.wait_for_exit(), 1) << second.dump();
+  EXPECT_EQ(second.terminal_flags(), "0 1 0");
+  EXPECT_EQ(read_file(c / "AUTOEXEC.BAT"), kOldAutoexec);
+  EXPECT_EQ(read_file(c / "bin/velmor"), "old");
+  first.send_text("n");
+  ASSERT_TRUE(first.wait_for_text("Press any to continue...")) << first.dump();
 }
 
 }  // namespace

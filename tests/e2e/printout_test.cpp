@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,8 +90,10 @@ struct Printout {
       EventRecord r = make_event(e.text, e.remind, e.advance, e.year);
       insert_event(r);
     }
-    for (int i = 0; i < filler; ++i) {
-      EventRecord r = make_event(("Filler " + std::to_string(i)).c_str(), kMarch1 + 60 + i % 600, 3);
+    // Latest first: each insertion then finds its place near the front.
+    for (int i = filler - 1; i >= 0; --i) {
+      EventRecord r = make_event(("Filler " + std::to_string(i)).c_str(),
+                                 kMarch1 + 60 + static_cast<DayNumber>(i * 600LL / filler), 3);
       insert_event(r);
     }
     data_changed = 1;
@@ -175,6 +178,22 @@ TEST(Printout, AFifoWithoutReaderGivesTheErrorBoxAndALateReaderGetsItAll) {
   p.quit();
 }
 
+// The terminal itself as the printer would print over the menu: the
+// error box instead, and Esc gives the menu back unharmed.
+TEST(Printout, TheTerminalAsPrinterGetsTheErrorBox) {
+  Printout p("/dev/tty");
+  p.start();
+  const std::string menu = p.t.dump();
+  EXPECT_EQ(p.t.row(18).find("\u2219"), std::string::npos) << "printer dot shown";
+  p.t.send_text("p");
+  ASSERT_TRUE(p.t.wait_for_text("Printer Error!", kDeadlineMs)) << p.t.dump();
+  EXPECT_EQ(p.t.dump().find("Important Event List"), std::string::npos) << p.t.dump();
+  p.t.send_keys({"Escape"});
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return p.t.dump() == menu; }, kDeadlineMs))
+      << p.t.dump();
+  p.quit();
+}
+
 TEST(Printout, ToACommandWithItsWordsTakenLiterally) {
   TargetDir d;
   // Without a shell: "tee" gets the two words as they stand.
@@ -229,6 +248,36 @@ TEST(Printout, ACommandThatRefusesThePrintoutAfterReadingItIsTriedAgainWhole) {
     return true;
   }, kDeadlineMs)) << p.t.dump();
   p.quit();
+}
+
+// A shutdown in the middle of a long printout to a ready printer: the
+// unsaved change is stored and the program ends by the signal, long before
+// the printout would have ended.
+TEST(Printout, AShutdownEndsALongPrintoutAndStoresTheChanges) {
+  TargetDir d;
+  fs::path out = d.dir / "list.txt";
+  Printout p(out.string());
+  constexpr int kFiller = 60000;  // a printout of 11 MB, some seconds long
+  p.start(kFiller);
+  p.t.send_text("F");  // the holidays, not stored yet
+  ASSERT_TRUE(p.t.wait_for_text("Press Any Key To Continue", kDeadlineMs)) << p.t.dump();
+  p.t.send_text("x");
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto& rows) {
+    return rows.size() > 11 && rows[11].find("View 60025 Events") != std::string::npos;
+  }, kDeadlineMs)) << p.t.dump();
+  ASSERT_TRUE(wait_for_menu_keys(p.t, kDeadlineMs)) << p.t.dump();
+  p.t.send_text("p");
+  ASSERT_TRUE(p.t.wait_for_screen([&](const auto&) { return bytes_of(out).size() > 1000; }, kDeadlineMs));
+  p.t.signal(SIGTERM);
+  EXPECT_EQ(p.t.wait_for_exit(kDeadlineMs), 128 + SIGTERM) << p.t.dump();
+  EXPECT_EQ(p.t.terminal_flags(), "0 1 0");
+  // The whole printout is about 190 bytes an event; a tenth of it is more
+  // than a second of printing here, and what the end may take.
+  EXPECT_LT(bytes_of(out).size(), kFiller * 19u) << "the printout ran on";
+  create_list_head();
+  ASSERT_EQ(load_events(), nullptr);
+  EXPECT_EQ(event_count, 3 + kFiller + 22);
+  empty_event_list();
 }
 
 }  // namespace

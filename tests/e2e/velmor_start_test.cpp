@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -152,6 +153,28 @@ TEST(VelmorStart, ReportsWithoutTakingTheTerminalOver) {
     EXPECT_TRUE(t.wait_for_text(line)) << t.dump();
     expect_handed_back(t);
   }
+}
+
+// --version is one plain line on standard output, in a terminal as in a
+// pipe: not a byte of screen handling, exit code 0.
+TEST(VelmorStart, VersionIsOneLineOnStandardOutput) {
+  {
+    TmuxSession t;
+    EXPECT_EQ(terminal_output(t, kVelmor + " --version"), "velmor 2.09y\r\nEND\r\n");
+    expect_handed_back(t);
+  }
+  TmuxSession t;
+  int status = -1;
+  EXPECT_EQ(e2e::run_command({"env", "-u", "XDG_DATA_HOME", "HOME=" + t.home(), kVelmor, "-c",
+                              "--version"},
+                             &status),
+            "velmor 2.09y\n");
+  EXPECT_EQ(status, 0);
+  // Standard output that cannot take the line is no success.
+  EXPECT_EQ(std::system(("env -u XDG_DATA_HOME HOME=" + t.home() + " " + kVelmor +
+                         " --version >/dev/full 2>/dev/null")
+                            .c_str()),
+            1 << 8);
 }
 
 // A terminal that cannot address its cursor gets plain lines, as a pipe

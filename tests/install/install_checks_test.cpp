@@ -12,7 +12,7 @@
 #include "install/install_checks.h"
 #include "install/install_run.h"
 #include "install/install_screen.h"
-#include "tests/screen/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 namespace {
 

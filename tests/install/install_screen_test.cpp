@@ -1,10 +1,12 @@
 // The installer's drawing on the memory console: its colour wrapper, the
 // main screen, the clock warning, the error list and the monochrome turn.
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "install/install_run.h"
 #include "install/install_screen.h"
-#include "tests/screen/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 namespace {
 
@@ -72,6 +74,46 @@ TEST_F(InstallScreenTest, ErrorListStartsOnAClearScreenWithTheCursorBack) {
   EXPECT_EQ(con.row_text(1), std::string(80, ' '));
   EXPECT_EQ(con.cursor_y_absolute(), 2);
   EXPECT_EQ(con.cursor_start() & 0x20, 0);  // shown
+}
+
+TEST_F(InstallScreenTest, TextIsBrokenIntoTheRoomBeforeTheFrame) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    int width, rows;
+    Lines lines;
+  };
+  const std::vector<Case> cases = {
+      {"Copy failed: File exists", 35, 2, {"Copy failed: File exists"}},
+      {"Copy failed: No such file or directory", 35, 2, {"Copy failed: No such file or", "directory"}},
+      {"exactly ten", 11, 1, {"exactly ten"}},
+      {"one two three", 7, 1, {"one two"}},  // what does not fit is cut
+      {"averyveryverylongword end", 10, 3, {"averyveryv", "erylongwor", "d end"}},
+      {"  blanks   between  ", 8, 3, {"blanks", "between"}},
+      {"", 10, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(install::fit_lines(c.text, c.width, c.rows), c.lines);
+  }
+
+  // Whatever the system gives as the reason of a failed copy fits whole
+  // between column 45 and the frame, on the copy's row and the free one
+  // below it.
+  for (int error = 1; error < 134; ++error) {
+    std::string message = std::string("Copy failed: ") + std::strerror(error);
+    SCOPED_TRACE(message);
+    std::string joined;
+    for (const std::string& line : install::fit_lines(message, 35, 2)) joined += (joined.empty() ? "" : " ") + line;
+    EXPECT_EQ(joined, message);
+  }
+  install::main_screen();
+  install::write_within(45, 9, 10, "Copy failed: No such file or directory");
+  EXPECT_EQ(text(45, 9, 35), "Copy failed: No such file or       ");
+  EXPECT_EQ(text(45, 10, 9), "directory");
+  EXPECT_EQ(cells(80, 9, 1), "║");
+  EXPECT_EQ(cells(80, 10, 1), "║");
+  EXPECT_EQ(cells(1, 10, 1), "║");
 }
 
 }  // namespace

@@ -212,6 +212,29 @@ TEST_F(LoginCarryTest, StartupFileIsWrittenWholeOrNotAtAll) {
   }
 }
 
+// What a power cut leaves depends on the order: each new file synced before
+// it gets its name, the backup named before the start-up file is replaced,
+// and the directory synced after each.
+TEST_F(LoginCarryTest, NewFilesAreSyncedBeforeTheyTakeTheirNames) {
+  const std::string profile = home_ + "/.profile";
+  write_path(profile, "# mine\n");
+  std::vector<std::string> log;
+  platform::record_calls(&log);
+  ASSERT_EQ(install::add_sourcing_line(profile, dir_ + "/velmor-login.sh"), nullptr);
+  platform::record_calls(nullptr);
+  std::vector<std::string> kinds;
+  for (const std::string& line : log) {
+    std::string kind = line.substr(0, line.find(' '));
+    if (kind == "link" || kind == "rename") kind += line.substr(line.rfind('/'));
+    kinds.push_back(kind);
+  }
+  const std::vector<std::string> expected = {
+      "close",  // the read of the old file
+      "create", "write", "sync", "close", "link/.profile.velmor.001", "sync_directory",
+      "create", "write", "sync", "close", "rename/.profile",          "sync_directory"};
+  EXPECT_EQ(kinds, expected) << ::testing::PrintToString(log);
+}
+
 // A disk with room for the backup and not for the new file: the old code
 // appended a part of the line, an open quote that broke every later login.
 TEST_F(LoginCarryTest, FullDiskLeavesTheStartupFileAsItWas) {

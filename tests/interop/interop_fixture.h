@@ -7,26 +7,25 @@
 
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
+#include "platform/start_state.h"
 #include "store/event_list.h"
 #include "../support/event_builder.h"
 
 class InteropTest : public ::testing::Test {
  protected:
   static void set_today(int year, int month, int day) {
-    today_date = {static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
-                  static_cast<std::uint8_t>(month)};
-    today_day = date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
-                            static_cast<std::int16_t>(year));
+    ::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
+                 static_cast<std::uint8_t>(month)});
   }
   static DayNumber on(int year, int month, int day) {
     return date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
                        static_cast<std::int16_t>(year));
   }
-  void SetUp() override { set_today(2026, 12, 16); }
-  void TearDown() override {
-    today_date = {1970, 1, 1};
-    today_day = 0;
+  void SetUp() override {
+    platform::reset_globals();
+    set_today(2026, 12, 16);
   }
+  void TearDown() override { platform::reset_globals(); }
 };
 
 inline bool same_record(const EventRecord& a, const EventRecord& b) {

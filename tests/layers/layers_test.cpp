@@ -40,14 +40,6 @@ const std::map<std::string, std::set<std::string>>& layers() {
 const std::set<std::string> kOutsideLayers = {"tests", "fuzz", "benchmarks", "doc", "scripts",
                                               "cmake"};
 
-// The CMake targets' names where they differ from their folder's.
-std::string folder_of_target(const std::string& target) {
-  static const std::map<std::string, std::string> renamed = {
-      {"store_dialog", "dialog"}, {"app_shell", "app"}, {"installer", "install"}};
-  auto it = renamed.find(target);
-  return it == renamed.end() ? target : it->second;
-}
-
 bool allowed(const std::string& from, const std::string& to) {
   if (from == to) return true;
   auto it = layers().find(from);
@@ -87,22 +79,48 @@ std::vector<Violation> upward_includes(const fs::path& root, const std::string& 
   return found;
 }
 
-// The libraries a folder's CMakeLists.txt links through velmor_library's DEPS.
-std::vector<std::string> cmake_deps(const fs::path& cmake_lists) {
-  std::ifstream in(cmake_lists);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  static const std::regex call(R"(velmor_library\s*\(([^)]*)\))");
-  std::vector<std::string> deps;
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The words of every call of a CMake command in text, one list a call.
+std::vector<std::vector<std::string>> calls(const std::string& text, const std::string& command) {
+  const std::regex call(command + R"(\s*\(([^)]*)\))");
+  std::vector<std::vector<std::string>> found;
   for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
-    std::istringstream words((*it)[1].str());
-    std::string word;
-    bool in_deps = false;
-    while (words >> word) {
-      if (word == "DEPS") in_deps = true;
-      else if (in_deps) deps.push_back(word);
-    }
+    std::istringstream in((*it)[1].str());
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    found.push_back(words);
   }
-  return deps;
+  return found;
+}
+
+// Each velmor_library target of the layers, with the folder it is built in.
+std::map<std::string, std::string> library_folders(const fs::path& root) {
+  std::map<std::string, std::string> folders;
+  for (const auto& [folder, below] : layers()) {
+    const fs::path cmake_lists = root / folder / "CMakeLists.txt";
+    if (!fs::exists(cmake_lists)) continue;
+    for (const auto& words : calls(read_text(cmake_lists), "velmor_library"))
+      if (!words.empty()) folders[words[0]] = folder;
+  }
+  return folders;
+}
+
+// Every name a CMakeLists.txt links: velmor_library's DEPS and the
+// libraries of target_link_libraries.
+std::vector<std::string> linked(const fs::path& cmake_lists) {
+  const std::string text = read_text(cmake_lists);
+  std::vector<std::string> names;
+  for (const auto& words : calls(text, "velmor_library")) {
+    auto deps = std::find(words.begin(), words.end(), "DEPS");
+    if (deps != words.end()) names.insert(names.end(), deps + 1, words.end());
+  }
+  for (const auto& words : calls(text, "target_link_libraries"))
+    if (!words.empty()) names.insert(names.end(), words.begin() + 1, words.end());
+  return names;
 }
 
 std::string names(const std::set<std::string>& folders) {
@@ -167,12 +185,18 @@ TEST(LayerRule, NoSourceIncludesUpTheLayers) {
 }
 
 TEST(LayerRule, EachLibraryLinksOnlyTheLibrariesBelowIt) {
+  const auto folders = library_folders(kRoot);
+  ASSERT_EQ(folders.count("store_dialog"), 1u);
+  EXPECT_EQ(folders.at("store_dialog"), "dialog");
   for (const auto& [folder, below] : layers()) {
     const fs::path cmake_lists = kRoot / folder / "CMakeLists.txt";
     if (!fs::exists(cmake_lists)) continue;
-    for (const std::string& dep : cmake_deps(cmake_lists))
-      EXPECT_TRUE(allowed(folder, folder_of_target(dep)))
-          << folder << "/CMakeLists.txt links " << dep << "; it may link only" << names(below);
+    for (const std::string& name : linked(cmake_lists)) {
+      auto library = folders.find(name);
+      if (library == folders.end()) continue;  // a system library, a keyword
+      EXPECT_TRUE(allowed(folder, library->second))
+          << folder << "/CMakeLists.txt links " << name << "; it may link only" << names(below);
+    }
   }
 }
 

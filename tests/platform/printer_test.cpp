@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -116,6 +118,40 @@ TEST_F(PrinterTest, AFullDiskIsOutOfPaperAndTheByteIsKept) {
   EXPECT_FALSE(p.taken());
   p.end_job();  // abandoned: the kept byte goes with it
   EXPECT_TRUE(is_ready(p.status()));
+}
+
+// A terminal named as the printer would get the printout over a screen:
+// never ready, nothing written, by its name or through a link. Other
+// character devices still print.
+TEST_F(PrinterTest, ATerminalIsNoPrinter) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  // Held open, so that the master reads what anyone writes there.
+  int held = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(held, 0);
+  fs::create_symlink(terminal, dir / "lp");
+  for (const std::string& target : {terminal, path("lp")}) {
+    HostPrinter p(target);
+    EXPECT_EQ(p.status(), kPrinterTimeOut) << target;
+    print(p, "over the screen?");
+    EXPECT_FALSE(is_ready(p.status())) << target;
+    EXPECT_FALSE(p.taken()) << target;
+    p.end_job();
+    EXPECT_EQ(p.status(), kPrinterTimeOut) << target;
+    char got[64];
+    EXPECT_EQ(::read(master, got, sizeof got), -1) << target;
+    EXPECT_EQ(errno, EAGAIN) << target;
+  }
+  ::close(held);
+  ::close(master);
+
+  HostPrinter null_device("/dev/null");
+  EXPECT_EQ(null_device.status(), kReady);
+  print(null_device, "x");
+  EXPECT_TRUE(null_device.taken());
 }
 
 TEST_F(PrinterTest, FifoIsReadyOnlyWhileAReaderHasItAndItsReaderSeesTheEnd) {
@@ -264,11 +300,15 @@ TEST_F(PrinterTest, ACommandsEndTellsWhetherItKeptThePrintout) {
     EXPECT_EQ(p.job_end(), c.end) << c.target;
     EXPECT_EQ(p.status(), kReady) << c.target;
   }
-  // A command that is still running is asked about until it ends.
-  HostPrinter slow("|sleep 0.3");
+  // A command that is still running is asked about until it ends; this
+  // one ends only when the test lets it, however slowly it starts.
+  std::ofstream(path("held")) << "#!/bin/sh\nwhile [ ! -e " << path("go") << " ]; do sleep 0.01; done\n";
+  fs::permissions(path("held"), fs::perms::owner_all);
+  HostPrinter slow("|" + path("held"));
   print(slow, "x");
   slow.end_job();
   EXPECT_EQ(slow.job_end(), Printer::JobEnd::kRunning);
+  std::ofstream(path("go"));
   EXPECT_TRUE(eventually([&] { return slow.job_end() == Printer::JobEnd::kDone; }));
 }
 

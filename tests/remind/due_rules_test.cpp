@@ -1,6 +1,6 @@
 #include "store/due_rules.h"
 
-#include "remind_fixture.h"
+#include "tests/support/remind_fixture.h"
 
 namespace {
 

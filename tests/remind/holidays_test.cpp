@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "remind_fixture.h"
+#include "tests/support/remind_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "remind/reminder_search.h"
 
-#include "remind_fixture.h"
+#include "tests/support/remind_fixture.h"
 #include "screen/keys.h"
 #include "tests/support/long_list.h"
 

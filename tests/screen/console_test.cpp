@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory_console.h"
+#include "platform/start_state.h"
 
 namespace {
 
 struct ConsoleFixture : ::testing::Test {
   platform::MemoryConsole backend;
   Console con{backend};
-  void SetUp() override { install_console(&con); }
-  void TearDown() override { install_console(nullptr); }
+  void SetUp() override {
+    platform::reset_globals();
+    install_console(&con);
+  }
+  void TearDown() override { platform::reset_globals(); }
 };
 
 TEST_F(ConsoleFixture, WriteWrapsAndScrollsInsideTheWindow) {

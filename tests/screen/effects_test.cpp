@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 namespace {
 

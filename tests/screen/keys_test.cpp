@@ -1,6 +1,6 @@
 #include "screen/keys.h"
 
-#include "toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "calendar/settings.h"
 #include "platform/clock.h"
 #include "platform/memory_console.h"
+#include "platform/start_state.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/settings.h"
@@ -24,24 +25,18 @@ struct EditorFixture : ::testing::Test {
   Console con{backend};
 
   void SetUp() override {
+    platform::reset_globals();
     install_console(&con);
-    forget_cursor_shapes();
-    color_display = 1;
-    mouse_present = 0;
     use_year(1993);
     con.set_attribute(0x1B);
   }
   void TearDown() override {
-    install_console(nullptr);
     platform::set_fixed_clock(std::nullopt);
-    color_display = 1;
-    mouse_present = 0;
+    platform::reset_globals();
   }
   static void use_year(int year) {
     platform::set_fixed_local_date(year, 3, 1);
-    platform::LocalTime now = platform::local_now();
-    today_date = {static_cast<std::int16_t>(now.year), static_cast<std::uint8_t>(now.day),
-                  static_cast<std::uint8_t>(now.month)};
+    set_today({static_cast<std::int16_t>(year), 1, 3});
   }
   void push(const std::vector<int>& keys) {
     for (int k : keys) backend.push_key(k);

@@ -1,7 +1,7 @@
 #include "screen/message_box.h"
 
 #include "screen/keys.h"
-#include "toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "calendar/settings.h"
 #include "platform/clock.h"
 #include "platform/memory_console.h"
+#include "platform/start_state.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/settings.h"
@@ -55,23 +56,15 @@ struct PromptFixture : ::testing::Test {
   }
 
   void SetUp() override {
+    platform::reset_globals();
     install_console(&con);
-    forget_cursor_shapes();
-    color_display = 1;
-    mouse_present = 0;
-    european_order = 0;
-    data_changed = 0;
     platform::set_fixed_local_date(1993, 3, 1);
-    today_date = {1993, 1, 3};
-    today_day = day_number(3, 1, 1993);
+    set_today({1993, 1, 3});
     con.set_attribute(0x1F);  // the screens' white on blue
   }
   void TearDown() override {
-    install_console(nullptr);
     platform::set_fixed_clock(std::nullopt);
-    european_order = 0;
-    data_changed = 0;
-    color_display = 1;
+    platform::reset_globals();
   }
   void type(const std::string& text) { backend.push_keys(text); }
   void key(int code) { backend.push_key(code); }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "screen/keys.h"
-#include "tests/remind/remind_fixture.h"
+#include "tests/support/remind_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "screen/keys.h"
-#include "tests/remind/remind_fixture.h"
+#include "tests/support/remind_fixture.h"
 
 // The next nothrow array allocation fails once armed: the matcher's "no
 // memory" answer.

@@ -10,7 +10,7 @@
 #include "platform/memory_printer.h"
 #include "platform/printer.h"
 #include "screens/print_list.h"
-#include "tests/remind/remind_fixture.h"
+#include "tests/support/remind_fixture.h"
 
 struct PrintedEvent {
   const char* text;

@@ -1,5 +1,12 @@
 #include "print_fixture.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/terminal_session.h"
+
 namespace {
 
 // Page one: overdue, due today, due ahead, not due; with and without a
@@ -261,3 +268,32 @@ TEST_F(PrintList, ACommandThatFailsAfterTheLastByteBringsTheErrorBox) {
 }
 
 }  // namespace
+
+namespace {
+const platform::MemoryPrinter* printer_seen_by_hook = nullptr;
+void report_termination(int sig) {
+  std::fprintf(stderr, "stored at signal %d after %zu bytes\n", sig,
+               printer_seen_by_hook->printed.size());
+}
+}  // namespace
+
+// A termination request (shutdown, closed terminal) in the middle of a
+// printout to a ready printer ends it at the next byte, through the store
+// that every wait runs, and then by the signal.
+TEST_F(PrintList, ATerminationRequestEndsThePrintoutThroughTheStore) {
+  for (const PrintedEvent& e : kPageOne) add(e);
+  for (int sig : {SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          printer_seen_by_hook = &printer;
+          platform::terminal_session::set_termination_hook(report_termination);
+          printer.on_print = [sig](platform::MemoryPrinter& p) {
+            if (p.printed.size() == 200) std::raise(sig);
+          };
+          print_event_list();
+          std::fprintf(stderr, "printed %zu bytes\n", printer.printed.size());
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(sig), "stored at signal " + std::to_string(sig) + " after 200 bytes\n");
+  }
+}

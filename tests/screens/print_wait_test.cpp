@@ -195,6 +195,15 @@ struct HostPrint : PrintFixture {
       return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
     });
   }
+  // Once the printout is handed over, the fake clock stands until the
+  // command has read it all, however slowly the real command runs.
+  void hold_clock_until_read() {
+    hooked->before_status = [this] {
+      if (hooked->last_char == '\f') {
+        EXPECT_TRUE(eventually([this] { return host->taken(); })) << "the printout was never read";
+      }
+    };
+  }
   // What the main menu does for its print item.
   bool print_item() { return wait_printer(0, color_display, 0, nullptr) && print_event_list(); }
 };
@@ -288,8 +297,9 @@ TEST_F(HostPrint, ACommandThatFailsAfterReadingEverythingIsTriedAgainWhole) {
                         << ": > " << dir.string() << "/refused; cat > /dev/null; exit 3\n";
   fs::permissions(script, fs::perms::owner_all);
   use("|" + script);
-  // The fake clock stands until the command has ended and been reaped,
-  // however slowly it runs: its exit status decides.
+  // The fake clock stands until the command has read the printout, and
+  // again until it has ended and been reaped.
+  hold_clock_until_read();
   hooked->before_job_end = [this] {
     EXPECT_TRUE(eventually([this] { return host->job_end() != platform::Printer::JobEnd::kRunning; }))
         << "the print command never ended";
@@ -319,6 +329,7 @@ TEST_F(HostPrint, AFullDiskIsNeverReportedAsPrinted) {
 TEST_F(HostPrint, ACommandGetsThePrintoutAndItsEnd) {
   std::string out = (dir / "out").string();
   use("|tee " + out);
+  hold_clock_until_read();
   EXPECT_TRUE(print_item());
   // The command ends by itself once its input ended.
   std::string got;

@@ -2,8 +2,8 @@
 
 #include "screen/keys.h"
 #include "screens/event_search.h"
-#include "tests/remind/remind_fixture.h"
 #include "tests/support/long_list.h"
+#include "tests/support/remind_fixture.h"
 
 namespace {
 

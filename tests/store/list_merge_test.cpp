@@ -142,6 +142,40 @@ Step store_at_signal(char copy) {
           "store at SIGTERM", true};
 }
 
+// What a sync does between its load and its store: it numbers the events it
+// has sent in their reserved field, brings in an event added on a phone and
+// another event's new text from there.
+Step sync_changes(char copy, std::string changed, std::string to) {
+  return {copy, [changed, to] {
+            std::uint16_t number = 1;
+            for (EventNode* node = list_head->next; node; node = node->next) node->record.reserved = number++;
+            EventNode* prev = before(changed);
+            if (!prev) return "no " + changed;
+            std::strncpy(prev->next->record.description, to.c_str(), description_size - 1);
+            EventRecord phone = make_event("From the phone", date_of("From the phone"), 3);
+            phone.reserved = number;
+            if (insert_event(phone) != 1) return std::string("not added");
+            data_changed = 1;
+            return std::string();
+          },
+          "sync"};
+}
+
+// Every event of the data file but those named carries the sync's number.
+Step numbered(char copy, std::filesystem::path file, Events unnumbered) {
+  return {copy, [file, unnumbered] {
+            std::ifstream in(file, std::ios::binary);
+            std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            for (std::size_t at = 0; at + record_size <= bytes.size(); at += record_size) {
+              EventRecord r = decode_record(bytes.data() + at);
+              bool plain = std::find(unnumbered.begin(), unnumbered.end(), r.description) != unnumbered.end();
+              if ((r.reserved == 0) != plain) return std::string(r.description) + " lost its number";
+            }
+            return std::string();
+          },
+          "numbers kept"};
+}
+
 // What the copy holds in memory now.
 Step holds(char copy, Events events) {
   return {copy, [events] {
@@ -252,8 +286,7 @@ class ListMergeTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    today_date = TodayDate{2026, 12, 25};
-    today_day = date_to_day(25, 12, 2026);
+    set_today({2026, 25, 12});
   }
 
   void store_start(const Events& events) {
@@ -355,6 +388,31 @@ TEST_F(ListMergeTest, TwoCopiesKeepEveryStoredChange) {
        {load('A'), load('B'), add('A', "Alpha"), store('A'), add('B', "Bravo"), load('B'),
         holds('B', {"Alpha", "Old one", "Old three", "Old two"}), add('B', "Delta"), store('B')},
        {"Old one", "Old two", "Old three", "Alpha", "Delta"}},
+  };
+  for (const Interleaving& row : rows) play(row, kStart);
+}
+
+// A sync (velmor-cal sync from a timer) stores while a menu stands open:
+// the menu's store keeps what the sync brought in and the numbers it gave,
+// or the next sync would take the events for deleted in the list.
+TEST_F(ListMergeTest, ASyncBetweenACopysLoadAndItsStoreKeepsWhatTheSyncBroughtIn) {
+  const std::vector<Interleaving> rows = {
+      {"an addition in the menu",
+       {load('A'), load('S'), sync_changes('S', "Old one", "One from the phone"), store('S'), add('A', "Alpha"),
+        store('A'), numbered('A', host("bin/velmor.dat"), {"Alpha"})},
+       {"One from the phone", "Old two", "Old three", "From the phone", "Alpha"}},
+      {"the same event changed in the menu and on the phone: both stay",
+       {load('A'), load('S'), sync_changes('S', "Old two", "Two from the phone"), store('S'),
+        change('A', "Old two", "Two in the menu"), store('A')},
+       {"Old one", "Two from the phone", "Two in the menu", "Old three", "From the phone"}},
+      {"an event the menu deleted stays deleted",
+       {load('A'), load('S'), sync_changes('S', "Old one", "One from the phone"), store('S'),
+        remove('A', "Old three"), store('A')},
+       {"One from the phone", "Old two", "From the phone"}},
+      {"an event the menu moved keeps the move, once",
+       {load('A'), load('S'), sync_changes('S', "Old one", "One from the phone"), store('S'),
+        move('A', "Old two", 40), store('A'), numbered('A', host("bin/velmor.dat"), {"Old two"})},
+       {"One from the phone", "Old two", "Old three", "From the phone"}},
   };
   for (const Interleaving& row : rows) play(row, kStart);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/file_test_controls.h"
+#include "platform/start_state.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
@@ -19,6 +20,7 @@
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    platform::reset_globals();
     char pattern[] = "/tmp/velmor-store-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     home_ = pattern;
@@ -27,12 +29,10 @@ class StoreTest : public ::testing::Test {
     platform::arm_failure(0);
     build_paths("C:\\velmor");
     create_list_head();
-    empty_event_list();
-    data_changed = 0;
   }
 
   void TearDown() override {
-    empty_event_list();
+    platform::reset_globals();
     platform::arm_failure(0);
     std::filesystem::path root(home_);
     std::error_code ignored;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,13 @@ class FakeCalendar : public caldav::CalendarServer {
     items.erase(href);
     log_.push_back(href);
   }
+  FakeCalendar() { existed_.push_back({}); }
 
   bool changes(const std::string& token, const std::map<std::string, std::string>& known,
                caldav::ServerChanges& out, std::string& error) override {
     out = {};
     if (!count(error)) return false;
+    snapshot();
     out.token = std::to_string(log_.size());
     if (!tokens || token.empty()) {
       out.complete = true;
@@ -51,12 +54,16 @@ class FakeCalendar : public caldav::CalendarServer {
       }
       return true;
     }
+    // As little as RFC 6578 asks: a deletion only of what was there at the
+    // token (one server leaves out an item added and deleted since).
+    std::size_t from = std::stoul(token);
+    snapshot();
     std::map<std::string, bool> touched;
-    for (std::size_t i = std::stoul(token); i < log_.size(); ++i) touched[log_[i]] = true;
+    for (std::size_t i = from; i < log_.size(); ++i) touched[log_[i]] = true;
     for (const auto& [href, yes] : touched) {
       auto it = items.find(href);
-      if (it == items.end()) out.gone.push_back(href);
-      else out.changed.push_back({href, it->second.etag, it->second.data});
+      if (it != items.end()) out.changed.push_back({href, it->second.etag, it->second.data});
+      else if (existed_[from].count(href)) out.gone.push_back(href);
     }
     return true;
   }
@@ -124,8 +131,17 @@ class FakeCalendar : public caldav::CalendarServer {
     ++writes;
     return true;
   }
+  // What stood in the collection at each token.
+  void snapshot() {
+    while (existed_.size() <= log_.size()) {
+      std::set<std::string> now;
+      for (const auto& [href, item] : items) now.insert(href);
+      existed_.push_back(now);
+    }
+  }
   int version_ = 0;
   std::vector<std::string> log_;
+  std::vector<std::set<std::string>> existed_;
 };
 
 // "text|advance|year|date", "yearly text|..." for a yearly item, "cannot:why"

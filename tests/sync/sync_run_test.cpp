@@ -318,6 +318,17 @@ TEST_P(SyncRules, ARecordCopiedWithItsNumberBecomesAnEventOfItsOwn) {
   EXPECT_NE(laptop.list[0].reserved, laptop.list[1].reserved);
 }
 
+TEST_P(SyncRules, ARecordThatLostItsNumberIsStillItsEvent) {
+  laptop.list = {make_event("X", 100, 5), make_event("Y", 200, 5)};
+  ASSERT_EQ(laptop.sync(server).error, "");
+  laptop.list[0].reserved = 0;  // a store that kept the event but not its number
+  SyncOutcome o = laptop.sync(server);
+  ASSERT_EQ(o.error, "");
+  EXPECT_EQ(o.in + o.out, 0);
+  EXPECT_EQ(server.items.size(), 2u);
+  EXPECT_NE(laptop.list[0].reserved, 0);
+}
+
 TEST_P(SyncRules, ADryRunSaysWhatWouldHappenAndWritesNothing) {
   laptop.list = {make_event("Alpha", 100, 3)};
   server.store("/cal/p.ics", phone_item(make_event("Phone", 70, 3)));

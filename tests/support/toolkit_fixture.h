@@ -1,6 +1,6 @@
 #pragma once
-// A memory console that keeps every frame it was shown, and a fixture that
-// puts the display settings back to a colour screen before each test.
+// The screen toolkit's fixture: a recording memory console, and the display
+// settings put back to a colour screen before each test.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,47 +8,30 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
-#include "platform/memory_console.h"
+#include "platform/start_state.h"
 #include "screen/console.h"
 #include "screen/effects.h"
 #include "screen/settings.h"
 #include "screen/windows.h"
-
-using Frame = std::array<platform::ScreenCell, platform::kScreenColumns * platform::kScreenRows>;
-
-class RecordingConsole : public platform::MemoryConsole {
- public:
-  using MemoryConsole::MemoryConsole;
-  void present(const platform::ScreenCell* cells, const platform::CursorState& cursor) override {
-    Frame frame;
-    std::copy(cells, cells + frame.size(), frame.begin());
-    frames.push_back(frame);
-    MemoryConsole::present(cells, cursor);
-  }
-  std::vector<Frame> frames;
-};
-
-inline const platform::ScreenCell& cell_of(const Frame& f, int column, int row) {
-  return f[(row - 1) * platform::kScreenColumns + (column - 1)];
-}
+#include "tests/support/recording_console.h"
 
 template <int Buttons = 0, int VideoMode = 3>
 struct ToolkitFixtureT : ::testing::Test {
   RecordingConsole backend{Buttons, VideoMode};
   Console con{backend};
   void SetUp() override {
+    platform::reset_globals();
     install_console(&con);
     color_display = VideoMode == 7 ? 0 : 1;
-    explode_delay = 15;
     mouse_present = static_cast<std::int16_t>(Buttons);
-    screen_open = 0;
-    menu_started = 0;
-    startup_text_info = {1, 1, 80, 25, 0x07, 0x07, static_cast<std::uint8_t>(VideoMode), 25, 80, 1, 1};
-    forget_cursor_shapes();
-    saved_screen.reset();
+    startup_text_info.currmode = static_cast<std::uint8_t>(VideoMode);
   }
-  void TearDown() override { install_console(nullptr); }
+  void TearDown() override {
+    platform::set_fixed_clock(std::nullopt);
+    platform::reset_globals();
+  }
 
   // The whole screen as cells, to compare before and after.
   Frame screen() const {

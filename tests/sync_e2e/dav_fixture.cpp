@@ -1,0 +1,511 @@
+#include "tests/sync_e2e/dav_fixture.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "calendar/day_number.h"
+#include "platform/dos_files.h"
+#include "platform/file_test_controls.h"
+#include "store/data_file.h"
+
+extern char** environ;
+
+namespace dav_e2e {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Debian's own interpreter: another python3 on PATH may lack its modules.
+constexpr const char* kPython = "/usr/bin/python3";
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+const char* kPhoneScript = R"PY(
+import os, sys, datetime, caldav
+url, user, password, calendar_url, command = sys.argv[1:6]
+args = sys.argv[6:]
+client = caldav.DAVClient(url=url, username=user or None, password=password or None,
+                          ssl_verify_cert=os.environ.get("PHONE_CA") or True)
+calendar = caldav.Calendar(client=client, url=calendar_url)
+
+def vcalendar(uid, body):
+    return ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//a test phone//EN\r\nBEGIN:VEVENT\r\n"
+            "UID:%s\r\nDTSTAMP:20261201T000000Z\r\n%sEND:VEVENT\r\nEND:VCALENDAR\r\n" % (uid, body))
+
+def find(summary):
+    for event in calendar.events():
+        vevent = event.vobject_instance.vevent
+        if vevent.summary.value == summary:
+            return event
+    sys.exit("no event " + summary)
+
+def day(text):
+    return datetime.date(int(text[0:4]), int(text[4:6]), int(text[6:8]))
+
+if command == "make_calendar":
+    client.principal().make_calendar(name="Dates", cal_id="dates")
+elif command == "add":
+    summary, date, extra = args[0], args[1], args[2] if len(args) > 2 else ""
+    end = (day(date) + datetime.timedelta(days=1)).strftime("%Y%m%d")
+    body = "DTSTART;VALUE=DATE:%s\r\nDTEND;VALUE=DATE:%s\r\nSUMMARY:%s\r\n%s" % (date, end, summary, extra)
+    calendar.save_event(vcalendar("phone-" + summary.replace(" ", "-"), body))
+elif command == "raw":
+    calendar.save_event(vcalendar(args[0], args[1]))
+elif command in ("move", "rename"):
+    event = find(args[0])
+    vevent = event.vobject_instance.vevent
+    if command == "move":
+        start = day(args[1])
+        vevent.dtstart.value = start
+        for name in ("dtend", "duration"):
+            while name in vevent.contents:
+                del vevent.contents[name]
+        vevent.add("dtend").value = start + datetime.timedelta(days=1)
+    else:
+        vevent.summary.value = args[1]
+    event.save()
+elif command == "delete":
+    find(args[0]).delete()
+elif command == "list":
+    lines = []
+    for event in calendar.events():
+        vevent = event.vobject_instance.vevent
+        lines.append(vevent.dtstart.value.strftime("%Y%m%d") + " " + vevent.summary.value)
+    for line in sorted(lines):
+        print(line)
+elif command == "items":
+    print(len(calendar.events()))
+)PY";
+
+}  // namespace
+
+RunResult run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+              const std::string& input, int timeout_ms) {
+  RunResult result;
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) return result;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (!input.empty()) {
+    ssize_t ignored = write(in_pipe[1], input.data(), input.size());
+    (void)ignored;
+  }
+  close(in_pipe[1]);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  int open_fds = 2;
+  while (open_fds > 0) {
+    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    if (left <= 0) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(fds, 2, left) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[8192];
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_fds;
+      } else {
+        (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  for (pollfd& f : fds)
+    if (f.fd >= 0) close(f.fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (Clock::now() < deadline) {
+    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
+  }
+  return result;
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "velmor-sync-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+int free_port() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+bool wait_for_port(int port, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (Clock::now() < deadline) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    if (ok) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+DavTestServer::DavTestServer(ServerKind kind, const std::string& dir, bool tls)
+    : kind_(kind), dir_(dir), log_(dir + "/server.log"), tls_(tls) {
+  fs::create_directories(dir_ + "/storage");
+  spit(dir_ + "/users", user_ + ":" + password_ + "\n");
+  if (tls_) {
+    cert_ = dir_ + "/cert.pem";
+    key_ = dir_ + "/key.pem";
+    RunResult r = run({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                       "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key_,
+                       "-out", cert_});
+    if (r.exit_code != 0) throw std::runtime_error("openssl: " + r.err);
+  }
+}
+
+DavTestServer::~DavTestServer() { kill(); }
+
+bool DavTestServer::launch() {
+  std::vector<std::string> argv;
+  const std::string port = std::to_string(port_);
+  if (kind_ == ServerKind::kRadicale) {
+    argv = {"/usr/bin/radicale", "--config", "", "--storage-filesystem-folder=" + dir_ + "/storage",
+            "--server-hosts=127.0.0.1:" + port, "--auth-type=htpasswd",
+            "--auth-htpasswd-filename=" + dir_ + "/users", "--auth-htpasswd-encryption=plain",
+            "--logging-level=info"};
+    if (tls_) {
+      argv.push_back("--server-ssl");
+      argv.push_back("--server-certificate=" + cert_);
+      argv.push_back("--server-key=" + key_);
+    }
+  } else {
+    argv = {"/usr/bin/xandikos", "-d", dir_ + "/storage", "--defaults", "-l", "127.0.0.1", "-p", port};
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(log, 1);
+    dup2(log, 2);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {  // ended: the port was taken, say
+      pid_ = -1;
+      return false;
+    }
+    if (wait_for_port(port_, 50)) return true;
+  }
+  return false;
+}
+
+bool DavTestServer::start() {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port_ = free_port();
+    if (launch()) return true;
+    kill();
+  }
+  return false;
+}
+
+bool DavTestServer::restart() {
+  kill();
+  return launch();
+}
+
+void DavTestServer::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+std::string DavTestServer::root_url() const {
+  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + "/";
+}
+
+std::string DavTestServer::calendar_path() const {
+  return kind_ == ServerKind::kRadicale ? "/ann/dates/" : "/user/calendars/calendar/";
+}
+
+std::string DavTestServer::calendar_url() const {
+  return root_url() + calendar_path().substr(1);
+}
+
+std::vector<std::string> DavTestServer::request_lines() const {
+  // Radicale: "METHOD request for 'PATH' received"; Xandikos: one access line.
+  const std::string mark = kind_ == ServerKind::kRadicale ? " request for '" : "aiohttp.access";
+  std::vector<std::string> out;
+  std::istringstream in(slurp(log_));
+  for (std::string line; std::getline(in, line);)
+    if (line.find(mark) != std::string::npos) out.push_back(line);
+  return out;
+}
+
+int DavTestServer::requests() const { return static_cast<int>(request_lines().size()); }
+
+Phone::Phone(const DavTestServer& server, const std::string& dir) : server_(server), script_(dir + "/phone.py") {
+  spit(script_, kPhoneScript);
+}
+
+std::string Phone::call(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {kPython, script_, server_.root_url(),
+                                   server_.needs_login() ? server_.user() : "",
+                                   server_.needs_login() ? server_.password() : "", server_.calendar_url()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunResult r = run(argv, {{"PYTHONDONTWRITEBYTECODE", "1"}, {"PHONE_CA", server_.certificate()}});
+  if (r.exit_code != 0) throw std::runtime_error("phone " + args[0] + ": " + r.err);
+  return r.out;
+}
+
+void Phone::make_calendar() {
+  if (server_.kind() == ServerKind::kRadicale) call({"make_calendar"});
+}
+void Phone::add(const std::string& summary, const std::string& date, const std::string& extra) {
+  call({"add", summary, date, extra});
+}
+void Phone::add_raw(const std::string& uid, const std::string& lines) { call({"raw", uid, lines}); }
+void Phone::move(const std::string& summary, const std::string& date) { call({"move", summary, date}); }
+void Phone::rename(const std::string& summary, const std::string& to) { call({"rename", summary, to}); }
+void Phone::remove(const std::string& summary) { call({"delete", summary}); }
+
+std::vector<std::string> Phone::events() {
+  std::vector<std::string> out;
+  std::istringstream in(call({"list"}));
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+int Phone::items() { return std::stoi(call({"items"})); }
+
+Proxy::Proxy(int target_port) : target_(target_port) {
+  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int yes = 1;
+  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+  port_ = ntohs(a.sin_port);
+  listen(listener_, 16);
+  thread_ = std::thread([this] { serve(); });
+}
+
+Proxy::~Proxy() {
+  stop_ = true;
+  shutdown(listener_, SHUT_RDWR);
+  close(listener_);
+  thread_.join();
+}
+
+void Proxy::serve() {
+  while (!stop_) {
+    pollfd p{listener_, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    handle(client);
+    close(client);
+  }
+}
+
+namespace {
+
+bool read_request(int fd, std::string& request) {
+  std::size_t header_end = std::string::npos;
+  std::size_t length = 0;
+  char buffer[65536];
+  for (;;) {
+    if (header_end != std::string::npos && request.size() >= header_end + 4 + length) return true;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 30000) <= 0) return false;
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    request.append(buffer, static_cast<std::size_t>(n));
+    if (header_end == std::string::npos && (header_end = request.find("\r\n\r\n")) != std::string::npos) {
+      std::string head = request.substr(0, header_end);
+      std::string lower = head;
+      std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+      std::size_t cl = lower.find("\r\ncontent-length:");
+      if (cl != std::string::npos) length = std::stoul(head.substr(cl + 17));
+    }
+  }
+}
+
+bool send_all(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void Proxy::handle(int client) {
+  // One request per connection: the answer goes back with the connection
+  // closed, so every request passes here.
+  std::string request;
+  if (!read_request(client, request)) return;
+  ++requests_;
+  std::size_t sp1 = request.find(' '), sp2 = request.find(' ', sp1 + 1);
+  std::string method = request.substr(0, sp1), path = request.substr(sp1 + 1, sp2 - sp1 - 1);
+  if (before_request && !before_request(method, path)) return;
+  std::size_t head_end = request.find("\r\n\r\n");
+  std::string head = request.substr(0, head_end), body = request.substr(head_end + 4);
+  head += "\r\nConnection: close";
+  int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(target_));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(server);
+    return;  // the server is down: the client sees its connection end
+  }
+  send_all(server, head + "\r\n\r\n" + body);
+  std::string answer;
+  char buffer[65536];
+  for (;;) {
+    pollfd p{server, POLLIN, 0};
+    if (poll(&p, 1, 30000) <= 0) break;
+    ssize_t n = read(server, buffer, sizeof buffer);
+    if (n <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(server);
+  // Tell the client the connection ends with this answer.
+  std::size_t end = answer.find("\r\n\r\n");
+  if (end != std::string::npos) answer.insert(end, "\r\nConnection: close");
+  send_all(client, answer);
+}
+
+ListFile::ListFile(const std::string& home) : root_(home + "/.local/share") {}
+
+ListFile::~ListFile() {
+  empty_event_list();
+  unsetenv("XDG_DATA_HOME");
+}
+
+void ListFile::select() {
+  setenv("XDG_DATA_HOME", root_.c_str(), 1);
+  platform::reset_drives();
+  build_paths("C:\\velmor");
+  create_list_head();
+}
+
+void ListFile::write(const std::vector<EventRecord>& events) {
+  select();
+  empty_event_list();
+  for (const EventRecord& e : events) insert_event(e);
+  data_changed = 1;
+  if (const char* why = save_events()) throw std::runtime_error(why);
+  data_changed = 0;
+}
+
+std::vector<EventRecord> ListFile::read() {
+  select();
+  if (const char* why = load_events()) throw std::runtime_error(why);
+  std::vector<EventRecord> out;
+  for (EventNode* n = list_head->next; n; n = n->next) out.push_back(n->record);
+  return out;
+}
+
+std::vector<std::string> ListFile::texts() {
+  std::vector<std::string> out;
+  for (const EventRecord& e : read()) out.push_back(yyyymmdd(e.remind_date) + " " + e.description);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void ListFile::add_to_loaded_and_store(const EventRecord& event) {
+  insert_event(event);
+  data_changed = 1;
+  if (const char* why = save_events()) throw std::runtime_error(why);
+  data_changed = 0;
+}
+
+std::string ListFile::bytes() { return slurp(root_ + "/velmor/bin/velmor.dat"); }
+
+std::string yyyymmdd(DayNumber day) {
+  CalendarDate d{};
+  split_day(day, d);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", d.year, d.month, d.day);
+  return text;
+}
+
+DayNumber day_of(const std::string& t) {
+  return day_number(static_cast<std::int16_t>(std::stoi(t.substr(4, 2))),
+                    static_cast<std::int16_t>(std::stoi(t.substr(6, 2))),
+                    static_cast<std::int16_t>(std::stoi(t.substr(0, 4))));
+}
+
+}  // namespace dav_e2e

@@ -1,0 +1,382 @@
+// velmor-cal sync against real CalDAV servers, with a second device on the
+// same calendar.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "tests/support/event_builder.h"
+#include "tests/sync_e2e/dav_fixture.h"
+
+namespace dav_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+EventRecord event(const char* text, const char* date, std::int16_t advance = 3, std::int16_t year = -1) {
+  return make_event(text, day_of(date), advance, year);
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+class SyncE2E : public ::testing::TestWithParam<ServerKind> {
+ protected:
+  void SetUp() override { start(false); }
+
+  void start(bool tls) {
+    server_ = std::make_unique<DavTestServer>(GetParam(), dir_.path() + (tls ? "/tls-server" : "/server"), tls);
+    ASSERT_TRUE(server_->start()) << "the server did not start";
+    phone_ = std::make_unique<Phone>(*server_, dir_.path());
+    phone_->make_calendar();
+    home_ = dir_.path() + "/home";
+    fs::create_directories(home_);
+    password_file_ = dir_.path() + "/password";
+    set_password(server_->password());
+    configure(server_->root_url());
+  }
+
+  // The password reaches velmor-cal through its password command, from a
+  // file: never through an argument list.
+  void set_password(const std::string& password) {
+    std::ofstream(password_file_) << password << "\n";
+  }
+
+  void configure(const std::string& url, const std::string& extra = "") {
+    fs::create_directories(home_ + "/.config/velmor");
+    std::ofstream conf(home_ + "/.config/velmor/sync.conf");
+    conf << "url = " << url << "\n";
+    if (server_->needs_login())
+      conf << "user = " << server_->user() << "\npassword_command = /bin/cat " << password_file_ << "\n";
+    conf << extra;
+  }
+
+  RunResult sync(std::vector<std::string> args = {}) {
+    std::vector<std::string> argv = {VELMOR_CAL, "sync"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv, {{"HOME", home_},
+                      {"XDG_CONFIG_HOME", home_ + "/.config"},
+                      {"XDG_DATA_HOME", home_ + "/.local/share"},
+                      {"XDG_STATE_HOME", home_ + "/.local/state"}});
+  }
+
+  // A sync that must succeed; its summary line.
+  std::string synced(std::vector<std::string> args = {}) {
+    args.push_back("-v");
+    RunResult r = sync(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    last_out_ = r.out;
+    std::string line = r.out;
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    std::size_t last = line.rfind('\n');
+    return last == std::string::npos ? line : line.substr(last + 1);
+  }
+
+  ListFile list() { return ListFile(home_); }
+  std::string state_file() const { return home_ + "/.local/share/velmor/bin/sync-state.json"; }
+
+  TempDir dir_;
+  std::unique_ptr<DavTestServer> server_;
+  std::unique_ptr<Phone> phone_;
+  std::string home_, password_file_;
+  std::string last_out_;  // -v lines of the last synced()
+};
+
+TEST_P(SyncE2E, FirstSyncBothWaysThenFewRequestsForNoChangeAndForOne) {
+  list().write({event("Alpha", "20300110"), event("Bravo", "20300220", 0, 1990)});
+  phone_->add("Charlie", "20300315");
+  EXPECT_EQ(synced(), "1 in, 2 out, 0 conflicts kept, 0 server events left as they are");
+  const std::vector<std::string> all = {"20300110 Alpha", "20300220 Bravo", "20300315 Charlie"};
+  EXPECT_EQ(list().texts(), all);
+  EXPECT_EQ(phone_->events(), all);
+  // A second device with an empty list: the first sync the other way.
+  {
+    std::string first_home = home_;
+    home_ = dir_.path() + "/desktop";
+    configure(server_->root_url());
+    EXPECT_EQ(synced(), "3 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+    EXPECT_EQ(list().texts(), all);
+    home_ = first_home;
+  }
+
+  int before = server_->requests();
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  const int unchanged = server_->requests() - before;
+  EXPECT_LE(unchanged, 2);
+
+  phone_->move("Charlie", "20300316");
+  before = server_->requests();
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  const int one_in = server_->requests() - before;
+  EXPECT_LE(one_in, 4);
+
+  std::vector<EventRecord> events = list().read();
+  for (EventRecord& e : events)
+    if (std::strcmp(e.description, "Alpha") == 0) e.remind_date = day_of("20300111");
+  list().write(events);
+  before = server_->requests();
+  EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+  const int one_out = server_->requests() - before;
+  EXPECT_LE(one_out, 4);
+  EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300111 Alpha", "20300220 Bravo", "20300316 Charlie"}));
+  std::cout << "requests: unchanged " << unchanged << ", one change in " << one_in << ", one change out "
+            << one_out << "\n";
+}
+
+TEST_P(SyncE2E, EachSideAddsMovesChangesAndDeletes) {
+  list().write({event("Apple", "20300101"), event("Banana", "20300102"), event("Cherry", "20300103"),
+                event("Fig", "20300106"), event("Grape", "20300107"), event("Hazel", "20300108")});
+  ASSERT_EQ(synced(), "0 in, 6 out, 0 conflicts kept, 0 server events left as they are");
+
+  phone_->move("Apple", "20300201");
+  phone_->rename("Banana", "Blueberry");
+  phone_->remove("Cherry");
+  phone_->add("Elder", "20300105");
+  std::vector<EventRecord> events = list().read();
+  std::vector<EventRecord> next;
+  for (EventRecord e : events) {
+    if (std::strcmp(e.description, "Fig") == 0) e.remind_date = day_of("20300306");
+    if (std::strcmp(e.description, "Grape") == 0) std::strcpy(e.description, "Grapefruit");
+    if (std::strcmp(e.description, "Hazel") == 0) continue;
+    e.notify_date = e.remind_date - e.advance_days;
+    next.push_back(e);
+  }
+  next.push_back(event("Ivy", "20300109"));
+  list().write(next);
+
+  EXPECT_EQ(synced(), "4 in, 4 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  const std::vector<std::string> expected = {"20300105 Elder", "20300109 Ivy",    "20300102 Blueberry",
+                                             "20300201 Apple", "20300306 Fig",    "20300107 Grapefruit"};
+  EXPECT_EQ(list().texts(), sorted(expected));
+  EXPECT_EQ(phone_->events(), sorted(expected));
+  EXPECT_EQ(phone_->items(), 6);  // changed in place, not added anew
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+}
+
+TEST_P(SyncE2E, ChangedOnBothSidesKeepsBothAndAChangeWinsOverADeletion) {
+  list().write({event("Xray", "20300301"), event("Yankee", "20300302"), event("Zulu", "20300303")});
+  ASSERT_EQ(synced().rfind("0 in, 3 out", 0), 0u);
+  phone_->move("Xray", "20300401");
+  phone_->move("Yankee", "20300402");
+  phone_->remove("Zulu");
+  std::vector<EventRecord> next;
+  for (EventRecord e : list().read()) {
+    if (std::strcmp(e.description, "Xray") == 0) e.remind_date = day_of("20300501");
+    if (std::strcmp(e.description, "Yankee") == 0) continue;
+    if (std::strcmp(e.description, "Zulu") == 0) e.remind_date = day_of("20300503");
+    e.notify_date = e.remind_date - e.advance_days;
+    next.push_back(e);
+  }
+  list().write(next);
+
+  RunResult r = sync({"-v"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("conflict: 2030-05-01 Xray was changed on both sides: both kept"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 conflict kept"), std::string::npos) << r.out;
+  const std::vector<std::string> expected = {"20300401 Xray", "20300402 Yankee", "20300501 Xray", "20300503 Zulu"};
+  EXPECT_EQ(list().texts(), expected);
+  EXPECT_EQ(phone_->events(), expected);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+}
+
+TEST_P(SyncE2E, AFirstSyncPairsEqualEventsInsteadOfDoublingThem) {
+  list().write({event("Alpha", "20300110", 3), event("Bravo", "20300220")});
+  phone_->add("Alpha", "20300110");
+  phone_->add("Zulu", "20300601");
+  EXPECT_EQ(synced(), "2 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+  const std::vector<std::string> all = {"20300110 Alpha", "20300220 Bravo", "20300601 Zulu"};
+  EXPECT_EQ(list().texts(), all);
+  EXPECT_EQ(phone_->events(), all);
+  EXPECT_EQ(phone_->items(), 3);
+}
+
+TEST_P(SyncE2E, AChangeOnThePhoneDuringTheSyncIsAConflictNotOverwritten) {
+  Proxy proxy(server_->port());
+  configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
+  list().write({event("Xray", "20300301")});
+  ASSERT_EQ(synced().rfind("0 in, 1 out", 0), 0u);
+  bool raced = false;
+  proxy.before_request = [&](const std::string& method, const std::string&) {
+    if (method == "PUT" && !raced) {
+      raced = true;
+      phone_->move("Xray", "20300401");  // lands between the sync's listing and its write
+    }
+    return true;
+  };
+  std::vector<EventRecord> events = list().read();
+  events[0].remind_date = day_of("20300501");
+  events[0].notify_date = events[0].remind_date - events[0].advance_days;
+  list().write(events);
+  RunResult r = sync({"-v"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(raced);
+  EXPECT_NE(r.out.find("1 conflict kept"), std::string::npos) << r.out;
+  const std::vector<std::string> both = {"20300401 Xray", "20300501 Xray"};
+  EXPECT_EQ(list().texts(), both);
+  EXPECT_EQ(phone_->events(), both);
+}
+
+TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
+  std::vector<EventRecord> events;
+  for (int i = 0; i < 30; ++i) {
+    std::string date = "203007" + std::string(i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+    events.push_back(event(("Event " + std::to_string(i)).c_str(), date.c_str()));
+  }
+  list().write(events);
+  phone_->add("From the phone", "20300801");
+  const std::string before = list().bytes();
+  Proxy proxy(server_->port());
+  configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
+  int puts = 0;
+  proxy.before_request = [&](const std::string& method, const std::string&) {
+    if (method == "PUT" && ++puts == 10) {
+      server_->kill();
+      return false;
+    }
+    return true;
+  };
+  RunResult cut = sync();
+  EXPECT_EQ(cut.exit_code, 1);
+  EXPECT_NE(cut.err.find("velmor-cal: sync: "), std::string::npos);
+  EXPECT_EQ(list().bytes(), before);  // the list is as it was
+
+  proxy.before_request = nullptr;
+  ASSERT_TRUE(server_->restart());
+  RunResult again = sync();
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  std::vector<std::string> texts = list().texts();
+  EXPECT_EQ(texts.size(), 31u);
+  EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), 31u);
+  EXPECT_EQ(phone_->events(), texts);
+  EXPECT_EQ(phone_->items(), 31);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+}
+
+TEST_P(SyncE2E, ASyncWhileAMenuHoldsTheListOpenLosesNothing) {
+  list().write({event("Alpha", "20300110")});
+  ASSERT_EQ(synced().rfind("0 in, 1 out", 0), 0u);
+  ListFile menu(home_);
+  menu.read();  // the menu's load, long before its store
+  phone_->add("Zulu", "20300601");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  menu.add_to_loaded_and_store(event("Bravo", "20300220"));
+  EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  const std::vector<std::string> all = {"20300110 Alpha", "20300220 Bravo", "20300601 Zulu"};
+  EXPECT_EQ(list().texts(), all);
+  EXPECT_EQ(phone_->events(), all);
+}
+
+TEST_P(SyncE2E, ServerEventsTheListCannotHoldAreLeftAndCounted) {
+  phone_->add_raw("trip", "DTSTART;VALUE=DATE:20300101\r\nDTEND;VALUE=DATE:20300105\r\nSUMMARY:Trip\r\n");
+  phone_->add_raw("gym", "DTSTART;VALUE=DATE:20300101\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Gym\r\n");
+  phone_->add_raw("meeting", "DTSTART:20300102T100000Z\r\nDTEND:20300102T110000Z\r\nSUMMARY:Meeting\r\n");
+  list().write({event("Alpha", "20300110")});
+  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 2 server events left as they are");
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300102 Meeting", "20300110 Alpha"}));
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 2 server events left as they are");
+  EXPECT_EQ(phone_->items(), 4);
+}
+
+TEST_P(SyncE2E, HolidaysOfTheFillAreSentOnlyWhenAsked) {
+  list().write({event("\x11\x11\x11 Christmas Day \x10\x10\x10", "20301225", 5), event("Alpha", "20300110")});
+  EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300110 Alpha"}));
+  EXPECT_EQ(synced({"--holidays"}), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(phone_->items(), 2);
+}
+
+TEST_P(SyncE2E, ADryRunPrintsBothWaysAndChangesNothing) {
+  list().write({event("Alpha", "20300110")});
+  ASSERT_EQ(synced().rfind("0 in, 1 out", 0), 0u);
+  phone_->add("Echo", "20300105");
+  std::vector<EventRecord> events = list().read();
+  events.push_back(event("Foxtrot", "20300106"));
+  list().write(events);
+  const std::string list_before = list().bytes();
+  const std::string state_before = [&] {
+    std::ifstream in(state_file());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  RunResult r = sync({"--dry-run", "-v"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("in: added 2030-01-05 Echo"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("out: added 2030-01-06 Foxtrot"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dry run, nothing changed: 1 in, 1 out"), std::string::npos) << r.out;
+  EXPECT_EQ(list().bytes(), list_before);
+  std::ifstream in(state_file());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), state_before);
+  EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300105 Echo", "20300110 Alpha"}));
+  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SyncE2E, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
+                         [](const auto& p) {
+                           return p.param == ServerKind::kRadicale ? "Radicale" : "Xandikos";
+                         });
+
+// Logins and certificates: Radicale, which has both.
+class SyncLogin : public SyncE2E {};
+
+TEST_P(SyncLogin, AWrongPasswordIsAClearErrorAndChangesNothing) {
+  list().write({event("Alpha", "20300110")});
+  phone_->add("Zulu", "20300601");
+  set_password("wrong horse");
+  const std::string before = list().bytes();
+  RunResult r = sync();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("the server refused the user name or password (HTTP 401)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("wrong horse"), std::string::npos);
+  EXPECT_EQ(r.out.find("wrong horse"), std::string::npos);
+  EXPECT_EQ(list().bytes(), before);
+  EXPECT_FALSE(fs::exists(state_file()));
+  EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300601 Zulu"}));
+}
+
+TEST_P(SyncLogin, TlsWithACertificateMadeHereIsRefusedWithoutItsCaAndAcceptedWithIt) {
+  server_.reset();
+  phone_.reset();
+  start(true);
+  list().write({event("Alpha", "20300110")});
+  RunResult refused = sync();
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("certificate"), std::string::npos) << refused.err;
+  EXPECT_EQ(phone_->items(), 0);
+  configure(server_->root_url(), "ca_file = " + server_->certificate() + "\n");
+  EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300110 Alpha"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Radicale, SyncLogin, ::testing::Values(ServerKind::kRadicale),
+                         [](const auto&) { return "Radicale"; });
+
+TEST(SyncTimeout, AServerThatNeverAnswersIsAClearErrorWithinTheTimeout) {
+  TempDir dir;
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  listen(listener, 4);  // connections wait in the backlog, never answered
+  const std::string home = dir.path() + "/home";
+  fs::create_directories(home + "/.config/velmor");
+  std::ofstream(home + "/.config/velmor/sync.conf")
+      << "url = http://127.0.0.1:" << ntohs(a.sin_port) << "/\ntimeout = 2\n";
+  RunResult r = run({VELMOR_CAL, "sync"}, {{"HOME", home},
+                                          {"XDG_CONFIG_HOME", home + "/.config"},
+                                          {"XDG_DATA_HOME", home + "/.local/share"}},
+                    "", 30000);
+  close(listener);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("no answer within 2 seconds"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace dav_e2e
