@@ -41,8 +41,11 @@ struct EditorFixture : ::testing::Test {
   void push(const std::vector<int>& keys) {
     for (int k : keys) backend.push_key(k);
   }
+  // The field's cells as code page 437 bytes.
   std::string field_on_screen(int width) const {
-    return con.row_text(kRow).substr(kColumn - 1, static_cast<std::size_t>(width));
+    std::string cells;
+    for (int i = 0; i < width; ++i) cells += static_cast<char>(con.char_at(kColumn + i, kRow));
+    return cells;
   }
   int beeps() const { return static_cast<int>(backend.tones().size()); }
 };
@@ -121,6 +124,16 @@ const std::vector<Script> kScripts = {
      "abce",
      "abce ",
      0},
+    // Accented letters arrive as their code page 437 byte; a character the
+    // page lacks is refused with the beep, and a date takes ASCII only.
+    {"DescriptionTakesAccentedLetters", field_description, 9, "", 1,
+     {'C', 'a', 'f', 0x82, ' ', 0x9C, '5', 0xE1, kEnter}, 1, "Caf\x82 \x9C" "5\xE1",
+     "Caf\x82 \x9C" "5\xE1 ", 0},
+    {"CharacterThePageLacksBeeps", field_description, 4, "", 1, {'a', kNoGlyph, 'b', kEnter}, 1,
+     "ab", "ab  ", 1},
+    {"SearchTakesAccentedLetters", field_search, 4, "", 1, {'M', 0x81, kNoGlyph, kEnter}, 1,
+     "M\x81", "M\x81  ", 1},
+    {"DateRefusesAccentedLetters", field_date, 3, "", 1, {0x82, '1', kEnter}, 1, "1", "1  ", 1},
     {"OverwriteStaysOnLastCell", field_date, 3, "ab", 0, {'c', 'd', kEnter}, 1, "abd", "abd", 0},
     {"BackspaceOnFirstCellBeeps",
      field_search,
