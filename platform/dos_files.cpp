@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_files_internal.h"
 #include "platform/file_test_controls.h"
 #include "platform/host_files.h"
@@ -48,15 +49,6 @@ void load_drives() {
   }
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_name(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (upper(*a) != upper(*b)) return false;
-  }
-  return *a == *b;
-}
-
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // The entry of a host directory that stands for name: the exact name when
@@ -70,7 +62,7 @@ std::string match_component(const std::string& dir, const std::string& name) {
   if (!listing) return name;
   std::string best;
   while (dirent* entry = ::readdir(listing)) {
-    if (same_name(entry->d_name, name.c_str()) && (best.empty() || best > entry->d_name)) {
+    if (same_any_case(entry->d_name, name) && (best.empty() || best > entry->d_name)) {
       best = entry->d_name;
     }
   }
@@ -86,7 +78,7 @@ bool parse_path(const char* dos_path, char& letter, Components& parts) {
   const char* rest = dos_path;
   letter = drives.current;
   if (rest[0] && rest[1] == ':') {
-    letter = upper(rest[0]);
+    letter = ascii_upper(rest[0]);
     if (letter < 'A' || letter > 'Z') return false;
     rest += 2;
   }
@@ -165,7 +157,7 @@ bool stat_path(const char* dos_path, struct stat& info) {
 
 std::string drive_root(char letter) {
   load_drives();
-  if (upper(letter) != 'C' || drives.c_root.empty()) return {};
+  if (ascii_upper(letter) != 'C' || drives.c_root.empty()) return {};
   if (!drives.c_ready) {
     // Not made yet: every call on it fails as on a missing file.
     if (!drives.make_c) return drives.c_root;
@@ -177,7 +169,7 @@ std::string drive_root(char letter) {
 bool remake_drive(char letter) {
   load_drives();
   if (!count_file_call()) return false;
-  if (upper(letter) != 'C' || drives.c_root.empty() || !drives.make_c) {
+  if (ascii_upper(letter) != 'C' || drives.c_root.empty() || !drives.make_c) {
     errno = ENXIO;
     return false;
   }
@@ -444,7 +436,7 @@ char current_drive() {
 
 bool set_current_drive(char letter) {
   load_drives();
-  letter = upper(letter);
+  letter = ascii_upper(letter);
   if (letter < 'A' || letter > 'Z') return false;
   drives.current = letter;
   return true;

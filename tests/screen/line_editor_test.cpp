@@ -14,6 +14,7 @@
 #include "screen/keys.h"
 #include "screen/settings.h"
 #include "screen/windows.h"
+#include "tests/support/recording_console.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr int kColumn = 19;
 constexpr int kRow = 8;
 
 struct EditorFixture : ::testing::Test {
-  platform::MemoryConsole backend{3};
+  RecordingConsole backend{3};
   Console con{backend};
 
   void SetUp() override {
@@ -344,9 +345,18 @@ TEST_F(EditorFixture, MonochromeFieldIsBlackOnLightGrey) {
 TEST_F(EditorFixture, InsertAndOverwriteCursorShapes) {
   const KeyCode keys[] = {kF8, 0};
   cursor_mode(0);  // the screens remember the normal shape first
+  cursor_mode(1);  // and show it before a prompt
   char text[8] = "";
-  push({kIns, kF8});
+  push({'a', kIns, 'b', kIns, 'c', kIns, kF8});
   get_string(text, 4, 0, kColumn, kRow, field_search, keys);
+  // While editing: overwrite the normal underline, insert the lower half.
+  const std::pair<int, int> overwrite{6, 7}, insert{3, 7};
+  const std::pair<int, int> expected[] = {overwrite, overwrite, insert, insert,
+                                          overwrite, overwrite, insert};
+  ASSERT_EQ(backend.cursors.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(std::make_pair(backend.cursors[i].start, backend.cursors[i].end), expected[i])
+        << "at key " << i;
   // Leaving the editor shows the normal cursor again, whatever the mode.
   EXPECT_EQ(con.cursor_start(), 6);
   EXPECT_EQ(con.cursor_end(), 7);

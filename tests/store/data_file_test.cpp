@@ -142,13 +142,17 @@ TEST_F(DataFileTest, SaveReplacesNamesInTheCaseTheyStandIn) {
 }
 
 TEST_F(DataFileTest, FileNamedBinInAnyCaseStopsTheSave) {
-  write_host("BIN", {'x'});
-  fill(three_);
-  data_changed = 1;
-  EXPECT_STREQ(save_events(),
-               "Can't Create \\bin directory, is disk write-protected?\n\r"
-               "                        filename already exists");
-  EXPECT_EQ(read_host("BIN"), std::vector<unsigned char>{'x'});
+  for (const char* name : {"bin", "BIN", "Bin"}) {
+    write_host(name, {'x'});
+    fill(three_);
+    data_changed = 1;
+    EXPECT_STREQ(save_events(),
+                 "Can't Create \\bin directory, is disk write-protected?\n\r"
+                 "                        filename already exists")
+        << name;
+    EXPECT_EQ(read_host(name), std::vector<unsigned char>{'x'}) << name;
+    std::filesystem::remove(host(name));
+  }
 }
 
 TEST_F(DataFileTest, UnchangedListTouchesNoFile) {
@@ -285,16 +289,6 @@ TEST_F(DataFileTest, DataFolderRemovedWhileRunningIsMadeAgain) {
   std::ofstream(home_) << "not a folder";  // where the drive's folder must go
   data_changed = 1;
   EXPECT_STREQ(save_events(), "Can't create \\bin directory, is disk write-protected?");
-}
-
-TEST_F(DataFileTest, FileNamedBinStopsTheSave) {
-  write_host("bin", {'x'});
-  fill(three_);
-  data_changed = 1;
-  EXPECT_STREQ(save_events(),
-               "Can't Create \\bin directory, is disk write-protected?\n\r"
-               "                        filename already exists");
-  EXPECT_EQ(read_host("bin"), std::vector<unsigned char>{'x'});
 }
 
 TEST_F(DataFileTest, ListsLongerThan2002EventsAreSavedWhole) {
