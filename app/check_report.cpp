@@ -1,8 +1,7 @@
-#include "app/text_compare.h"
-
 #include "app/globals.h"
 #include "app/shell.h"
 #include "calendar/date_format.h"
+#include "platform/ascii_case.h"
 #include "screen/console.h"
 #include "screen/settings.h"
 #include "screen/windows.h"
@@ -12,7 +11,7 @@ constexpr std::int32_t kBuildDay = 8433;  // 1 February 1993
 }
 
 int check_report(int argc, const char* const* argv) {
-  if (argc != 2 || (!same_text_any_case(argv[1], "-check") && !same_text_any_case(argv[1], "/check")))
+  if (argc != 2 || (!platform::same_any_case(argv[1], "-check") && !platform::same_any_case(argv[1], "/check")))
     return 0;
   Console& con = console();
   con.backend().begin_report();

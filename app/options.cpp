@@ -1,7 +1,5 @@
 #include "app/options.h"
 
-#include "app/text_compare.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +8,7 @@
 #include "app/option_scanner.h"
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
+#include "platform/ascii_case.h"
 #include "platform/fatal.h"
 #include "screen/settings.h"
 
@@ -34,7 +33,7 @@ std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& req
     const char* value = nullptr;
     std::int16_t letter = z_getopt(argc, argv, kOptionTable, &value, &index, 0);
     if (letter == -1) return index;
-    switch (letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter) {
+    switch (platform::ascii_upper(static_cast<char>(letter))) {
       case 'B':
         reminder_border_color = 130;
         break;
@@ -45,7 +44,7 @@ std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& req
         european_order = 1;
         break;
       case 'F':
-        if (!value || !same_text_any_case(value, kFillValue)) return 0;
+        if (!value || !platform::same_any_case(value, kFillValue)) return 0;
         request.fill_requested = true;
         break;
       case 'H':

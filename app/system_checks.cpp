@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "app/shell.h"
 #include "calendar/settings.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard_flags.h"
 #include "screen/console.h"
@@ -12,7 +13,7 @@
 
 const char* drive_writable(char drive) {
   static char message[] = " : drive is not writable";
-  char letter = drive >= 'a' && drive <= 'z' ? static_cast<char>(drive - 'a' + 'A') : drive;
+  char letter = platform::ascii_upper(drive);
   char previous = platform::current_drive();
   platform::set_current_drive(letter);
   // A name of our own, so a file left by another run is never taken.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/start_state.h"
 const char* const display_month_names[12] = {"January", "February", "March",     "April",
                                              "May",     "June",     "July",      "August",
@@ -65,8 +66,7 @@ char* capitalize_words(char* text) {
       word_start = true;
       continue;
     }
-    if (word_start && *c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-    if (!word_start && *c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+    *c = word_start ? platform::ascii_upper(*c) : platform::ascii_lower(*c);
     word_start = false;
   }
   return text;

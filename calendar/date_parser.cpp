@@ -5,6 +5,7 @@
 
 #include "calendar/date_format.h"
 #include "calendar/day_number.h"
+#include "platform/ascii_case.h"
 #include "platform/clock.h"
 
 namespace {
@@ -15,13 +16,12 @@ constexpr const char* separators = " /-.\\?*!#$%&|+'\"~";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool in_set(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
 // Case-blind comparison of the first count characters of a and b.
 bool same_letters(const char* a, const char* b, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
+    if (platform::ascii_upper(a[i]) != platform::ascii_upper(b[i])) return false;
   return true;
 }
 
@@ -94,7 +94,7 @@ bool read_words(const char* s, std::int16_t prefer_future, Fields& fields) {
   const platform::LocalTime now = platform::local_now();
   const std::size_t length = std::strlen(s);
   if (length == 1) {
-    switch (upper(*s)) {
+    switch (platform::ascii_upper(*s)) {
       case 'T': return today_plus(now, 0, fields);
       case 'N': return today_plus(now, 1, fields);
       case 'Y': return today_plus(now, -1, fields);

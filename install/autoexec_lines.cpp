@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace install {
 namespace {
 
@@ -9,22 +11,17 @@ namespace {
 std::string key_of(std::string_view line) {
   std::size_t at = 0;
   while (at < line.size() && line[at] == ' ') ++at;
-  std::string key(line.substr(at));
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return key;
+  return platform::ascii_upper(line.substr(at));
 }
-
-bool begins(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool has(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 // After SET and its blanks: where PATH begins, or npos.
 std::size_t set_path_at(std::string_view key) {
-  if (!begins(key, "SET")) return std::string_view::npos;
+  if (!key.starts_with("SET")) return std::string_view::npos;
   std::size_t at = 3;
   while (at < key.size() && key[at] == ' ') ++at;
-  return begins(key.substr(at), "PATH") ? at : std::string_view::npos;
+  return key.substr(at).starts_with("PATH") ? at : std::string_view::npos;
 }
 
 std::string without_line_end(std::string text) {
@@ -48,13 +45,13 @@ bool is_reminder_line(std::string_view line) {
   return has(key, "VELMOR") && (has(key, "-S") || has(key, "-O"));
 }
 
-bool is_path_line(std::string_view line) { return begins(key_of(line), "PATH"); }
+bool is_path_line(std::string_view line) { return key_of(line).starts_with("PATH"); }
 
 bool is_set_path_line(std::string_view line) {
   return set_path_at(key_of(line)) != std::string_view::npos;
 }
 
-bool is_set_nocolor_line(std::string_view line) { return begins(key_of(line), "SET NOCOLOR"); }
+bool is_set_nocolor_line(std::string_view line) { return key_of(line).starts_with("SET NOCOLOR"); }
 
 bool is_echo_off_line(std::string_view line) { return has(key_of(line), "ECHO OFF"); }
 
@@ -101,11 +98,11 @@ PreScan pre_scan(const std::vector<std::string>& lines) {
       continue;
     }
     std::string key = key_of(line);
-    std::size_t at = begins(key, "PATH") ? 0 : set_path_at(key);
+    std::size_t at = key.starts_with("PATH") ? 0 : set_path_at(key);
     if (at == std::string::npos) continue;
     ++scan.path_count;
     std::string value = key.substr(at + 4);
-    if (begins(value, "=")) value.erase(0, 1);
+    if (value.starts_with("=")) value.erase(0, 1);
     scan.path_value = value;
   }
   if (scan.path_count == 0) {

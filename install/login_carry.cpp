@@ -9,6 +9,7 @@
 #include "install/autoexec_file.h"
 #include "install/autoexec_lines.h"
 #include "install/file_copy.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "platform/host_files.h"
 #include "platform/process.h"
@@ -89,9 +90,7 @@ std::string login_script(const std::vector<std::string>& autoexec_lines, const s
   bool path_done = false;
   for (const std::string& line : autoexec_lines) {
     if (is_reminder_line(line)) {
-      std::string upper;
-      for (char c : line) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-      out += reminder_lines(upper.find("-S") != std::string::npos);
+      out += reminder_lines(platform::ascii_upper(line).find("-S") != std::string::npos);
     } else if (is_path_line(line) && !path_done) {
       path_done = true;
       out += "case \":${PATH}:\" in\n  *:" + dir + ":*) ;;\n  *) PATH=" + dir +

@@ -19,15 +19,22 @@ std::string upper(std::string_view s) {
 }
 
 bool name_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
 }
 
-// NAME, then ';' parameters or ':' at once; the colon may stand on a folded
-// continuation when the parameters are long.
+// NAME or GROUP.NAME, then ';' parameters or ':' at once; the colon may
+// stand on a folded continuation when the parameters are long. An empty
+// group or name ("." at either end) is refused here: the vCard library
+// does not survive one.
 bool content_line(std::string_view head, bool colon_later) {
   std::size_t i = 0;
-  while (i < head.size() && name_char(head[i])) ++i;
-  if (i == 0) return false;
+  for (int part = 0; part < 2; ++part) {
+    const std::size_t start = i;
+    while (i < head.size() && name_char(head[i])) ++i;
+    if (i == start) return false;
+    if (part == 0 && i < head.size() && head[i] == '.') ++i;
+    else break;
+  }
   if (i == head.size()) return colon_later;
   if (head[i] != ':' && head[i] != ';') return false;
   return head.find(':', i) != std::string_view::npos || colon_later;

@@ -3,12 +3,12 @@
 #include <iconv.h>
 #include <libical/ical.h>
 #include <strings.h>
-#include <vf_iface.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
@@ -86,58 +86,148 @@ DayNumber next_date(int month, int day) {
   return 0;
 }
 
-// A value in UTF-8: from the charset an old card names, unescaped as a
-// TEXT value by libical where the card is 3.0 or later. False when the
-// bytes are no text in that charset.
-bool value_text(VF_PROP_T* prop, std::uint32_t index, bool escaped, std::string& out) {
-  const char* raw = vf_get_prop_value_string(prop, index);
-  out = raw ? raw : "";
-  const char* charset = vf_find_charset(prop);
-  if (charset && strcasecmp(charset, "UTF-8") != 0 && strcasecmp(charset, "US-ASCII") != 0 &&
-      strcasecmp(charset, "ASCII") != 0 && !out.empty()) {
-    iconv_t cd = iconv_open("UTF-8", charset);
+// One property of a card: its name without a group, the parameters that
+// matter here and the raw value.
+struct Property {
+  std::string name;
+  std::string charset;
+  bool quoted_printable = false;
+  std::string value;
+  int line = 0;
+};
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Quoted-printable as old cards write it (RFC 2045): "=XX" is a byte; an
+// "=" that starts no such pair stays as it is.
+std::string decode_quoted_printable(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '=' && i + 2 < text.size()) {
+      const int hi = hex_digit(text[i + 1]), lo = hex_digit(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// GROUP.NAME;PARAM=VALUE;BARE:VALUE, parameter values perhaps quoted.
+bool split_property(std::string_view line, Property& p) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] != ';' && line[i] != ':') ++i;
+  std::string_view name = line.substr(0, i);
+  if (const std::size_t dot = name.find('.'); dot != std::string_view::npos)
+    name.remove_prefix(dot + 1);
+  p.name = upper(name);
+  while (i < line.size() && line[i] == ';') {
+    const std::size_t start = ++i;
+    bool quoted = false;
+    while (i < line.size() && (quoted || (line[i] != ';' && line[i] != ':'))) {
+      if (line[i] == '"') quoted = !quoted;
+      ++i;
+    }
+    const std::string param = upper(line.substr(start, i - start));
+    const std::size_t eq = param.find('=');
+    const std::string key = eq == std::string::npos ? "" : param.substr(0, eq);
+    std::string value = eq == std::string::npos ? param : param.substr(eq + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    if ((key == "ENCODING" || key.empty()) && value == "QUOTED-PRINTABLE")
+      p.quoted_printable = true;
+    else if (key == "CHARSET")
+      p.charset = value;
+  }
+  if (i >= line.size() || line[i] != ':') return false;
+  p.value = std::string(line.substr(i + 1));
+  return true;
+}
+
+// The bytes in UTF-8: from the charset an old card names (iconv), else
+// they must be UTF-8 already. False when they are no text in that charset.
+bool to_utf8(const std::string& charset, std::string& text) {
+  if (!charset.empty() && charset != "UTF-8" && charset != "US-ASCII" && charset != "ASCII" &&
+      !text.empty()) {
+    iconv_t cd = iconv_open("UTF-8", charset.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    std::string converted(out.size() * 4 + 4, '\0');
-    char* in = out.data();
-    std::size_t in_left = out.size();
+    std::string converted(text.size() * 4 + 4, '\0');
+    char* in = text.data();
+    std::size_t in_left = text.size();
     char* put = converted.data();
     std::size_t put_left = converted.size();
     const std::size_t r = iconv(cd, &in, &in_left, &put, &put_left);
     iconv_close(cd);
     if (r == static_cast<std::size_t>(-1)) return false;
     converted.resize(converted.size() - put_left);
-    out = std::move(converted);
+    text = std::move(converted);
   }
-  if (utf8_error_at(out) != std::string_view::npos) return false;
+  return utf8_error_at(text) == std::string_view::npos;
+}
+
+// The component-th of the value's ';'-separated parts, in UTF-8 and
+// unescaped as a TEXT value by libical where the card is 3.0 or later (an
+// escaped ';' separates nothing).
+bool value_text(const Property& p, std::size_t component, bool escaped, std::string& out) {
+  const std::string raw = p.quoted_printable ? decode_quoted_printable(p.value) : p.value;
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (escaped && raw[i] == '\\' && i + 1 < raw.size()) {
+      parts.back() += raw[i];
+      parts.back() += raw[++i];
+    } else if (raw[i] == ';') {
+      parts.emplace_back();
+    } else {
+      parts.back() += raw[i];
+    }
+  }
+  out = component < parts.size() ? parts[component] : std::string();
+  if (!to_utf8(p.charset, out)) return false;
   if (escaped && out.find('\\') != std::string::npos) {
     if (icalvalue* v = icalvalue_new_from_string(ICAL_TEXT_VALUE, out.c_str())) {
-      out = icalvalue_get_text(v);
+      // A backslash before a letter of several bytes, which is no escape,
+      // costs libical the first byte: then the text stays as written.
+      std::string unescaped = icalvalue_get_text(v);
       icalvalue_free(v);
+      if (utf8_error_at(unescaped) == std::string_view::npos) out = std::move(unescaped);
     }
   }
   return true;
 }
 
-VF_PROP_T* find(VF_OBJECT_T* card, const char* name) {
-  VF_PROP_T* prop = nullptr;
-  return vf_get_property(&prop, card, VFGP_FIND, nullptr, name, nullptr) ? prop : nullptr;
-}
-
 struct Card {
-  VF_OBJECT_T* object;
+  std::vector<Property> properties;
   Span span;
+  const Property* find(const char* name) const {
+    for (const Property& p : properties)
+      if (p.name == name) return &p;
+    return nullptr;
+  }
 };
 
 // The name shown in the events: FN, else N's given and family names.
-bool card_name(VF_OBJECT_T* card, bool escaped, std::string& name) {
+bool card_name(const Card& card, bool escaped, std::string& name) {
   name.clear();
-  if (VF_PROP_T* fn = find(card, "FN")) {
-    if (!value_text(fn, 0, escaped, name)) return false;
-  }
+  if (const Property* fn = card.find("FN"))
+    if (!value_text(*fn, 0, escaped, name)) return false;
   if (name.find_first_not_of(' ') == std::string::npos) {
-    if (VF_PROP_T* n = find(card, "N")) {
+    if (const Property* n = card.find("N")) {
       std::string family, given;
-      if (!value_text(n, 0, escaped, family) || !value_text(n, 1, escaped, given)) return false;
+      if (!value_text(*n, 0, escaped, family) || !value_text(*n, 1, escaped, given)) return false;
       name = given.empty() ? family : family.empty() ? given : given + " " + family;
     }
   }
@@ -150,55 +240,79 @@ void fault(FileReading& out, std::string what, int line) {
   out.error_line = line;
 }
 
-void read_card(const Card& card, const std::vector<Line>& lines, FileReading& out) {
-  std::string version;
-  if (VF_PROP_T* v = find(card.object, "VERSION")) version = vf_get_prop_value_string(v, 0) ? vf_get_prop_value_string(v, 0) : "";
-  const bool escaped = version != "2.1" && version != "2.0";
+void read_card(const Card& card, FileReading& out) {
+  const Property* version = card.find("VERSION");
+  const bool escaped = !version || (version->value != "2.1" && version->value != "2.0");
   std::string name;
   bool have_name = false;
   for (const DateProperty& kind : kDates) {
-    VF_PROP_T* prop = find(card.object, kind.name);
-    if (!prop) continue;
-    const int line = property_line(lines, card.span, kind.name);
-    if (!have_name) {
-      if (!card_name(card.object, escaped, name))
-        return fault(out, "a name that is not text in its charset",
-                     property_line(lines, card.span, "FN"));
-      have_name = true;
-    }
-    VeventReading r;
-    r.line = line;
-    const char* raw = vf_get_prop_value_string(prop, 0);
-    const CardDate date = parse_card_date(raw ? raw : "");
-    if (date.is_date && !date.valid)
-      return fault(out, std::string("not a date: ") + kind.name + ":" + (raw ? raw : ""), line);
-    if (!date.is_date) {
-      r.skipped = std::string(kind.name) + " is no date";
-    } else if (name.find_first_not_of(' ') == std::string::npos) {
-      r.skipped = "a card without a name";
-    } else {
-      const Cp437Text text = utf8_to_cp437(kind.label + name);
-      const std::string description = fit_description(text.text);
-      const DayNumber when = next_date(date.month, date.day);
-      if (when == 0) {
-        r.skipped = "no date from today until 2069";
-      } else {
-        EventRecord& e = r.record;
-        std::memcpy(e.description, description.data(), description.size());
-        e.description[description.size()] = '\0';
-        e.advance_days = default_advance_days;
-        e.reference_year = date.year >= 1800 && date.year <= today_date.year
-                               ? static_cast<std::int16_t>(date.year)
-                               : std::int16_t{-1};
-        e.remind_date = when;
-        e.notify_date = when - e.advance_days;
-        r.held = true;
-        r.approximated = text.approximated;
-        r.cut = description.size() < text.text.size();
+    for (const Property& prop : card.properties) {
+      if (prop.name != kind.name) continue;
+      if (!have_name) {
+        if (!card_name(card, escaped, name)) {
+          const Property* fn = card.find("FN");
+          return fault(out, "a name that is not text in its charset",
+                       fn ? fn->line : card.span.begin);
+        }
+        have_name = true;
       }
+      VeventReading r;
+      r.line = prop.line;
+      const CardDate date = parse_card_date(prop.value);
+      if (date.is_date && !date.valid)
+        return fault(out, std::string("not a date: ") + kind.name + ":" + prop.value, prop.line);
+      if (!date.is_date) {
+        r.skipped = std::string(kind.name) + " is no date";
+      } else if (name.find_first_not_of(' ') == std::string::npos) {
+        r.skipped = "a card without a name";
+      } else {
+        const Cp437Text text = utf8_to_cp437(kind.label + name);  // valid: checked above
+        const std::string description = fit_description(text.text);
+        const DayNumber when = next_date(date.month, date.day);
+        if (when == 0) {
+          r.skipped = "no date from today until 2069";
+        } else {
+          EventRecord& e = r.record;
+          std::memcpy(e.description, description.data(), description.size());
+          e.description[description.size()] = '\0';
+          e.advance_days = default_advance_days;
+          e.reference_year = date.year >= 1800 && date.year <= today_date.year
+                                 ? static_cast<std::int16_t>(date.year)
+                                 : std::int16_t{-1};
+          e.remind_date = when;
+          e.notify_date = when - e.advance_days;
+          r.held = true;
+          r.approximated = text.approximated;
+          r.cut = description.size() < text.text.size();
+        }
+      }
+      out.events.push_back(std::move(r));
     }
-    out.events.push_back(std::move(r));
   }
+}
+
+// Hands libical's line reader one physical line at a time, so that its
+// unfolding gives the logical lines; blank lines carry nothing and are left
+// out, so the n-th logical line begins at the n-th line that is no
+// continuation.
+struct LineFeed {
+  const std::vector<Line>* lines;
+  std::size_t next = 0;
+  std::string current;
+};
+
+char* feed_line(char* out, std::size_t size, void* data) {
+  auto* feed = static_cast<LineFeed*>(data);
+  if (feed->current.empty()) {
+    while (feed->next < feed->lines->size() && (*feed->lines)[feed->next].text.empty()) ++feed->next;
+    if (feed->next >= feed->lines->size()) return nullptr;
+    feed->current = std::string((*feed->lines)[feed->next++].text) + "\n";
+  }
+  const std::size_t n = std::min(size - 1, feed->current.size());
+  std::memcpy(out, feed->current.data(), n);
+  out[n] = '\0';
+  feed->current.erase(0, n);
+  return out;
 }
 
 }  // namespace
@@ -216,30 +330,55 @@ FileReading read_vcards(std::string_view text) {
     return out;
   }
 
-  std::string copy(text);
-  VF_PARSER_T* parser = nullptr;
-  VF_OBJECT_T* first = nullptr;
-  bool parsed = vf_parse_init(&parser, &first);
-  if (parsed) {
-    parsed = vf_parse_text(parser, copy.data(), static_cast<int>(copy.size()));
-    parsed = vf_parse_end(parser) && parsed;
+  std::vector<int> starts;  // the first physical line of each logical line
+  for (const Line& line : lines)
+    if (!line.text.empty() && !continuation(line)) starts.push_back(line.number);
+
+  icalparser* parser = icalparser_new();
+  LineFeed feed{&lines, 0, {}};
+  icalparser_set_gen_data(parser, &feed);
+  std::vector<Card> cards;
+  std::size_t logical = 0;
+  bool qp_open = false;  // the last value is quoted-printable and ends in a soft break
+  for (char* raw; (raw = icalparser_get_line(parser, feed_line)) != nullptr;) {
+    // Each line is a new buffer, released as libical's own parse does.
+    const std::string text = raw;
+    icalmemory_free_buffer(raw);
+    std::string_view line = text;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    if (line.empty()) continue;  // the reader's own start; blank lines were left out
+    const int number = logical < starts.size() ? starts[logical] : 0;
+    ++logical;
+    if (qp_open && !cards.empty() && !cards.back().properties.empty()) {
+      Property& p = cards.back().properties.back();
+      p.value.pop_back();  // the soft break's "="
+      p.value += line;
+      qp_open = p.value.ends_with('=');
+      continue;
+    }
+    if (starts_with_nocase(line, "BEGIN:")) {
+      cards.push_back({{}, {number, 0}});
+      continue;
+    }
+    if (starts_with_nocase(line, "END:")) {
+      if (!cards.empty()) cards.back().span.end = number;
+      continue;
+    }
+    Property p;
+    if (cards.empty() || !split_property(line, p)) {
+      icalparser_free(parser);
+      fault(out, "not a content line (NAME:VALUE)", number);
+      return out;
+    }
+    p.line = number;
+    qp_open = p.quoted_printable && p.value.ends_with('=');
+    cards.back().properties.push_back(std::move(p));
   }
-  std::unique_ptr<VF_OBJECT_T, void (*)(VF_OBJECT_T*)> cards(
-      first, [](VF_OBJECT_T* o) { vf_delete_object(o, TRUE); });
-  if (!parsed || !first) {
-    fault(out, "not a vCard file", 0);
-    return out;
-  }
-  std::size_t index = 0;
-  VF_OBJECT_T* card = first;
-  do {
-    const Span span = index < frame.items.size() ? frame.items[index] : Span{0, 0};
-    ++index;
-    const char* type = vf_get_object_type(card);
-    if (!type || strcasecmp(type, "VCARD") != 0) continue;
-    read_card({card, span}, lines, out);
+  icalparser_free(parser);
+  for (const Card& card : cards) {
+    read_card(card, out);
     if (!out.error.empty()) return out;
-  } while (vf_get_next_object(&card));
+  }
   return out;
 }
 

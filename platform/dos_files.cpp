@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_files_internal.h"
 #include "platform/file_test_controls.h"
 #include "platform/host_files.h"
@@ -48,26 +49,6 @@ void load_drives() {
   }
 }
 
-// Makes every missing directory of an absolute host path, mode 0700.
-bool make_host_directories(const std::string& path) {
-  for (std::size_t at = 1; at <= path.size(); ++at) {
-    if (at != path.size() && path[at] != '/') continue;
-    std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat info{};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_name(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (upper(*a) != upper(*b)) return false;
-  }
-  return *a == *b;
-}
-
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // The entry of a host directory that stands for name: the exact name when
@@ -81,7 +62,7 @@ std::string match_component(const std::string& dir, const std::string& name) {
   if (!listing) return name;
   std::string best;
   while (dirent* entry = ::readdir(listing)) {
-    if (same_name(entry->d_name, name.c_str()) && (best.empty() || best > entry->d_name)) {
+    if (same_any_case(entry->d_name, name) && (best.empty() || best > entry->d_name)) {
       best = entry->d_name;
     }
   }
@@ -97,7 +78,7 @@ bool parse_path(const char* dos_path, char& letter, Components& parts) {
   const char* rest = dos_path;
   letter = drives.current;
   if (rest[0] && rest[1] == ':') {
-    letter = upper(rest[0]);
+    letter = ascii_upper(rest[0]);
     if (letter < 'A' || letter > 'Z') return false;
     rest += 2;
   }
@@ -176,13 +157,24 @@ bool stat_path(const char* dos_path, struct stat& info) {
 
 std::string drive_root(char letter) {
   load_drives();
-  if (upper(letter) != 'C' || drives.c_root.empty()) return {};
+  if (ascii_upper(letter) != 'C' || drives.c_root.empty()) return {};
   if (!drives.c_ready) {
     // Not made yet: every call on it fails as on a missing file.
     if (!drives.make_c) return drives.c_root;
     drives.c_ready = make_host_directories(drives.c_root);
   }
   return drives.c_ready ? drives.c_root : std::string();
+}
+
+bool remake_drive(char letter) {
+  load_drives();
+  if (!count_file_call()) return false;
+  if (ascii_upper(letter) != 'C' || drives.c_root.empty() || !drives.make_c) {
+    errno = ENXIO;
+    return false;
+  }
+  drives.c_ready = make_host_directories(drives.c_root);
+  return drives.c_ready;
 }
 
 void set_drive_making(bool allowed) {
@@ -444,7 +436,7 @@ char current_drive() {
 
 bool set_current_drive(char letter) {
   load_drives();
-  letter = upper(letter);
+  letter = ascii_upper(letter);
   if (letter < 'A' || letter > 'Z') return false;
   drives.current = letter;
   return true;

@@ -346,10 +346,12 @@ std::size_t KeyDecoder::decode_text(bool final, std::vector<DecodedInput>& out) 
       return length;
   }
   // Only characters of the page's upper half: a typed U+263A must not
-  // arrive as Ctrl-A, and the C1 controls are no keys.
+  // arrive as Ctrl-A, and the C1 controls are no keys. Any other character
+  // arrives as a key no screen takes, so that typing it is refused (a beep
+  // in a field) instead of passing unnoticed.
   if (cp >= 0xA0) {
     std::uint8_t ch = unicode_to_cp437(cp);
-    if (ch >= 0x80) out.push_back(key(ch));
+    out.push_back(ch >= 0x80 ? key(ch) : extended(scan::kNoGlyph));
   }
   return length;
 }

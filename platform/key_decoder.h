@@ -71,6 +71,9 @@ namespace scan {
 constexpr int kF1 = 59, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77,
               kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83, kShiftTab = 15,
               kCtrl2 = 3, kF11 = 133, kF12 = 134;
+// A typed character the code page lacks (or holds only as a control code's
+// glyph): no screen acts on it.
+constexpr int kNoGlyph = 0;
 }
 
 }  // namespace platform

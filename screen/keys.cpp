@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 
+#include "platform/ascii_case.h"
 #include "platform/start_state.h"
 #include "screen/console.h"
 #include "screen/settings.h"
@@ -75,8 +76,8 @@ KeyCode read_key(int mode) {
   Console& con = console();
   int c = con.read_raw_key();
   if (c == 0) return static_cast<KeyCode>(256 + con.read_raw_key());
-  if (mode == 1 && c >= 'a' && c <= 'z') c -= 'a' - 'A';
-  else if (mode == 2 && c >= 'A' && c <= 'Z') c += 'a' - 'A';
+  if (mode == 1) c = static_cast<unsigned char>(platform::ascii_upper(static_cast<char>(c)));
+  else if (mode == 2) c = static_cast<unsigned char>(platform::ascii_lower(static_cast<char>(c)));
   return static_cast<KeyCode>(c);
 }
 

@@ -33,6 +33,8 @@ constexpr KeyCode kDown = 336;
 constexpr KeyCode kPgDn = 337;
 constexpr KeyCode kIns = 338;
 constexpr KeyCode kDel = 339;
+// A typed character code page 437 lacks: every field refuses it.
+constexpr KeyCode kNoGlyph = 256;
 constexpr KeyCode kMouseLeft = 501;
 constexpr KeyCode kMouseRight = 502;
 constexpr KeyCode kMouseMiddle = 503;

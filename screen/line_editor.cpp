@@ -121,9 +121,13 @@ struct Edit {
     // Function and cursor keys without a meaning here are no characters.
     if (kind >= field_date && kind <= field_description && code > 255) return false;
     switch (kind) {
-      case field_date:
-      case field_search: return c >= 0x20 && c <= 0x7E;
-      case field_description: return c >= 0x20 && c <= 0x7E && c != '*' && c != '?';
+      case field_date: return c >= 0x20 && c <= 0x7E;
+      // The page's upper half too: accented letters typed on a UTF-8
+      // terminal arrive as their code page 437 byte.
+      case field_search: return (c >= 0x20 && c <= 0x7E) || static_cast<unsigned char>(c) >= 0x80;
+      case field_description:
+        return ((c >= 0x20 && c <= 0x7E) || static_cast<unsigned char>(c) >= 0x80) && c != '*' &&
+               c != '?';
       case field_days: {
         if (c < '0' || c > '9') return false;
         std::memcpy(check, field, static_cast<std::size_t>(width) + 1);

@@ -13,8 +13,8 @@ enum FieldKind : int {
   field_date = 1,         // 20h-7Eh; erases the row from column 50
   field_days = 2,         // digits while the value stays 45 or less
   field_year = 3,         // digits that keep the year not after this one
-  field_search = 4,       // 20h-7Eh; erases two rows above from column 49
-  field_description = 5,  // 20h-7Eh but "*" and "?"; as the search text
+  field_search = 4,       // 20h-7Eh and 80h-FFh; erases two rows above from column 49
+  field_description = 5,  // as the search text, but "*" and "?"
 };
 
 // Edits text (at most max_length characters and its terminator) in a field

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/ascii_case.h"
 #include "platform/start_state.h"
 #include "screen/colors.h"
 #include "screen/console.h"
@@ -28,10 +29,7 @@ Copy upper_copy(const char* text) {
   const std::size_t length = std::strlen(text);
   Copy copy{new (std::nothrow) char[length + 1]};
   if (!copy) return copy;
-  for (std::size_t i = 0; i <= length; ++i) {
-    char c = text[i];
-    copy[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-  }
+  for (std::size_t i = 0; i <= length; ++i) copy[i] = platform::ascii_upper(text[i]);
   return copy;
 }
 

@@ -259,8 +259,8 @@ TEST(Printout, AShutdownEndsALongPrintoutAndStoresTheChanges) {
   Printout p(out.string());
   constexpr int kFiller = 60000;  // a printout of 11 MB, some seconds long
   p.start(kFiller);
-  p.t.send_text("F");  // the holidays, not stored yet
-  ASSERT_TRUE(p.t.wait_for_text("Press Any Key To Continue", kDeadlineMs)) << p.t.dump();
+  p.t.send_text("F");  // the holidays, not stored yet: 22 lines 300 ms apart
+  ASSERT_TRUE(p.t.wait_for_text("Press Any Key To Continue", 3 * kDeadlineMs)) << p.t.dump();
   p.t.send_text("x");
   ASSERT_TRUE(p.t.wait_for_screen([&](const auto& rows) {
     return rows.size() > 11 && rows[11].find("View 60025 Events") != std::string::npos;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -267,17 +268,18 @@ TEST(ReminderRoad, EscAtTheEnlargeNoticeLeavesTheSearch) {
   EXPECT_NE(find(stored, "Plumber"), nullptr);
 }
 
+// A setting from the environment, in force from the start-up on: the same
+// due event under velmor -s, then what the setting changes.
+struct EnvironmentSetting {
+  const char* variable;
+  void (*check)(TmuxSession& t, DataFile& file);
+};
+
+void PrintTo(const EnvironmentSetting& s, std::ostream* out) { *out << s.variable; }
+
 // EUROPEAN puts the day first in today's date and in every date typed or
-// shown in numbers, from the start-up on.
-TEST(ReminderRoad, EuropeanOrderFromTheEnvironment) {
-  TmuxSession::Options options;
-  options.faketime = "2027-03-01 08:00:00";
-  options.env = {{"EUROPEAN", "1"}};
-  TmuxSession t(options);
-  DataFile file(t);
-  file.write({{"Dentist", day_of(2027y / March / 2), 3, -1}});
-  t.start({kVelmor, "-s"});
-  ASSERT_TRUE(t.wait_for_text("Dentist")) << t.dump();
+// shown in numbers.
+void day_first(TmuxSession& t, DataFile& file) {
   EXPECT_NE(t.row(4).find("01/03/27"), std::string::npos) << t.dump();
   EXPECT_EQ(t.glyph_at(68, 4) + t.glyph_at(69, 4) + t.glyph_at(70, 4), "01/");
   t.send_text("r");
@@ -295,15 +297,7 @@ TEST(ReminderRoad, EuropeanOrderFromTheEnvironment) {
 
 // NOCOLOR gives the monochrome screen: the highlight black on light grey,
 // no coloured border of a boot-time run, and no blue.
-TEST(ReminderRoad, NoColourFromTheEnvironment) {
-  TmuxSession::Options options;
-  options.faketime = "2027-03-01 08:00:00";
-  options.env = {{"NOCOLOR", "1"}};
-  TmuxSession t(options);
-  DataFile file(t);
-  file.write({{"Dentist", day_of(2027y / March / 2), 3, -1}});
-  t.start({kVelmor, "-s"});
-  ASSERT_TRUE(t.wait_for_text("Dentist")) << t.dump();
+void monochrome(TmuxSession& t, DataFile&) {
   ASSERT_TRUE(t.wait_for_text("Continue / Next")) << t.dump();
   EXPECT_EQ(t.dos_attr_at(5, 16), 0x70) << "the highlighted item";
   EXPECT_EQ(t.glyph_at(1, 1), " ") << "a border";
@@ -313,5 +307,24 @@ TEST(ReminderRoad, NoColourFromTheEnvironment) {
   t.send_keys({"Escape"});
   EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
 }
+
+class FromTheEnvironment : public ::testing::TestWithParam<EnvironmentSetting> {};
+
+TEST_P(FromTheEnvironment, TheSettingHoldsFromTheStartUpOn) {
+  TmuxSession::Options options;
+  options.faketime = "2027-03-01 08:00:00";
+  options.env = {{GetParam().variable, "1"}};
+  TmuxSession t(options);
+  DataFile file(t);
+  file.write({{"Dentist", day_of(2027y / March / 2), 3, -1}});
+  t.start({kVelmor, "-s"});
+  ASSERT_TRUE(t.wait_for_text("Dentist")) << t.dump();
+  GetParam().check(t, file);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReminderRoad, FromTheEnvironment,
+                         ::testing::Values(EnvironmentSetting{"EUROPEAN", day_first},
+                                           EnvironmentSetting{"NOCOLOR", monochrome}),
+                         [](const auto& info) { return std::string(info.param.variable); });
 
 }  // namespace

@@ -82,8 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Esc Esc, and Esc before a key that is neither letter nor digit
         Case{"any", "\x1b\x1b[A", {kEsc, ext(72)}},
         // UTF-8 text becomes code page 437; what the page lacks, and a
-        // glyph of a control code, never arrives
-        Case{"utf-8", "\xc3\xa9\xc3\x84\xe2\x82\xac\xe2\x98\xba!", {0x82, 0x8E, '!'}},
+        // glyph of a control code, is a key no screen takes
+        Case{"utf-8", "\xc3\xa9\xc3\x84\xe2\x82\xac\xe2\x98\xba!",
+             {0x82, 0x8E, ext(0), ext(0), '!'}},
         Case{"utf-8", "\xe9x\x80y", {'x', 'y'}}));
 
 // Strings a terminal sends in answer to another program's query, or that a
@@ -220,7 +221,8 @@ TEST(KeyDecoder, IncompleteSequenceAtTimeoutIsSwallowed) {
 }
 
 TEST(KeyDecoder, Latin1OutsideUtf8) {
-  EXPECT_EQ(keys_of(decode({"\xe9\xc4\x85"}, false)), (std::vector<int>{0x82, 0x8E}));
+  EXPECT_EQ(keys_of(decode({"\xe9\xc4\x85\xa4"}, false)),
+            (std::vector<int>{0x82, 0x8E, 256}));  // no C1 control, no currency sign
 }
 
 TEST(KeyDecoder, MouseReportsBecomeDriverEventsNeverKeys) {

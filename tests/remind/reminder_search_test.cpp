@@ -328,6 +328,29 @@ TEST_F(Search, ClicksOnItemsTheEscLabelAndBetweenTheColumns) {
   EXPECT_TRUE(backend.script_done());
 }
 
+TEST_F(Search, ThePointerStaysOnTheMenuWhileTheSearchWaitsAndIsFreeAfterwards) {
+  insert_event(event("First", today_day, 0));
+  insert_event(event("Second", today_day, 0));
+  const std::pair<int, int> moves[] = {{1, 1}, {80, 25}, {40, 18}};
+  const std::pair<int, int> held[] = {{10, 16}, {71, 24}, {40, 18}};
+  for (const auto& [column, row] : moves) {
+    backend.push_idle(3000);
+    backend.push_move(column, row);
+    backend.push_key(kDown);
+  }
+  key(kEsc);
+  EXPECT_EQ(reminder_search(1), 1);
+  ASSERT_EQ(backend.pointers.size(), std::size(moves) + 1);
+  for (std::size_t i = 0; i < std::size(held); ++i)
+    EXPECT_EQ(backend.pointers[i], held[i]) << "move " << i;
+  backend.mouse().pointer_at(1, 1);
+  EXPECT_EQ(backend.mouse().pointer_column(), 1);
+  EXPECT_EQ(backend.mouse().pointer_row(), 1);
+  backend.mouse().pointer_at(80, 25);
+  EXPECT_EQ(backend.mouse().pointer_column(), 80);
+  EXPECT_EQ(backend.mouse().pointer_row(), 25);
+}
+
 TEST_F(Search, ControlKeysAreNoItems) {
   insert_event(event("x", today_day, 0));
   key(kBackspace);  // code 8, as item 8's click code

@@ -14,6 +14,7 @@
 #include "screen/keys.h"
 #include "screen/settings.h"
 #include "screen/windows.h"
+#include "tests/support/recording_console.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr int kColumn = 19;
 constexpr int kRow = 8;
 
 struct EditorFixture : ::testing::Test {
-  platform::MemoryConsole backend{3};
+  RecordingConsole backend{3};
   Console con{backend};
 
   void SetUp() override {
@@ -41,8 +42,11 @@ struct EditorFixture : ::testing::Test {
   void push(const std::vector<int>& keys) {
     for (int k : keys) backend.push_key(k);
   }
+  // The field's cells as code page 437 bytes.
   std::string field_on_screen(int width) const {
-    return con.row_text(kRow).substr(kColumn - 1, static_cast<std::size_t>(width));
+    std::string cells;
+    for (int i = 0; i < width; ++i) cells += static_cast<char>(con.char_at(kColumn + i, kRow));
+    return cells;
   }
   int beeps() const { return static_cast<int>(backend.tones().size()); }
 };
@@ -121,6 +125,16 @@ const std::vector<Script> kScripts = {
      "abce",
      "abce ",
      0},
+    // Accented letters arrive as their code page 437 byte; a character the
+    // page lacks is refused with the beep, and a date takes ASCII only.
+    {"DescriptionTakesAccentedLetters", field_description, 9, "", 1,
+     {'C', 'a', 'f', 0x82, ' ', 0x9C, '5', 0xE1, kEnter}, 1, "Caf\x82 \x9C" "5\xE1",
+     "Caf\x82 \x9C" "5\xE1 ", 0},
+    {"CharacterThePageLacksBeeps", field_description, 4, "", 1, {'a', kNoGlyph, 'b', kEnter}, 1,
+     "ab", "ab  ", 1},
+    {"SearchTakesAccentedLetters", field_search, 4, "", 1, {'M', 0x81, kNoGlyph, kEnter}, 1,
+     "M\x81", "M\x81  ", 1},
+    {"DateRefusesAccentedLetters", field_date, 3, "", 1, {0x82, '1', kEnter}, 1, "1", "1  ", 1},
     {"OverwriteStaysOnLastCell", field_date, 3, "ab", 0, {'c', 'd', kEnter}, 1, "abd", "abd", 0},
     {"BackspaceOnFirstCellBeeps",
      field_search,
@@ -331,9 +345,18 @@ TEST_F(EditorFixture, MonochromeFieldIsBlackOnLightGrey) {
 TEST_F(EditorFixture, InsertAndOverwriteCursorShapes) {
   const KeyCode keys[] = {kF8, 0};
   cursor_mode(0);  // the screens remember the normal shape first
+  cursor_mode(1);  // and show it before a prompt
   char text[8] = "";
-  push({kIns, kF8});
+  push({'a', kIns, 'b', kIns, 'c', kIns, kF8});
   get_string(text, 4, 0, kColumn, kRow, field_search, keys);
+  // While editing: overwrite the normal underline, insert the lower half.
+  const std::pair<int, int> overwrite{6, 7}, insert{3, 7};
+  const std::pair<int, int> expected[] = {overwrite, overwrite, insert, insert,
+                                          overwrite, overwrite, insert};
+  ASSERT_EQ(backend.cursors.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(std::make_pair(backend.cursors[i].start, backend.cursors[i].end), expected[i])
+        << "at key " << i;
   // Leaving the editor shows the normal cursor again, whatever the mode.
   EXPECT_EQ(con.cursor_start(), 6);
   EXPECT_EQ(con.cursor_end(), 7);

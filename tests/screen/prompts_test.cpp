@@ -16,6 +16,7 @@
 #include "screen/keys.h"
 #include "screen/settings.h"
 #include "screen/windows.h"
+#include "tests/support/recording_console.h"
 #include "store/data_file.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr const char* kEditingKeys =
 
 // Records what a region of the screen shows each time a key is read, so a
 // message that the next key erases can still be seen.
-struct WatchingConsole : platform::MemoryConsole {
+struct WatchingConsole : RecordingConsole {
   int column = 0, row = 0, length = 0;
   std::vector<std::string> seen;
   std::vector<int> attributes;
@@ -36,7 +37,7 @@ struct WatchingConsole : platform::MemoryConsole {
                                                     static_cast<std::size_t>(length)));
       attributes.push_back(console().attr_at(column, row));
     }
-    return MemoryConsole::read_key_byte();
+    return RecordingConsole::read_key_byte();
   }
 };
 
@@ -206,6 +207,41 @@ TEST_F(PromptFixture, YearWhenAdding) {
   EXPECT_EQ(foreground(19, 12), 14);
   EXPECT_EQ(at(27, 12, 40), std::string(40, ' '));
   EXPECT_EQ(at(9, 20, 65), "Enter a reference year for this event, or press <return> to skip.");
+}
+
+TEST_F(PromptFixture, YearsFrom1800ToThisYearItselfAreTaken) {
+  platform::set_fixed_local_date(2026, 3, 1);
+  set_today({2026, 1, 3});
+  struct Case {
+    const char* typed;
+    int result, year, beeps;
+  };
+  const Case cases[] = {
+      {"2026", 1, 2026, 0}, {"1800", 1, 1800, 0}, {"1799", 0, -1, 1}, {"2025", 1, 2025, 0}};
+  for (const Case& c : cases) {
+    const int beeps_before = beeps();
+    std::int16_t year = -1;
+    type(c.typed);
+    key(kEnter);
+    if (c.result == 0) key(kEsc);  // still asking: leave
+    EXPECT_EQ(prompt_year(year, 12, 1), c.result) << c.typed;
+    EXPECT_EQ(year, c.year) << c.typed;
+    EXPECT_EQ(beeps() - beeps_before, c.beeps) << c.typed;
+  }
+  type("2026");
+  key(kEnter);
+  std::int16_t year = -1;
+  ASSERT_EQ(prompt_year(year, 12, 1), 1);
+  con.flush();
+  // Rows 1-11 blank, the prompt on 12, its help on 20 and the keys on 22.
+  EXPECT_EQ(screen_text(backend.shown()),
+            "\n\n\n\n\n\n\n\n\n\n\n"
+            "     Enter Year:  2026\n"
+            "\n\n\n\n\n\n\n"
+            "        Enter a reference year for this event, or press <return> to skip.\n"
+            "\n"
+            "         F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line\n"
+            "\n\n\n");
 }
 
 TEST_F(PromptFixture, InvalidYearMessage) {

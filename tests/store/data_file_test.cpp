@@ -142,13 +142,17 @@ TEST_F(DataFileTest, SaveReplacesNamesInTheCaseTheyStandIn) {
 }
 
 TEST_F(DataFileTest, FileNamedBinInAnyCaseStopsTheSave) {
-  write_host("BIN", {'x'});
-  fill(three_);
-  data_changed = 1;
-  EXPECT_STREQ(save_events(),
-               "Can't Create \\bin directory, is disk write-protected?\n\r"
-               "                        filename already exists");
-  EXPECT_EQ(read_host("BIN"), std::vector<unsigned char>{'x'});
+  for (const char* name : {"bin", "BIN", "Bin"}) {
+    write_host(name, {'x'});
+    fill(three_);
+    data_changed = 1;
+    EXPECT_STREQ(save_events(),
+                 "Can't Create \\bin directory, is disk write-protected?\n\r"
+                 "                        filename already exists")
+        << name;
+    EXPECT_EQ(read_host(name), std::vector<unsigned char>{'x'}) << name;
+    std::filesystem::remove(host(name));
+  }
 }
 
 TEST_F(DataFileTest, UnchangedListTouchesNoFile) {
@@ -265,14 +269,26 @@ TEST_F(DataFileTest, MissingBinDirectoryIsCreated) {
   EXPECT_TRUE(std::filesystem::is_directory(host("bin")));
 }
 
-TEST_F(DataFileTest, FileNamedBinStopsTheSave) {
-  write_host("bin", {'x'});
+// The whole data folder removed while the program runs (rm -rf ~/.local):
+// the store makes it again, private as at the first start; only a folder
+// that cannot be made is an error.
+TEST_F(DataFileTest, DataFolderRemovedWhileRunningIsMadeAgain) {
   fill(three_);
   data_changed = 1;
-  EXPECT_STREQ(save_events(),
-               "Can't Create \\bin directory, is disk write-protected?\n\r"
-               "                        filename already exists");
-  EXPECT_EQ(read_host("bin"), std::vector<unsigned char>{'x'});
+  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(load_events(), nullptr);
+  std::filesystem::remove_all(home_);
+  insert_event(event("four", 400, 4));
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  EXPECT_EQ(loaded().size(), 4u);
+  EXPECT_EQ(std::filesystem::status(host("")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+
+  std::filesystem::remove_all(home_);
+  std::ofstream(home_) << "not a folder";  // where the drive's folder must go
+  data_changed = 1;
+  EXPECT_STREQ(save_events(), "Can't create \\bin directory, is disk write-protected?");
 }
 
 TEST_F(DataFileTest, ListsLongerThan2002EventsAreSavedWhole) {

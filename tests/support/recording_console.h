@@ -1,13 +1,14 @@
 #pragma once
 // A memory console that records what a user would have seen: every frame
-// it was shown, the screen and cursor as they stood when each keystroke was
-// read, and the flashes. Beside it, views of a frame for comparing whole
+// it was shown, the screen, cursor and mouse pointer as they stood when
+// each keystroke was read, and the flashes. Beside it, views of a frame for comparing whole
 // screens against a literal: its 25 rows as text, and its attributes.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -31,6 +32,7 @@ class RecordingConsole : public platform::MemoryConsole {
     if (!extended_) {
       seen.push_back(last_);
       cursors.push_back(last_cursor_);
+      pointers.push_back({mouse().pointer_column(), mouse().pointer_row()});
     }
     int byte = MemoryConsole::read_key_byte();
     extended_ = byte == 0;
@@ -42,6 +44,7 @@ class RecordingConsole : public platform::MemoryConsole {
   std::vector<Frame> frames;                   // every frame presented
   std::vector<Frame> seen;                     // the screen when each keystroke was read
   std::vector<platform::CursorState> cursors;  // and the cursor
+  std::vector<std::pair<int, int>> pointers;   // and the mouse pointer's cell
   int flashes = 0;                             // frames all black on light grey
 
  private:

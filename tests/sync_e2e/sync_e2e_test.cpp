@@ -118,7 +118,7 @@ TEST_P(SyncE2E, FirstSyncBothWaysThenFewRequestsForNoChangeAndForOne) {
   before = server_->requests();
   EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are");
   const int one_in = server_->requests() - before;
-  EXPECT_LE(one_in, 4);
+  EXPECT_LE(one_in, 3);
 
   std::vector<EventRecord> events = list().read();
   for (EventRecord& e : events)
@@ -127,7 +127,7 @@ TEST_P(SyncE2E, FirstSyncBothWaysThenFewRequestsForNoChangeAndForOne) {
   before = server_->requests();
   EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are");
   const int one_out = server_->requests() - before;
-  EXPECT_LE(one_out, 4);
+  EXPECT_LE(one_out, 3);
   EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300111 Alpha", "20300220 Bravo", "20300316 Charlie"}));
   std::cout << "requests: unchanged " << unchanged << ", one change in " << one_in << ", one change out "
             << one_out << "\n";
