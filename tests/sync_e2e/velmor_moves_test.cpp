@@ -23,7 +23,7 @@ TEST(SyncWithVelmor, TheLoginRemindersMoveReachesThePhoneAsTheSameEvent) {
   dav_e2e::TempDir dir;
   dav_e2e::DavTestServer server(dav_e2e::ServerKind::kRadicale, dir.path() + "/server");
   ASSERT_TRUE(server.start());
-  dav_e2e::Phone phone(server, dir.path());
+  dav_e2e::Phone phone(server);
   phone.make_calendar();
 
   e2e::TmuxSession session;
