@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/globals.h"
 #include "app/shell.h"
@@ -9,6 +11,7 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 #include "store/data_file.h"
+#include "store/rescue_file.h"
 #include "dialog/store_dialog.h"
 
 namespace {
@@ -17,10 +20,25 @@ const platform::StartValues kept(boot_search_running);
 
 // SIGHUP (the terminal window closed, the connection dropped) or SIGTERM
 // (a shutdown) while the program waits: what is unsaved is stored as OKAY
-// would store it, the previous list kept as the backup. Nobody is left to
-// read a message when that fails; the data file then holds the last list.
+// would store it, the previous list kept as the backup. A store that fails
+// is not passed over in silence: the unsaved list goes to a rescue file,
+// the reason and the rescue file's name to standard error once the
+// terminal is handed back, and the exit code is one of its own.
 void store_before_termination(int) {
-  if (data_changed == 1 && save_events() == nullptr) data_changed = 0;
+  if (data_changed != 1) return;
+  const char* message = save_events();
+  if (message == nullptr) {
+    data_changed = 0;
+    return;
+  }
+  const std::string rescue = rescue_unsaved_events();
+  platform::terminal_session::drain_input(20);
+  platform::terminal_session::restore();
+  std::fprintf(stderr, "\nVELMOR ERROR: %s\n%s\n", message, rescue.c_str());
+  std::fflush(stderr);
+  // Not through program_end: the console's final screen is the menu the
+  // signal interrupted, not a report.
+  std::_Exit(kExitStoreFailedAtSignal);
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 int program_exit(int code);
 
 // From now on SIGHUP and SIGTERM store unsaved changes before the program
-// ends; also sets the program's handling of every other signal.
+// ends; also sets the program's handling of every other signal. When that
+// store fails, the list goes to a rescue file and the program ends with
+// kExitStoreFailedAtSignal.
 void install_termination_store();
+constexpr int kExitStoreFailedAtSignal = 3;
 
 // Esc at the enlarge notice: the user leaves the program from whatever
 // screen waits. When something changed the store dialog asks (shown once

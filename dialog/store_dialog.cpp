@@ -7,6 +7,7 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 #include "store/data_file.h"
+#include "store/rescue_file.h"
 
 namespace {
 
@@ -70,7 +71,11 @@ int store_dialog(int form) {
     text_at(21, 3, 8, "Cancel");
     // Shown before the save, whose fsyncs may take long on a slow disk.
     con.flush();
-    if (const char* message = save_events()) fatal_error("%s", message);
+    // A failed store ends the program: what it could not store is kept in
+    // a rescue file, and the report says where.
+    if (const char* message = save_events()) {
+      fatal_error("%s\n\r   %s", message, rescue_unsaved_events().c_str());
+    }
     data_changed = 0;
     result = 1;
   }

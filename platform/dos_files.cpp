@@ -49,17 +49,6 @@ void load_drives() {
   }
 }
 
-// Makes every missing directory of an absolute host path, mode 0700.
-bool make_host_directories(const std::string& path) {
-  for (std::size_t at = 1; at <= path.size(); ++at) {
-    if (at != path.size() && path[at] != '/') continue;
-    std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat info{};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // The entry of a host directory that stands for name: the exact name when
@@ -175,6 +164,17 @@ std::string drive_root(char letter) {
     drives.c_ready = make_host_directories(drives.c_root);
   }
   return drives.c_ready ? drives.c_root : std::string();
+}
+
+bool remake_drive(char letter) {
+  load_drives();
+  if (!count_file_call()) return false;
+  if (ascii_upper(letter) != 'C' || drives.c_root.empty() || !drives.make_c) {
+    errno = ENXIO;
+    return false;
+  }
+  drives.c_ready = make_host_directories(drives.c_root);
+  return drives.c_ready;
 }
 
 void set_drive_making(bool allowed) {

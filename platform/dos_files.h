@@ -95,6 +95,10 @@ bool current_directory(char* buffer, std::size_t size);
 char current_drive();                // upper-case letter, 'C' at start
 bool set_current_drive(char letter); // any letter A-Z; calls on it may still fail
 
+// Makes the drive's directory again, with its parents, when it was removed
+// while the program runs (as the first need made it); true when it stands.
+bool remake_drive(char letter);
+
 // false: a drive directory not on disk yet is not made, and calls on it
 // fail as on a missing file; true (the start): made when first needed.
 // For checks that must change nothing.

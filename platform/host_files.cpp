@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/dos_files_internal.h"
 
@@ -24,6 +25,24 @@ FileHandle open_host_read(const char* path) {
 bool host_file_exists(const char* path) {
   struct stat info{};
   return count_file_call() && path && ::stat(path, &info) == 0;
+}
+
+bool make_host_directories(const std::string& path) {
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at != path.size() && path[at] != '/') continue;
+    std::string part = path.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat info{};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string state_directory() {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/velmor";  // a relative value is no base
+  if (home && *home) return std::string(home) + "/.local/state/velmor";
+  return {};
 }
 
 std::string program_host_path(const char* argv0) {

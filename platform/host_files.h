@@ -17,6 +17,15 @@ FileHandle open_host_read(const char* host_path);
 // start-up files.
 bool host_file_exists(const char* host_path);
 
+// Makes every missing directory of an absolute host path, mode 0700; true
+// when the path is a directory afterwards.
+bool make_host_directories(const std::string& path);
+
+// The programs' folder for state kept between runs (rescued lists):
+// $XDG_STATE_HOME/velmor when that is an absolute path, else
+// $HOME/.local/state/velmor; empty without either.
+std::string state_directory();
+
 // The program's own path: /proc/self/exe, else argv0 when given; empty when
 // neither is available.
 std::string program_host_path(const char* argv0);

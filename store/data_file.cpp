@@ -68,7 +68,13 @@ std::int32_t stored_date(std::int32_t field) {
 
 const char* ensure_data_dir() {
   if (!platform::file_exists(data_dir)) {
-    return platform::make_directory(data_dir) ? nullptr : mkdir_message;
+    // The whole data folder may have gone while the program ran: it is
+    // made again as at the first start.
+    if (!platform::make_directory(data_dir) &&
+        !(platform::remake_drive(data_dir[0]) && platform::make_directory(data_dir))) {
+      return mkdir_message;
+    }
+    return nullptr;
   }
   char remembered[85];
   if (!platform::current_directory(remembered, sizeof remembered)) return chdir_message;
@@ -77,9 +83,9 @@ const char* ensure_data_dir() {
   return nullptr;
 }
 
-// Writes the list to the new file: every record with its handled mark 1 in
-// the file, the mark 0 in memory afterwards, then the end byte.
-bool write_events(platform::FileHandle file) {
+}  // namespace
+
+bool write_event_list(const ListSink& put) {
   std::vector<unsigned char> chunk;
   chunk.reserve(records_per_chunk * record_size + 1);
   event_count = 0;
@@ -90,20 +96,25 @@ bool write_events(platform::FileHandle file) {
     node->record.handled = 0;
     ++event_count;
     if (chunk.size() >= records_per_chunk * record_size) {
-      if (!platform::write_file(file, chunk.data(), chunk.size())) return false;
+      if (!put(chunk.data(), chunk.size())) return false;
       chunk.clear();
     }
   }
   if (event_count > 0) chunk.push_back('X');
-  return chunk.empty() || platform::write_file(file, chunk.data(), chunk.size());
+  return chunk.empty() || put(chunk.data(), chunk.size());
 }
+
+namespace {
 
 // The new content into a file of this save's own beside the real data
 // file, and what it will be known by; null, or the message.
 const char* write_replacement(platform::Replacement& target, platform::FileIdentity& identity) {
   platform::FileHandle file = platform::create_replacement(target);
   if (file < 0) return open_message;
-  bool written = write_events(file) && platform::sync_file(file) &&
+  const auto put = [file](const unsigned char* bytes, std::size_t count) {
+    return platform::write_file(file, bytes, count);
+  };
+  bool written = write_event_list(put) && platform::sync_file(file) &&
                  platform::get_file_identity(file, identity);
   bool closed = platform::close_file(file);
   return written && closed ? nullptr : write_message;

@@ -3,6 +3,7 @@
 // drive.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 constexpr std::size_t path_size = 256;  // 255 characters and the terminator
 
@@ -36,6 +37,12 @@ const char* load_events();
 // removed (list_merge.h), so the file and the list afterwards hold the
 // changes of both.
 const char* save_events();
+
+// The list in the data file's form, handed to put in pieces of about 64 KiB:
+// every record with its handled mark 1 (0 in memory afterwards), then the
+// end byte; event_count is counted again. False when put fails.
+using ListSink = std::function<bool(const unsigned char* bytes, std::size_t count)>;
+bool write_event_list(const ListSink& put);
 
 // True when the last save_events changed the list by taking in another
 // copy's changes: what shows counts or events is out of date.

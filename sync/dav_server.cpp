@@ -153,8 +153,8 @@ bool DavServer::sync_report(const std::string& token, const std::map<std::string
         continue;
       }
       if (item.is_collection) continue;
-      // A server that lists changes without their data: those are fetched
-      // together below, but for the sync's own writes, whose ETags it knows.
+      // The data of what changed is fetched together below; the sync's own
+      // writes, whose ETags it knows, need none.
       auto k = known.find(item.href);
       bool known_etag = k != known.end() && !k->second.empty() && k->second == item.etag;
       if (item.has_calendar_data || known_etag)

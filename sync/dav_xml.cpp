@@ -223,9 +223,9 @@ std::string etags_body() {
 
 std::string sync_collection_body(std::string_view token) {
   return std::string(kHead) +
-         "<d:sync-collection xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">"
+         "<d:sync-collection xmlns:d=\"DAV:\">"
          "<d:sync-token>" + escape_xml(token) + "</d:sync-token><d:sync-level>1</d:sync-level>"
-         "<d:prop><d:getetag/><c:calendar-data/></d:prop></d:sync-collection>";
+         "<d:prop><d:getetag/></d:prop></d:sync-collection>";
 }
 
 std::string multiget_body(const std::vector<std::string>& paths) {

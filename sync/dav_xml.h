@@ -43,7 +43,9 @@ std::string escape_path(std::string_view path);
 std::string discovery_body();        // PROPFIND: what a URL is and where it leads
 std::string calendars_body();        // PROPFIND Depth 1 on a calendar home
 std::string etags_body();            // PROPFIND Depth 1: getetag of every item
-std::string sync_collection_body(std::string_view token);  // getetag and calendar-data
+// getetag only: the data of what changed comes by calendar-multiget, so an
+// item the sync wrote itself is never sent back to it.
+std::string sync_collection_body(std::string_view token);
 std::string multiget_body(const std::vector<std::string>& paths);
 
 }  // namespace caldav

@@ -132,6 +132,30 @@ TEST_F(StoreDialog, TheWaitIsShownBeforeTheSaveStarts) {
   EXPECT_EQ(frame_attr(f, 28, 11), 0x28);  // the OKAY button's frame
 }
 
+// A store that fails (a disk full at one of its calls): the fatal report
+// gives the reason and where the unsaved list is kept.
+TEST_F(StoreDialog, AFailedStoreReportsWhereTheListIsKept) {
+  setenv("XDG_STATE_HOME", (home_ + "/state").c_str(), 1);
+  long failing = 0;
+  for (long n = 1; n < 100 && failing == 0; ++n) {
+    std::filesystem::remove_all(home_ + "/velmor");
+    platform::arm_failure(n);
+    if (save_events() != nullptr) failing = n;
+    platform::arm_failure(0);
+  }
+  ASSERT_NE(failing, 0);
+  std::filesystem::remove_all(home_ + "/velmor");
+  key('o');
+  EXPECT_EXIT(
+      {
+        platform::arm_failure(failing);
+        store_dialog(0);
+      },
+      ::testing::ExitedWithCode(1),
+      "The unsaved events are kept in .*/state/velmor/velmor-[0-9]+-[0-9]+\\.dat");
+  unsetenv("XDG_STATE_HOME");
+}
+
 TEST_F(StoreDialog, NothingChangedAsksNothing) {
   data_changed = 0;
   const Frame before = screen();

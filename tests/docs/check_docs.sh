@@ -70,12 +70,18 @@ installed=$(cd "$prefix" && find . ! -type d | sort)
 expected='./bin/velmor
 ./share/doc/velmor/QUICK.DOC
 ./share/doc/velmor/VELMOR.DOC
-./share/man/man1/velmor.1'
+./share/man/man1/velmor.1
+./share/systemd/user/velmor-sync.service
+./share/systemd/user/velmor-sync.timer'
 [ "$installed" = "$expected" ] || fail "cmake --install gave:
 $installed
 instead of:
 $expected"
 [ -x "$prefix/bin/velmor" ] || fail "the installed velmor is not executable"
+grep -qx "ExecStart=$prefix/bin/velmor-cal sync" "$prefix/share/systemd/user/velmor-sync.service" ||
+  fail "velmor-sync.service does not run the installed velmor-cal"
+grep -qx "OnCalendar=\*:0/15" "$prefix/share/systemd/user/velmor-sync.timer" ||
+  fail "velmor-sync.timer does not run every 15 minutes"
 for doc in VELMOR.DOC QUICK.DOC; do
   cmp -s "$src/doc/$doc" "$prefix/share/doc/velmor/$doc" || fail "installed $doc differs from doc/$doc"
 done

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -75,13 +76,40 @@ class InstallE2E : public ::testing::Test {
     ASSERT_TRUE(t.wait_for_text("file will be saved as C:\\AUTOEXEC.001")) << t.dump();
   }
 
+  // Every text on the framed screen stands inside the frame: both of its
+  // side lines are whole on rows 2 to 24.
+  static void expect_frame_whole(TmuxSession& t) {
+    auto starts = [](const std::string& row, std::initializer_list<const char*> glyphs) {
+      for (const char* g : glyphs)
+        if (row.rfind(g, 0) == 0) return true;
+      return false;
+    };
+    auto ends = [](const std::string& row, std::initializer_list<const char*> glyphs) {
+      for (const char* g : glyphs)
+        if (row.size() >= std::strlen(g) && row.compare(row.size() - std::strlen(g), std::string::npos, g) == 0)
+          return true;
+      return false;
+    };
+    EXPECT_TRUE(t.wait_for_screen(
+        [&](const std::vector<std::string>& rows) {
+          for (std::size_t r = 1; r + 1 < rows.size(); ++r)
+            if (!starts(rows[r], {"║", "╠", "╟"}) || !ends(rows[r], {"║", "╣", "╢"})) return false;
+          return true;
+        },
+        0))
+        << t.dump();
+  }
+
   // Y or N to the three questions, then the copies and the start-up file.
   void answer(TmuxSession& t, const std::string& keys) {
     at_first_question(t);
+    expect_frame_whole(t);
     t.send_text(keys.substr(0, 1));
     ASSERT_TRUE(t.wait_for_text("Do you have a color monitor?")) << t.dump();
+    expect_frame_whole(t);
     t.send_text(keys.substr(1, 1));
     ASSERT_TRUE(t.wait_for_text("Do you want to be notified only once per day?")) << t.dump();
+    expect_frame_whole(t);
     t.send_text(keys.substr(2, 1));
   }
 
@@ -89,6 +117,7 @@ class InstallE2E : public ::testing::Test {
   // and the final text.
   void through_the_reminder(TmuxSession& t) {
     ASSERT_TRUE(t.wait_for_text("Press any to continue...")) << t.dump();
+    expect_frame_whole(t);
     t.send_text(" ");
     ASSERT_TRUE(t.wait_for_text("Syntax:")) << t.dump();
     t.send_text(" ");
@@ -598,6 +627,7 @@ class TakingTurns : public InstallE2E {
     answer(second, "yyy");
     ASSERT_TRUE(second.wait_for_text("Waiting for another velmor-install to finish...  (Esc: quit)"))
         << second.dump();
+    expect_frame_whole(second);
   }
 };
 

@@ -262,6 +262,31 @@ TEST(MenuRoad, OptionsOpenTheMenuAndQuittingUnchangedAsksNothing) {
   }
 }
 
+// A terminal's answer to another program's colour query, a status string
+// and a stray string end are no keys: the menu does not quit, a half-typed
+// date stays; a lone Esc still leaves.
+TEST(MenuRoad, WhatTheTerminalSendsUnaskedIsNoKey) {
+  const std::string answers = "\x1b]11;rgb:0000/0000/0000\x1b\\";
+  TmuxSession t(on_date());
+  t.start({kVelmor});
+  wait_for_menu(t, "3.  View 22 Events.");
+  t.send_bytes(answers);
+  t.send_bytes("\x1b\\");
+  t.send_bytes("\x1bP1$r0m\x1b\\\x1b]10;rgb:ffff/ffff/ffff\x07");
+  t.send_text("2");
+  ASSERT_TRUE(t.wait_for_text("Enter date as")) << t.dump();
+  t.send_text("12/2");
+  ASSERT_TRUE(t.wait_for_text("Enter Date:  12/2")) << t.dump();
+  t.send_bytes(answers);
+  t.send_text("5");
+  ASSERT_TRUE(t.wait_for_text("Enter Date:  12/25 ")) << t.dump();
+  t.send_keys({"Escape"});
+  wait_for_menu(t, "3.  View 22 Events.");
+  t.send_text("6");
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  expect_handed_back(t);
+}
+
 TEST(MenuRoad, StoreUndoFillAndExplodeKeys) {
   TmuxSession t(on_date());
   t.start({kVelmor});

@@ -39,6 +39,13 @@ void start_search(TmuxSession& t, DataFile& file) {
   ASSERT_TRUE(t.wait_for_text("Mom's Birthday")) << t.dump();
 }
 
+// The first due event reminded again next year: an unsaved change, with
+// the search on at the second.
+void remind_next_year(TmuxSession& t) {
+  t.send_text("y");
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2", 6000)) << t.dump();
+}
+
 // Ended, or a zombie nobody reaps once its shell went with the terminal.
 bool process_gone(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -81,18 +88,24 @@ TEST(SignalSafety, PipeAndFileSizeSignalsEndNothing) {
   expect_terminal_restored(t);
 }
 
+// Mom's birthday due, and 40 later events: 3,568 bytes, above 2 blocks of
+// dash's or bash's ulimit -f.
+void write_above_the_limit(DataFile& file) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("Later event " + std::to_string(i));
+  std::vector<e2e::Event> events = {{"Mom's Birthday", kToday, 0, 1950}};
+  for (int i = 0; i < 40; ++i)
+    events.push_back({names[static_cast<std::size_t>(i)].c_str(), kToday + 100 + i, 0, -1});
+  file.write(events);
+}
+
 // A file size limit (ulimit -f) hit by the store: the write fails instead
 // of SIGXFSZ ending the program, the failure is reported, and the list
 // stays as it was, with no new file left beside it.
 TEST(SignalSafety, AFileSizeLimitDuringTheStoreIsReported) {
   TmuxSession t(on_today());
   DataFile file(t);
-  std::vector<std::string> names;
-  for (int i = 0; i < 40; ++i) names.push_back("Later event " + std::to_string(i));
-  std::vector<e2e::Event> events = {{"Mom's Birthday", kToday, 0, 1950}};
-  for (int i = 0; i < 40; ++i)
-    events.push_back({names[static_cast<std::size_t>(i)].c_str(), kToday + 100 + i, 0, -1});
-  file.write(events);  // 3,568 bytes, above 2 blocks of dash's or bash's ulimit
+  write_above_the_limit(file);
   const std::string old_bytes = DataFile::bytes(file.path());
   t.start({"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\" -s", kVelmor});
   ASSERT_TRUE(t.wait_for_text("Mom's Birthday")) << t.dump();
@@ -101,6 +114,8 @@ TEST(SignalSafety, AFileSizeLimitDuringTheStoreIsReported) {
   t.send_text("o");
   EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
   EXPECT_TRUE(t.wait_for_text("can't create/write data file, is disk write-protected?")) << t.dump();
+  // The rescue file meets the same limit, and the report says so.
+  EXPECT_TRUE(t.wait_for_text("The unsaved events could not be kept: File too large")) << t.dump();
   expect_terminal_restored(t);
   EXPECT_EQ(DataFile::bytes(file.path()), old_bytes);
   for (const auto& entry : e2e::fs::directory_iterator(file.path().parent_path()))
@@ -130,6 +145,129 @@ TEST_P(StoringSignal, StoresTheChangesBeforeTheEnd) {
 INSTANTIATE_TEST_SUITE_P(HangUpAndShutdown, StoringSignal, ::testing::Values(SIGHUP, SIGTERM),
                          [](const auto& p) { return p.param == SIGHUP ? "SIGHUP" : "SIGTERM"; });
 
+// The rescue files in a session's state folder.
+std::vector<e2e::fs::path> rescue_files(const TmuxSession& t) {
+  std::vector<e2e::fs::path> out;
+  const e2e::fs::path dir = t.home() + "/.local/state/velmor";
+  if (!e2e::fs::is_directory(dir)) return out;
+  for (const auto& entry : e2e::fs::directory_iterator(dir)) out.push_back(entry.path());
+  return out;
+}
+
+// A change made in the search, then a store at the signal that fails: the
+// reason on standard error, the unsaved list in a private rescue file
+// named with the time, which loads as the list, and an exit code of its
+// own.
+struct FailedStore {
+  const char* name;
+  int sig;
+  void (*spoil)(DataFile& file);  // what makes the store fail
+  const char* reason;
+};
+
+class FailedStoreAtSignal : public ::testing::TestWithParam<FailedStore> {};
+
+TEST_P(FailedStoreAtSignal, KeepsTheListInARescueFile) {
+  const FailedStore& c = GetParam();
+  TmuxSession t(on_today());
+  DataFile file(t);
+  start_search(t, file);
+  t.send_text("y");  // remind again next year
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2", 6000)) << t.dump();
+  c.spoil(file);
+  t.signal(c.sig);
+  EXPECT_EQ(t.wait_for_exit(), 3) << t.dump();
+  expect_terminal_restored(t);
+  const std::string err = t.stderr_text();
+  EXPECT_NE(err.find(std::string("VELMOR ERROR: ") + c.reason), std::string::npos) << err;
+  std::vector<e2e::fs::path> rescued = rescue_files(t);
+  ASSERT_EQ(rescued.size(), 1u) << err;
+  const e2e::fs::path& rescue = rescued[0];
+  EXPECT_NE(err.find("The unsaved events are kept in " + rescue.string()), std::string::npos) << err;
+  EXPECT_EQ(rescue.filename().string().rfind("velmor-20270301-08", 0), 0u) << rescue;
+  EXPECT_EQ(e2e::fs::status(rescue).permissions() & e2e::fs::perms::all, e2e::fs::perms::owner_read | e2e::fs::perms::owner_write);
+  // Put back as the manual says: copied over velmor.dat.
+  e2e::fs::remove_all(file.path().parent_path().parent_path().parent_path());
+  e2e::fs::create_directories(file.path().parent_path());
+  e2e::fs::copy_file(rescue, file.path());
+  std::vector<EventRecord> stored = file.read();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(find(stored, "Mom's")->remind_date, day_of(2028y / March / 1));
+}
+
+void folder_replaced_by_a_file(DataFile& file) {
+  const e2e::fs::path share = file.path().parent_path().parent_path().parent_path();
+  e2e::fs::remove_all(share);
+  std::ofstream(share) << "not a folder";
+}
+
+void list_replaced_by_a_folder(DataFile& file) {
+  e2e::fs::remove(file.path());
+  e2e::fs::create_directories(file.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, FailedStoreAtSignal,
+    ::testing::Values(
+        FailedStore{"FolderCannotBeMadeAtShutdown", SIGTERM, folder_replaced_by_a_file,
+                    "Can't create \\bin directory, is disk write-protected?"},
+        FailedStore{"FolderCannotBeMadeAtHangUp", SIGHUP, folder_replaced_by_a_file,
+                    "Can't create \\bin directory, is disk write-protected?"},
+        FailedStore{"ListIsAFolderAtShutdown", SIGTERM, list_replaced_by_a_folder, "can't open file"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A failed store at quit: the fatal report says where the list is kept.
+TEST(SignalSafety, AFailedStoreAtQuitKeepsTheListInARescueFile) {
+  TmuxSession t(on_today());
+  DataFile file(t);
+  start_search(t, file);
+  remind_next_year(t);
+  folder_replaced_by_a_file(file);
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?")) << t.dump();
+  t.send_text("o");
+  EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("The unsaved events are kept in")) << t.dump();
+  std::vector<e2e::fs::path> rescued = rescue_files(t);
+  ASSERT_EQ(rescued.size(), 1u) << t.stderr_text();
+  EXPECT_NE(t.stderr_text().find("The unsaved events are kept in " + rescued[0].string()),
+            std::string::npos)
+      << t.stderr_text();
+}
+
+// A store at SIGTERM under a file size limit: the rescue file meets the
+// limit too, and standard error says that nothing could be kept.
+TEST(SignalSafety, ARescueThatFailsTooIsReported) {
+  TmuxSession t(on_today());
+  DataFile file(t);
+  write_above_the_limit(file);
+  t.start({"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\" -s", kVelmor});
+  ASSERT_TRUE(t.wait_for_text("Mom's Birthday")) << t.dump();
+  t.send_text("y");
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?", 6000)) << t.dump();
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.wait_for_exit(), 3) << t.dump();
+  const std::string err = t.stderr_text();
+  EXPECT_NE(err.find("VELMOR ERROR: can't create/write data file"), std::string::npos) << err;
+  EXPECT_NE(err.find("The unsaved events could not be kept: File too large"), std::string::npos) << err;
+}
+
+// The data folder removed while the search waits (rm -rf ~/.local): the
+// store at the signal makes it again and stores.
+TEST(SignalSafety, ARemovedDataFolderIsMadeAgainByTheStore) {
+  TmuxSession t(on_today());
+  DataFile file(t);
+  start_search(t, file);
+  remind_next_year(t);
+  e2e::fs::remove_all(t.home() + "/.local");
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.wait_for_exit(), 128 + SIGTERM) << t.dump() << t.stderr_text();
+  std::vector<EventRecord> stored = file.read();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(find(stored, "Mom's")->remind_date, day_of(2028y / March / 1));
+  EXPECT_TRUE(rescue_files(t).empty());
+}
+
 TEST(SignalSafety, NothingChangedLeavesTheFileAlone) {
   TmuxSession t(on_today());
   DataFile file(t);
@@ -147,8 +285,7 @@ TEST(SignalSafety, AClosedTerminalStillGetsTheChangesStored) {
   TmuxSession t(on_today());
   DataFile file(t);
   start_search(t, file);
-  t.send_text("y");
-  ASSERT_TRUE(t.wait_for_text(" 2 of 2", 6000)) << t.dump();
+  remind_next_year(t);
   const int pid = t.pid();
   t.tmux({"kill-server"});
   const auto deadline = steady_clock::now() + seconds(5);

@@ -269,6 +269,28 @@ TEST_F(DataFileTest, MissingBinDirectoryIsCreated) {
   EXPECT_TRUE(std::filesystem::is_directory(host("bin")));
 }
 
+// The whole data folder removed while the program runs (rm -rf ~/.local):
+// the store makes it again, private as at the first start; only a folder
+// that cannot be made is an error.
+TEST_F(DataFileTest, DataFolderRemovedWhileRunningIsMadeAgain) {
+  fill(three_);
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(load_events(), nullptr);
+  std::filesystem::remove_all(home_);
+  insert_event(event("four", 400, 4));
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  EXPECT_EQ(loaded().size(), 4u);
+  EXPECT_EQ(std::filesystem::status(host("")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+
+  std::filesystem::remove_all(home_);
+  std::ofstream(home_) << "not a folder";  // where the drive's folder must go
+  data_changed = 1;
+  EXPECT_STREQ(save_events(), "Can't create \\bin directory, is disk write-protected?");
+}
+
 TEST_F(DataFileTest, ListsLongerThan2002EventsAreSavedWhole) {
   empty_event_list();
   EventNode* start = list_head;

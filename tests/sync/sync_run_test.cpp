@@ -181,8 +181,10 @@ TEST_P(SyncRules, AChangeOnTheServerDuringTheSyncGoesThroughTheConflictRule) {
   auto race = [&](const std::string& target, const EventRecord& theirs) {
     server.before_write = [&, target, theirs](const std::string& href) {
       if (href != target) return;
+      // Clearing the hook destroys this closure: take what it holds first.
+      const std::string text = TextCodec().encode(theirs, "phone", false);
       server.before_write = nullptr;
-      server.store(href, TextCodec().encode(theirs, "phone", false));
+      server.store(href, text);
     };
   };
 

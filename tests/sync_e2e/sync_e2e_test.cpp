@@ -5,7 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <ctime>
 #include <filesystem>
+#include <set>
+#include <tuple>
 #include <fstream>
 #include <iostream>
 
@@ -33,7 +37,7 @@ class SyncE2E : public ::testing::TestWithParam<ServerKind> {
   void start(bool tls) {
     server_ = std::make_unique<DavTestServer>(GetParam(), dir_.path() + (tls ? "/tls-server" : "/server"), tls);
     ASSERT_TRUE(server_->start()) << "the server did not start";
-    phone_ = std::make_unique<Phone>(*server_, dir_.path());
+    phone_ = std::make_unique<Phone>(*server_);
     phone_->make_calendar();
     home_ = dir_.path() + "/home";
     fs::create_directories(home_);
@@ -114,7 +118,7 @@ TEST_P(SyncE2E, FirstSyncBothWaysThenFewRequestsForNoChangeAndForOne) {
   before = server_->requests();
   EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are");
   const int one_in = server_->requests() - before;
-  EXPECT_LE(one_in, 4);
+  EXPECT_LE(one_in, 3);
 
   std::vector<EventRecord> events = list().read();
   for (EventRecord& e : events)
@@ -123,7 +127,7 @@ TEST_P(SyncE2E, FirstSyncBothWaysThenFewRequestsForNoChangeAndForOne) {
   before = server_->requests();
   EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are");
   const int one_out = server_->requests() - before;
-  EXPECT_LE(one_out, 4);
+  EXPECT_LE(one_out, 3);
   EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300111 Alpha", "20300220 Bravo", "20300316 Charlie"}));
   std::cout << "requests: unchanged " << unchanged << ", one change in " << one_in << ", one change out "
             << one_out << "\n";
@@ -157,6 +161,38 @@ TEST_P(SyncE2E, EachSideAddsMovesChangesAndDeletes) {
   EXPECT_EQ(phone_->events(), sorted(expected));
   EXPECT_EQ(phone_->items(), 6);  // changed in place, not added anew
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+}
+
+TEST_P(SyncE2E, NoticeAndYearChangesTravelBothWaysOnTheSameEvent) {
+  list().write({event("Alpha", "20300110", 3), event("Bravo", "20300220", 5, 1990)});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u);
+  phone_->alarm("Alpha", 10);
+  std::vector<EventRecord> events = list().read();
+  for (EventRecord& e : events) {
+    if (std::strcmp(e.description, "Bravo") != 0) continue;
+    e.advance_days = 7;
+    e.reference_year = 1991;
+    e.notify_date = e.remind_date - e.advance_days;
+  }
+  list().write(events);
+  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  for (const EventRecord& e : list().read()) {
+    const bool alpha = std::strcmp(e.description, "Alpha") == 0;
+    EXPECT_EQ(e.advance_days, alpha ? 10 : 7) << e.description;
+    EXPECT_EQ(e.notify_date, e.remind_date - e.advance_days) << e.description;
+    EXPECT_EQ(e.reference_year, alpha ? -1 : 1991) << e.description;
+  }
+  EXPECT_EQ(phone_->alarms(), (std::vector<std::string>{"Alpha: 10", "Bravo: 7"}));
+  EXPECT_EQ(phone_->items(), 2);
+  // A device that starts afresh gets the same notices and year.
+  home_ = dir_.path() + "/desktop";
+  configure(server_->root_url());
+  EXPECT_EQ(synced(), "2 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  for (const EventRecord& e : list().read()) {
+    const bool alpha = std::strcmp(e.description, "Alpha") == 0;
+    EXPECT_EQ(e.advance_days, alpha ? 10 : 7) << e.description;
+    EXPECT_EQ(e.reference_year, alpha ? -1 : 1991) << e.description;
+  }
 }
 
 TEST_P(SyncE2E, ChangedOnBothSidesKeepsBothAndAChangeWinsOverADeletion) {
@@ -196,30 +232,41 @@ TEST_P(SyncE2E, AFirstSyncPairsEqualEventsInsteadOfDoublingThem) {
   EXPECT_EQ(phone_->items(), 3);
 }
 
-TEST_P(SyncE2E, AChangeOnThePhoneDuringTheSyncIsAConflictNotOverwritten) {
+TEST_P(SyncE2E, ChangesOnThePhoneDuringTheSyncAreAnsweredBy412AndNotOverwritten) {
   Proxy proxy(server_->port());
   configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
-  list().write({event("Xray", "20300301")});
-  ASSERT_EQ(synced().rfind("0 in, 1 out", 0), 0u);
-  bool raced = false;
-  proxy.before_request = [&](const std::string& method, const std::string&) {
-    if (method == "PUT" && !raced) {
+  list().write({event("Xray", "20300301"), event("Yankee", "20300302")});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u);
+  // Both land after the sync's listing, before its first write.
+  std::atomic<bool> raced{false};
+  proxy.before_request([&](const std::string& method, const std::string&, int) {
+    if ((method == "PUT" || method == "DELETE") && !raced) {
       raced = true;
-      phone_->move("Xray", "20300401");  // lands between the sync's listing and its write
+      phone_->move("Xray", "20300401");
+      phone_->move("Yankee", "20300402");
     }
     return true;
-  };
-  std::vector<EventRecord> events = list().read();
-  events[0].remind_date = day_of("20300501");
-  events[0].notify_date = events[0].remind_date - events[0].advance_days;
-  list().write(events);
+  });
+  std::vector<EventRecord> next;
+  for (EventRecord e : list().read()) {
+    if (std::strcmp(e.description, "Yankee") == 0) continue;  // deleted here
+    e.remind_date = day_of("20300501");
+    e.notify_date = e.remind_date - e.advance_days;
+    next.push_back(e);
+  }
+  list().write(next);
   RunResult r = sync({"-v"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(raced);
+  ASSERT_TRUE(raced);
+  const std::vector<std::string> answers = proxy.answers();
+  EXPECT_NE(std::find(answers.begin(), answers.end(), "PUT 412"), answers.end());
+  EXPECT_NE(std::find(answers.begin(), answers.end(), "DELETE 412"), answers.end());
   EXPECT_NE(r.out.find("1 conflict kept"), std::string::npos) << r.out;
-  const std::vector<std::string> both = {"20300401 Xray", "20300501 Xray"};
-  EXPECT_EQ(list().texts(), both);
-  EXPECT_EQ(phone_->events(), both);
+  // The moved Xray is kept beside the list's; the deletion loses to the change.
+  const std::vector<std::string> expected = {"20300401 Xray", "20300402 Yankee", "20300501 Xray"};
+  EXPECT_EQ(list().texts(), expected);
+  EXPECT_EQ(phone_->events(), expected);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
 }
 
 TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
@@ -233,20 +280,20 @@ TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
   const std::string before = list().bytes();
   Proxy proxy(server_->port());
   configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
-  int puts = 0;
-  proxy.before_request = [&](const std::string& method, const std::string&) {
+  std::atomic<int> puts{0};
+  proxy.before_request([&](const std::string& method, const std::string&, int) {
     if (method == "PUT" && ++puts == 10) {
       server_->kill();
       return false;
     }
     return true;
-  };
+  });
   RunResult cut = sync();
   EXPECT_EQ(cut.exit_code, 1);
   EXPECT_NE(cut.err.find("velmor-cal: sync: "), std::string::npos);
   EXPECT_EQ(list().bytes(), before);  // the list is as it was
 
-  proxy.before_request = nullptr;
+  proxy.before_request(nullptr);
   ASSERT_TRUE(server_->restart());
   RunResult again = sync();
   ASSERT_EQ(again.exit_code, 0) << again.err;
@@ -255,6 +302,37 @@ TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
   EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), 31u);
   EXPECT_EQ(phone_->events(), texts);
   EXPECT_EQ(phone_->items(), 31);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+
+  // Killed once the server has stored a change and a new event, before
+  // either answer reaches the sync.
+  std::vector<EventRecord> more = list().read();
+  for (EventRecord& e : more)
+    if (std::strcmp(e.description, "Event 0") == 0) e.remind_date = day_of("20300901");
+  for (int i = 0; i < 5; ++i) more.push_back(event(("Later " + std::to_string(i)).c_str(), "20301001"));
+  list().write(more);
+  std::atomic<int> written{0};
+  proxy.after_answer([&](const std::string& method, const std::string&, int status) {
+    if (method == "PUT" && status / 100 == 2 && ++written == 2) {
+      server_->kill();
+      return false;
+    }
+    return true;
+  });
+  RunResult lost = sync();
+  EXPECT_EQ(lost.exit_code, 1);
+  EXPECT_EQ(written, 2);
+  proxy.after_answer(nullptr);
+  ASSERT_TRUE(server_->restart());
+  RunResult completes = sync({"-v"});
+  ASSERT_EQ(completes.exit_code, 0) << completes.err;
+  EXPECT_NE(completes.out.find("0 conflicts kept"), std::string::npos) << completes.out;
+  texts = list().texts();
+  EXPECT_EQ(texts.size(), 36u);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "20300901 Event 0"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "20300701 Event 0"), 0);
+  EXPECT_EQ(phone_->events(), texts);
+  EXPECT_EQ(phone_->items(), 36);
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
 }
 
@@ -273,14 +351,39 @@ TEST_P(SyncE2E, ASyncWhileAMenuHoldsTheListOpenLosesNothing) {
 }
 
 TEST_P(SyncE2E, ServerEventsTheListCannotHoldAreLeftAndCounted) {
-  phone_->add_raw("trip", "DTSTART;VALUE=DATE:20300101\r\nDTEND;VALUE=DATE:20300105\r\nSUMMARY:Trip\r\n");
-  phone_->add_raw("gym", "DTSTART;VALUE=DATE:20300101\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Gym\r\n");
-  phone_->add_raw("meeting", "DTSTART:20300102T100000Z\r\nDTEND:20300102T110000Z\r\nSUMMARY:Meeting\r\n");
+  // uid, lines, taken into the list
+  const std::vector<std::tuple<std::string, std::string, bool>> items = {
+      {"trip", "DTSTART;VALUE=DATE:20300101\r\nDTEND;VALUE=DATE:20300105\r\nSUMMARY:Trip\r\n", false},
+      {"gym", "DTSTART;VALUE=DATE:20300101\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Gym\r\n", false},
+      {"biennial", "DTSTART;VALUE=DATE:20300301\r\nRRULE:FREQ=YEARLY;INTERVAL=2\r\nSUMMARY:Biennial\r\n", false},
+      {"early", "DTSTART;VALUE=DATE:19600101\r\nSUMMARY:Early\r\n", false},
+      {"late", "DTSTART;VALUE=DATE:20800101\r\nSUMMARY:Late\r\n", false},
+      {"meeting", "DTSTART:20300102T100000Z\r\nDTEND:20300102T110000Z\r\nSUMMARY:Meeting\r\n", true},
+      {"wedding", "DTSTART;VALUE=DATE:20000615\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Wedding\r\n", true},
+  };
+  std::vector<std::pair<std::string, std::string>> raw;
+  std::vector<std::string> left;
+  for (const auto& [uid, lines, taken] : items) {
+    raw.emplace_back(uid, lines);
+    if (!taken) left.push_back(uid);
+  }
+  phone_->add_raw(raw);
+  const std::string stored = phone_->raw_data(left);
   list().write({event("Alpha", "20300110")});
-  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 2 server events left as they are");
-  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300102 Meeting", "20300110 Alpha"}));
-  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 2 server events left as they are");
-  EXPECT_EQ(phone_->items(), 4);
+  EXPECT_EQ(synced(), "2 in, 1 out, 0 conflicts kept, 5 server events left as they are") << last_out_;
+  // A timed event keeps its date; a yearly one comes on its next date.
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  const int year = today.tm_year + 1900 + (today.tm_mon > 5 || (today.tm_mon == 5 && today.tm_mday > 15));
+  EXPECT_EQ(list().texts(),
+            sorted({"20300102 Meeting", "20300110 Alpha", std::to_string(year) + "0615 Wedding"}));
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 5 server events left as they are");
+  // Emptying the list deletes what it synced, never what it left alone.
+  list().write({});
+  EXPECT_EQ(synced(), "0 in, 3 out, 0 conflicts kept, 5 server events left as they are") << last_out_;
+  EXPECT_EQ(phone_->items(), 5);
+  EXPECT_EQ(phone_->raw_data(left), stored);
 }
 
 TEST_P(SyncE2E, HolidaysOfTheFillAreSentOnlyWhenAsked) {

@@ -1,0 +1,186 @@
+// velmor-cal sync on a real server (Radicale, then Xandikos, each started
+// here on 127.0.0.1): the first sync of 2,002 events into an empty
+// calendar, and a sync with nothing changed, against a plain client in the
+// same run doing the same work the plainest way: one PUT per event of the
+// same iCalendar text over one kept-alive connection, and one PROPFIND of
+// every ETag.
+//
+//   bench_sync [rounds, default 3]
+// Prints the medians and the ratios (sync / plain client). Exits with 1
+// when the first sync takes more than 3 x the plain uploads.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "calendar/day_number.h"
+#include "calendar/settings.h"
+#include "sync/ical_codec.h"
+#include "tests/support/event_builder.h"
+#include "tests/sync_e2e/dav_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using dav_e2e::DavTestServer;
+using dav_e2e::ServerKind;
+
+constexpr int kEvents = 2002;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+size_t drop(char*, size_t size, size_t count, void*) { return size * count; }
+
+// The plain client: one handle, one request after the other.
+class Plain {
+ public:
+  Plain(const DavTestServer& server) : curl_(curl_easy_init()) {
+    if (server.needs_login()) {
+      curl_easy_setopt(curl_, CURLOPT_USERNAME, server.user().c_str());
+      curl_easy_setopt(curl_, CURLOPT_PASSWORD, server.password().c_str());
+    }
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, drop);
+  }
+  ~Plain() { curl_easy_cleanup(curl_); }
+  long request(const char* method, const std::string& url, const std::string& body,
+               std::vector<const char*> headers) {
+    curl_slist* list = nullptr;
+    for (const char* h : headers) list = curl_slist_append(list, h);
+    list = curl_slist_append(list, "Expect:");
+    curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, method);
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, list);
+    long status = 0;
+    if (curl_easy_perform(curl_) == CURLE_OK) curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(list);
+    return status;
+  }
+
+ private:
+  CURL* curl_;
+};
+
+std::string collection(const DavTestServer& server, const std::string& name) {
+  return server.kind() == ServerKind::kRadicale ? server.root_url() + "ann/" + name + "/"
+                                                : server.root_url() + "user/calendars/" + name + "/";
+}
+
+struct Figures {
+  std::vector<double> plain_upload, sync_first, plain_list, sync_unchanged;
+};
+
+bool round(DavTestServer& server, const std::string& dir, int number, const std::vector<EventRecord>& events,
+           Figures& f) {
+  caldav::IcalCodec codec;
+  Plain plain(server);
+  const char* mkcalendar_body =
+      "<?xml version=\"1.0\"?><c:mkcalendar xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\"/>";
+  if (server.kind() == ServerKind::kRadicale)  // the user's home comes with the first look at it
+    plain.request("PROPFIND", server.root_url() + "ann/", "", {"Depth: 0"});
+  const std::string plain_url = collection(server, "plain" + std::to_string(number));
+  const std::string sync_url = collection(server, "sync" + std::to_string(number));
+  for (const std::string& url : {plain_url, sync_url}) {
+    long status = plain.request("MKCALENDAR", url, mkcalendar_body, {"Content-Type: application/xml"});
+    if (status / 100 != 2) {
+      std::fprintf(stderr, "MKCALENDAR %s: %ld\n", url.c_str(), status);
+      return false;
+    }
+  }
+  // The same texts the sync sends.
+  std::vector<std::string> bodies;
+  for (const EventRecord& e : events) bodies.push_back(codec.encode(e, codec.new_uid(e), false));
+
+  auto start = Clock::now();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    long status = plain.request("PUT", plain_url + codec.new_uid(events[i]) + ".ics", bodies[i],
+                                {"Content-Type: text/calendar; charset=utf-8", "If-None-Match: *"});
+    if (status / 100 != 2) {
+      std::fprintf(stderr, "plain PUT: %ld\n", status);
+      return false;
+    }
+  }
+  f.plain_upload.push_back(ms_since(start));
+  start = Clock::now();
+  plain.request("PROPFIND", plain_url,
+                "<?xml version=\"1.0\"?><d:propfind xmlns:d=\"DAV:\"><d:prop><d:getetag/></d:prop></d:propfind>",
+                {"Content-Type: application/xml", "Depth: 1"});
+  f.plain_list.push_back(ms_since(start));
+
+  const std::string home = dir + "/home" + std::to_string(number);
+  std::filesystem::create_directories(home + "/.config/velmor");
+  std::ofstream(dir + "/password") << server.password() << "\n";
+  {
+    std::ofstream conf(home + "/.config/velmor/sync.conf");
+    conf << "url = " << sync_url << "\n";
+    if (server.needs_login()) conf << "user = " << server.user() << "\npassword_command = /bin/cat " << dir << "/password\n";
+  }
+  dav_e2e::ListFile(home).write(events);
+  const std::map<std::string, std::string> env = {{"HOME", home},
+                                                  {"XDG_CONFIG_HOME", home + "/.config"},
+                                                  {"XDG_DATA_HOME", home + "/.local/share"}};
+  start = Clock::now();
+  dav_e2e::RunResult first = dav_e2e::run({VELMOR_CAL, "sync"}, env);
+  f.sync_first.push_back(ms_since(start));
+  start = Clock::now();
+  dav_e2e::RunResult again = dav_e2e::run({VELMOR_CAL, "sync"}, env);
+  f.sync_unchanged.push_back(ms_since(start));
+  if (first.exit_code != 0 || again.exit_code != 0 || first.out.find("0 in, 2002 out") != 0 ||
+      again.out.find("0 in, 0 out") != 0) {
+    std::fprintf(stderr, "sync: %s%s%s%s\n", first.out.c_str(), first.err.c_str(), again.out.c_str(),
+                 again.err.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  today_date.year = 2027;
+  today_date.month = 3;
+  today_date.day = 1;
+  today_day = date_to_day(1, 3, 2027);
+  std::vector<EventRecord> events;
+  for (int i = 0; i < kEvents; ++i) {
+    std::string text = "Event number " + std::to_string(i);
+    events.push_back(make_event(text.c_str(), date_to_day(1, 1, 2030) + i % 3650, static_cast<std::int16_t>(i % 46),
+                                i % 3 ? -1 : static_cast<std::int16_t>(1950 + i % 70)));
+  }
+  bool slow = false;
+  for (ServerKind kind : {ServerKind::kRadicale, ServerKind::kXandikos}) {
+    dav_e2e::TempDir dir;
+    DavTestServer server(kind, dir.path() + "/server");
+    if (!server.start()) {
+      std::fprintf(stderr, "the server did not start\n");
+      return 2;
+    }
+    Figures f;
+    for (int r = 0; r < rounds; ++r)
+      if (!round(server, dir.path(), r, events, f)) return 2;
+    const char* name = kind == ServerKind::kRadicale ? "Radicale" : "Xandikos";
+    const double first = median(f.sync_first), upload = median(f.plain_upload);
+    const double unchanged = median(f.sync_unchanged), list = median(f.plain_list);
+    std::printf("%s, %d events, median of %d:\n", name, kEvents, rounds);
+    std::printf("  first sync      %8.0f ms   plain PUTs     %8.0f ms   ratio %.2f\n", first, upload, first / upload);
+    std::printf("  unchanged sync  %8.1f ms   plain PROPFIND %8.1f ms   ratio %.2f\n", unchanged, list,
+                unchanged / list);
+    if (first > 3 * upload) slow = true;
+  }
+  return slow ? 1 : 0;
+}

@@ -1,0 +1,32 @@
+// Any bytes as one item of a calendar server: an event the list holds, one
+// it leaves alone, or no event, never a crash; an event held is written
+// back for the server and read as the same event.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "calendar/day_number.h"
+#include "calendar/settings.h"
+#include "sync/ical_codec.h"
+#include "sync/sync_state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  today_date.year = 2027;
+  today_date.month = 3;
+  today_date.day = 1;
+  today_day = date_to_day(1, 3, 2027);
+  // Half the inputs are the properties of one VEVENT, so that the search
+  // spends its time on what a server's event holds.
+  std::string text(reinterpret_cast<const char*>(data), size);
+  if (size > 0 && (data[0] & 1))
+    text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\n" + text.substr(1) +
+           "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  caldav::IcalCodec codec;
+  caldav::DecodedItem item = codec.decode(text);
+  if (item.kind != caldav::DecodedItem::kHeld) return 0;
+  if (item.record.description[description_size - 1] != '\0') std::abort();
+  caldav::DecodedItem back = codec.decode(codec.encode(item.record, "fuzz", item.yearly));
+  if (back.kind != caldav::DecodedItem::kHeld || !caldav::same_content(back.record, item.record)) std::abort();
+  return 0;
+}

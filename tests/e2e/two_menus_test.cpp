@@ -1,0 +1,89 @@
+// Two menus open on one list in two terminals: each adds an event and
+// stores it with W; the second store takes in the first one's event, its
+// menu counts it, and a new start finds both.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/data_file.h"
+#include "tests/e2e/tmux_harness.h"
+
+namespace {
+
+using e2e::DataFile;
+using e2e::TmuxSession;
+using e2e::day_of;
+using e2e::find;
+using namespace std::chrono;
+
+const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
+
+TmuxSession::Options on_date(const std::string& data_home = {}) {
+  TmuxSession::Options options;
+  options.faketime = "2027-03-01 08:00:00";
+  if (!data_home.empty()) options.env = {{"XDG_DATA_HOME", data_home}};
+  return options;
+}
+
+// Adds one event through the add screen and stores it with W and OKAY.
+void add_and_store(TmuxSession& t, const std::string& date, const std::string& text) {
+  t.send_text("a");
+  for (const char* help : {"Enter date as", "Enter number of days", "Enter a reference year",
+                           "Enter a Description"}) {
+    ASSERT_TRUE(t.wait_for_text(help)) << t.dump();
+    if (std::string(help) == "Enter date as") t.send_text(date);
+    if (std::string(help) == "Enter a Description") t.send_text(text);
+    t.send_keys({"Enter"});
+  }
+  ASSERT_TRUE(t.wait_for_text("Save This Record  [Y,n]")) << t.dump();
+  t.send_text("y");
+  ASSERT_TRUE(t.wait_for_text("Enter date as")) << t.dump();
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(t.wait_for_text("6.  Quit\u2219")) << t.dump();
+  t.send_text("W");
+  ASSERT_TRUE(t.wait_for_text("Undo")) << t.dump();
+  t.send_text("o");
+  ASSERT_TRUE(t.wait_for_screen([](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows)
+      if (row.find("Quit\u2219") != std::string::npos || row.find("Store the") != std::string::npos)
+        return false;
+    return true;
+  })) << t.dump();
+}
+
+TEST(TwoMenus, BothStoredEventsAreKept) {
+  TmuxSession a(on_date());
+  DataFile file(a);
+  file.write({{"Old event", day_of(2027y / June / 1), 0, -1}});
+  TmuxSession b(on_date(a.home() + "/.local/share"));
+  a.start({kVelmor});
+  ASSERT_TRUE(a.wait_for_text("3.  View 1 Event.")) << a.dump();
+  b.start({kVelmor});
+  ASSERT_TRUE(b.wait_for_text("3.  View 1 Event.")) << b.dump();
+
+  add_and_store(a, "4/1", "Alpha");
+  add_and_store(b, "5/1", "Bravo");
+  // B's menu counts what A stored as well.
+  EXPECT_TRUE(b.wait_for_text("3.  View 3 Events.")) << b.dump();
+
+  a.send_text("q");
+  EXPECT_EQ(a.wait_for_exit(), 0) << a.dump();
+  b.send_text("q");
+  EXPECT_EQ(b.wait_for_exit(), 0) << b.dump();
+
+  std::vector<EventRecord> stored = file.read();
+  EXPECT_EQ(stored.size(), 3u);
+  EXPECT_TRUE(find(stored, "Alpha"));
+  EXPECT_TRUE(find(stored, "Bravo"));
+  EXPECT_TRUE(find(stored, "Old event"));
+
+  // A new start shows both.
+  TmuxSession again(on_date(a.home() + "/.local/share"));
+  again.start({kVelmor});
+  EXPECT_TRUE(again.wait_for_text("3.  View 3 Events.")) << again.dump();
+  again.send_text("q");
+  EXPECT_EQ(again.wait_for_exit(), 0) << again.dump();
+}
+
+}  // namespace
