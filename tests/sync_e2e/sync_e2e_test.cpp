@@ -418,6 +418,63 @@ TEST_P(SyncE2E, ADryRunPrintsBothWaysAndChangesNothing) {
   EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are");
 }
 
+TEST_P(SyncE2E, TextWithMarkupAndCalendarSeparatorsTravelsUnchanged) {
+  // CP437 0x82 and 0x81: the list's e acute and u diaeresis.
+  list().write({event("Tom & Jerry <3>, \"a;b\\c\"", "20300110"), event("Caf\x82 M\x81ller", "20300111")});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u) << last_out_;
+  EXPECT_EQ(phone_->events(),
+            (std::vector<std::string>{"20300110 Tom & Jerry <3>, \"a;b\\c\"", "20300111 Caf\u00e9 M\u00fcller"}));
+  phone_->add("Cr\u00e8me & <br\u00fbl\u00e9e>; 1,2", "20300112");
+  phone_->rename("Caf\u00e9 M\u00fcller", "Caf\u00e9 & M\u00fcller");
+  EXPECT_EQ(synced(), "2 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Tom & Jerry <3>, \"a;b\\c\"",
+                                                      "20300111 Caf\x82 & M\x81ller",
+                                                      "20300112 Cr\x8a" "me & <br\x96l\x82" "e>; 1,2"}));
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+}
+
+TEST_P(SyncE2E, TheUrlMayBeTheCalendarThePrincipalOrTheServer) {
+  list().write({event("Alpha", "20300110")});
+  ASSERT_EQ(synced().rfind("0 in, 1 out", 0), 0u);
+  const std::string principal = server_->root_url() + (GetParam() == ServerKind::kRadicale ? "ann/" : "user/");
+  const std::string first_home = home_;
+  for (const std::string& url : {server_->calendar_url(), principal, server_->root_url()}) {
+    home_ = dir_.path() + "/device-" + std::to_string(std::hash<std::string>{}(url));
+    configure(url);
+    EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are") << url;
+    EXPECT_NE(last_out_.find("calendar: " + server_->calendar_url()), std::string::npos) << last_out_;
+    EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha"})) << url;
+  }
+  // The same calendar named another way keeps what the last sync knew.
+  home_ = first_home;
+  configure(server_->calendar_url());
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(last_out_.find("paired afresh"), std::string::npos) << last_out_;
+  EXPECT_EQ(phone_->items(), 1);
+}
+
+TEST_P(SyncE2E, ASecondSyncOfTheListWhileOneRunsIsRefusedAndChangesNothing) {
+  Proxy proxy(server_->port());
+  // A broken lock would have the second sync wait on the busy proxy: a
+  // short timeout ends it.
+  configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/", "timeout = 5\n");
+  list().write({event("Alpha", "20300110")});
+  phone_->add("Zulu", "20300601");
+  RunResult second;
+  std::atomic<bool> ran{false};
+  proxy.before_request([&](const std::string&, const std::string&, int) {
+    if (!ran.exchange(true)) second = sync();
+    return true;
+  });
+  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_NE(second.err.find("another sync of this list is running"), std::string::npos) << second.err;
+  const std::vector<std::string> all = {"20300110 Alpha", "20300601 Zulu"};
+  EXPECT_EQ(list().texts(), all);
+  EXPECT_EQ(phone_->events(), all);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SyncE2E, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
                          [](const auto& p) {
                            return p.param == ServerKind::kRadicale ? "Radicale" : "Xandikos";
@@ -453,6 +510,31 @@ TEST_P(SyncLogin, TlsWithACertificateMadeHereIsRefusedWithoutItsCaAndAcceptedWit
   configure(server_->root_url(), "ca_file = " + server_->certificate() + "\n");
   EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are");
   EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300110 Alpha"}));
+}
+
+TEST_P(SyncLogin, SetupTakesThePasswordFromStandardInputIntoAPrivateFileAndNeverShowsIt) {
+  const std::string secret = server_->password();
+  fs::remove(home_ + "/.config/velmor/sync.conf");
+  RunResult setup = run({VELMOR_CAL, "sync", "--setup", "--url", server_->root_url(), "--user", server_->user(),
+               "--password-stdin"},
+              {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}}, secret + "\n");
+  ASSERT_EQ(setup.exit_code, 0) << setup.err;
+  const std::string conf = home_ + "/.config/velmor/sync.conf";
+  EXPECT_EQ(fs::status(conf).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  list().write({event("Alpha", "20300110")});
+  RunResult r = sync({"-v"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300110 Alpha"}));
+  std::ifstream state(state_file());
+  const std::string state_text((std::istreambuf_iterator<char>(state)), {});
+  for (const std::string& text : {setup.out, setup.err, r.out, r.err, state_text})
+    EXPECT_EQ(text.find(secret), std::string::npos) << text;
+  // Once others may read it, the file is refused.
+  fs::permissions(conf, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+  RunResult refused = sync();
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("others can read it"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find(secret), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Radicale, SyncLogin, ::testing::Values(ServerKind::kRadicale),
