@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "calendar/day_number.h"
 #include "tests/support/event_builder.h"
 #include "tests/sync_e2e/dav_fixture.h"
 
@@ -416,6 +417,42 @@ TEST_P(SyncE2E, ADryRunPrintsBothWaysAndChangesNothing) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), state_before);
   EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300105 Echo", "20300110 Alpha"}));
   EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+}
+
+TEST_P(SyncE2E, RemindAgainNextYearMovesTheListsEventOnThePhoneAndLeavesAYearlyOneAsItIs) {
+  phone_->add_raw("wedding", "DTSTART;VALUE=DATE:20000615\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Wedding\r\n");
+  list().write({event("Alpha", "20300110")});
+  ASSERT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  const std::string wedding = phone_->raw_data({"wedding"});
+  // What the login search's "Remind Again Next Year" does to each.
+  std::vector<EventRecord> events = list().read();
+  for (EventRecord& e : events) {
+    CalendarDate d{};
+    split_day(e.remind_date, d);
+    e.remind_date = day_number(d.month, d.day, static_cast<std::int16_t>(d.year + 1));
+    e.notify_date = e.remind_date - e.advance_days;
+  }
+  list().write(events);
+  EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  std::vector<std::string> on_phone = phone_->events();
+  ASSERT_EQ(on_phone.size(), 2u);
+  EXPECT_EQ(on_phone[1], "20310110 Alpha");
+  EXPECT_EQ(phone_->raw_data({"wedding"}), wedding);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+}
+
+TEST_P(SyncE2E, AnEventThePhoneMakesWeeklyLeavesTheListAndComesBackOnceItIsOneDayAgain) {
+  list().write({event("Alpha", "20300110"), event("Bravo", "20300111")});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u);
+  phone_->repeat("Bravo", "FREQ=WEEKLY");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 1 server event left as it is") << last_out_;
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha"}));
+  EXPECT_EQ(phone_->items(), 2);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 1 server event left as it is") << last_out_;
+  phone_->repeat("Bravo", "");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha", "20300111 Bravo"}));
+  EXPECT_EQ(phone_->items(), 2);
 }
 
 TEST_P(SyncE2E, TextWithMarkupAndCalendarSeparatorsTravelsUnchanged) {
