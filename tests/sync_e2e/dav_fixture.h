@@ -38,6 +38,8 @@ class TempDir {
   std::string path_;
 };
 
+// A socket bound to 127.0.0.1 on a free port (port set), not yet listening.
+int bound_socket(int& port);
 int free_port();
 bool wait_for_port(int port, int timeout_ms);
 
@@ -118,6 +120,9 @@ class Proxy {
   int port() const { return port_; }
   void before_request(Hook hook);
   void after_answer(Hook hook);
+  // The server's answers stop offering sync-collection, so that a client
+  // falls back to ETags.
+  std::atomic<bool> hide_sync_collection{false};
   int requests() const { return requests_; }
   // "METHOD status" of every request the server answered, in order.
   std::vector<std::string> answers();

@@ -351,6 +351,50 @@ TEST_P(SyncE2E, ASyncWhileAMenuHoldsTheListOpenLosesNothing) {
   EXPECT_EQ(phone_->events(), all);
 }
 
+TEST_P(SyncE2E, WithoutChangeTokensETagsAndMultigetDoTheSameInFewRequests) {
+  Proxy proxy(server_->port());
+  proxy.hide_sync_collection = true;
+  configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
+  list().write({event("Alpha", "20300110"), event("Bravo", "20300220")});
+  phone_->add("Charlie", "20300315");
+  EXPECT_EQ(synced(), "1 in, 2 out, 0 conflicts kept, 0 server events left as they are");
+  int before = proxy.requests();
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(proxy.requests() - before, 1);  // one PROPFIND of the ETags
+  phone_->move("Charlie", "20300316");
+  phone_->remove("Bravo");
+  before = proxy.requests();
+  EXPECT_EQ(synced(), "2 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(proxy.requests() - before, 2);  // and one multiget of what changed
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha", "20300316 Charlie"}));
+  EXPECT_EQ(phone_->events(), list().texts());
+}
+
+TEST_P(SyncE2E, DiscoveryFromTheCalendarItsPrincipalOrTheRootAndAStaleToken) {
+  list().write({event("Alpha", "20300110")});
+  const std::string principal =
+      server_->root_url() + (GetParam() == ServerKind::kRadicale ? "ann/" : "user/");
+  for (const std::string& url : {server_->calendar_url(), principal, server_->root_url()}) {
+    SCOPED_TRACE(url);
+    configure(url);
+    RunResult r = sync({"-v"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("calendar: " + server_->calendar_url() + "\n"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(phone_->items(), 1);  // the same calendar under three URLs: paired, not doubled
+  // A change token the server no longer knows: a full listing instead.
+  std::ifstream in(state_file());
+  std::string state(std::istreambuf_iterator<char>(in), {});
+  in.close();
+  const std::size_t token = state.find("\"token\": \"");
+  ASSERT_NE(token, std::string::npos);
+  state.insert(token + 10, "stale-");
+  std::ofstream(state_file()) << state;
+  phone_->add("Zulu", "20300601");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+}
+
 TEST_P(SyncE2E, ServerEventsTheListCannotHoldAreLeftAndCounted) {
   // uid, lines, taken into the list
   const std::vector<std::tuple<std::string, std::string, bool>> items = {
@@ -470,26 +514,6 @@ TEST_P(SyncE2E, TextWithMarkupAndCalendarSeparatorsTravelsUnchanged) {
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
 }
 
-TEST_P(SyncE2E, TheUrlMayBeTheCalendarThePrincipalOrTheServer) {
-  list().write({event("Alpha", "20300110")});
-  ASSERT_EQ(synced().rfind("0 in, 1 out", 0), 0u);
-  const std::string principal = server_->root_url() + (GetParam() == ServerKind::kRadicale ? "ann/" : "user/");
-  const std::string first_home = home_;
-  for (const std::string& url : {server_->calendar_url(), principal, server_->root_url()}) {
-    home_ = dir_.path() + "/device-" + std::to_string(std::hash<std::string>{}(url));
-    configure(url);
-    EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are") << url;
-    EXPECT_NE(last_out_.find("calendar: " + server_->calendar_url()), std::string::npos) << last_out_;
-    EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha"})) << url;
-  }
-  // The same calendar named another way keeps what the last sync knew.
-  home_ = first_home;
-  configure(server_->calendar_url());
-  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
-  EXPECT_EQ(last_out_.find("paired afresh"), std::string::npos) << last_out_;
-  EXPECT_EQ(phone_->items(), 1);
-}
-
 TEST_P(SyncE2E, ASecondSyncOfTheListWhileOneRunsIsRefusedAndChangesNothing) {
   Proxy proxy(server_->port());
   // A broken lock would have the second sync wait on the busy proxy: a
@@ -549,12 +573,11 @@ TEST_P(SyncLogin, TlsWithACertificateMadeHereIsRefusedWithoutItsCaAndAcceptedWit
   EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300110 Alpha"}));
 }
 
-TEST_P(SyncLogin, SetupTakesThePasswordFromStandardInputIntoAPrivateFileAndNeverShowsIt) {
-  const std::string secret = server_->password();
-  fs::remove(home_ + "/.config/velmor/sync.conf");
+TEST_P(SyncLogin, SetupWritesPrivateSettingsAndTheSyncUsesThem) {
+  fs::remove_all(home_ + "/.config");
   RunResult setup = run({VELMOR_CAL, "sync", "--setup", "--url", server_->root_url(), "--user", server_->user(),
-               "--password-stdin"},
-              {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}}, secret + "\n");
+                         "--password-stdin"},
+                        {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}}, server_->password() + "\n");
   ASSERT_EQ(setup.exit_code, 0) << setup.err;
   const std::string conf = home_ + "/.config/velmor/sync.conf";
   EXPECT_EQ(fs::status(conf).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
@@ -562,16 +585,25 @@ TEST_P(SyncLogin, SetupTakesThePasswordFromStandardInputIntoAPrivateFileAndNever
   RunResult r = sync({"-v"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300110 Alpha"}));
+  // The password shows nowhere, nor is it in the sync's state.
   std::ifstream state(state_file());
   const std::string state_text((std::istreambuf_iterator<char>(state)), {});
   for (const std::string& text : {setup.out, setup.err, r.out, r.err, state_text})
-    EXPECT_EQ(text.find(secret), std::string::npos) << text;
-  // Once others may read it, the file is refused.
+    EXPECT_EQ(text.find(server_->password()), std::string::npos) << text;
+  // Readable by others, a file with a password is refused.
   fs::permissions(conf, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
   RunResult refused = sync();
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_NE(refused.err.find("others can read it"), std::string::npos) << refused.err;
-  EXPECT_EQ(refused.err.find(secret), std::string::npos);
+  EXPECT_NE(refused.err.find("holds a password but others can read it"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find(server_->password()), std::string::npos);
+  // A password command instead: the file may be readable then.
+  setup = run({VELMOR_CAL, "sync", "--setup", "--password-command", "/bin/cat " + password_file_},
+              {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}});
+  ASSERT_EQ(setup.exit_code, 0) << setup.err;
+  std::ifstream in(conf);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text.find(server_->password()), std::string::npos);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
 }
 
 INSTANTIATE_TEST_SUITE_P(Radicale, SyncLogin, ::testing::Values(ServerKind::kRadicale),
@@ -579,18 +611,13 @@ INSTANTIATE_TEST_SUITE_P(Radicale, SyncLogin, ::testing::Values(ServerKind::kRad
 
 TEST(SyncTimeout, AServerThatNeverAnswersIsAClearErrorWithinTheTimeout) {
   TempDir dir;
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  socklen_t len = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  int port = 0;
+  int listener = bound_socket(port);
   listen(listener, 4);  // connections wait in the backlog, never answered
   const std::string home = dir.path() + "/home";
   fs::create_directories(home + "/.config/velmor");
   std::ofstream(home + "/.config/velmor/sync.conf")
-      << "url = http://127.0.0.1:" << ntohs(a.sin_port) << "/\ntimeout = 2\n";
+      << "url = http://127.0.0.1:" << port << "/\ntimeout = 2\n";
   RunResult r = run({VELMOR_CAL, "sync"}, {{"HOME", home},
                                           {"XDG_CONFIG_HOME", home + "/.config"},
                                           {"XDG_DATA_HOME", home + "/.local/share"}},
