@@ -1,5 +1,6 @@
 // velmor-cal import: events from calendar (.ics) and address book (.vcf)
 // files into the list, all or nothing.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,6 +84,20 @@ void run_import(const ImportOptions& options, CalRun& run) {
   for (const std::string& name : options.files) files.push_back(read_file(name));
 
   load_list(run.argv0);
+  // Filed in date order, each from where the one before it went, so that a
+  // large import merges into the list in one walk; the report keeps the
+  // files' order.
+  std::vector<const interop::VeventReading*> held;
+  for (const FileEvents& file : files)
+    for (const interop::VeventReading& e : file.reading.events)
+      if (e.held) held.push_back(&e);
+  std::stable_sort(held.begin(), held.end(), [](const auto* a, const auto* b) {
+    return a->record.remind_date < b->record.remind_date;
+  });
+  std::map<const interop::VeventReading*, bool> filed;
+  EventNode* start = nullptr;
+  for (const interop::VeventReading* e : held) filed[e] = insert_event_from(start, e->record) == 1;
+
   int added = 0, present = 0, skipped = 0, approximated = 0, cut = 0;
   std::map<std::string, int> reasons;
   std::string report;
@@ -95,7 +110,7 @@ void run_import(const ImportOptions& options, CalRun& run) {
         report += "skipped " + where + ": " + e.skipped + "\n";
         continue;
       }
-      if (insert_event(e.record) == 0) {
+      if (!filed[&e]) {
         ++present;
         continue;
       }

@@ -83,5 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   feed_all(with_string, tail, chunk, step, t1, got);
   feed_all(plain, tail, chunk, step, t2, want);
   if (got != want) __builtin_trap();
+  // Whatever came before, a lone Esc is still the Esc key after its wait.
+  const std::size_t seen = got.size();
+  feed_all(with_string, "\x1b", chunk, step, t1, got);
+  if (got.size() != seen + 1 || got.back().kind != DecodedInput::kKey || got.back().key != 27)
+    __builtin_trap();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -47,62 +49,6 @@ void spit(const std::string& path, const std::string& text) {
   out << text;
 }
 
-const char* kPhoneScript = R"PY(
-import os, sys, datetime, caldav
-url, user, password, calendar_url, command = sys.argv[1:6]
-args = sys.argv[6:]
-client = caldav.DAVClient(url=url, username=user or None, password=password or None,
-                          ssl_verify_cert=os.environ.get("PHONE_CA") or True)
-calendar = caldav.Calendar(client=client, url=calendar_url)
-
-def vcalendar(uid, body):
-    return ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//a test phone//EN\r\nBEGIN:VEVENT\r\n"
-            "UID:%s\r\nDTSTAMP:20261201T000000Z\r\n%sEND:VEVENT\r\nEND:VCALENDAR\r\n" % (uid, body))
-
-def find(summary):
-    for event in calendar.events():
-        vevent = event.vobject_instance.vevent
-        if vevent.summary.value == summary:
-            return event
-    sys.exit("no event " + summary)
-
-def day(text):
-    return datetime.date(int(text[0:4]), int(text[4:6]), int(text[6:8]))
-
-if command == "make_calendar":
-    client.principal().make_calendar(name="Dates", cal_id="dates")
-elif command == "add":
-    summary, date, extra = args[0], args[1], args[2] if len(args) > 2 else ""
-    end = (day(date) + datetime.timedelta(days=1)).strftime("%Y%m%d")
-    body = "DTSTART;VALUE=DATE:%s\r\nDTEND;VALUE=DATE:%s\r\nSUMMARY:%s\r\n%s" % (date, end, summary, extra)
-    calendar.save_event(vcalendar("phone-" + summary.replace(" ", "-"), body))
-elif command == "raw":
-    calendar.save_event(vcalendar(args[0], args[1]))
-elif command in ("move", "rename"):
-    event = find(args[0])
-    vevent = event.vobject_instance.vevent
-    if command == "move":
-        start = day(args[1])
-        vevent.dtstart.value = start
-        for name in ("dtend", "duration"):
-            while name in vevent.contents:
-                del vevent.contents[name]
-        vevent.add("dtend").value = start + datetime.timedelta(days=1)
-    else:
-        vevent.summary.value = args[1]
-    event.save()
-elif command == "delete":
-    find(args[0]).delete()
-elif command == "list":
-    lines = []
-    for event in calendar.events():
-        vevent = event.vobject_instance.vevent
-        lines.append(vevent.dtstart.value.strftime("%Y%m%d") + " " + vevent.summary.value)
-    for line in sorted(lines):
-        print(line)
-elif command == "items":
-    print(len(calendar.events()))
-)PY";
 
 }  // namespace
 
@@ -176,30 +122,63 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ignored);
 }
 
-int free_port() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+sockaddr_in loopback(int port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+int bound_socket(int& port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int yes = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in a = loopback(0);
   bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   socklen_t len = sizeof a;
   getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
+int free_port() {
+  int port = 0;
+  close(bound_socket(port));
+  return port;
 }
 
 bool wait_for_port(int port, int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (Clock::now() < deadline) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = loopback(port);
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     close(fd);
     if (ok) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Whether process pid holds the socket listening on 127.0.0.1:port.
+bool listens_on(int pid, int port) {
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+  std::set<std::string> inodes;
+  std::istringstream table(slurp("/proc/net/tcp"));
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    if (local == wanted && state == "0A") inodes.insert("socket:[" + inode + "]");  // 0A: LISTEN
+  }
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code link_ec;
+    if (inodes.count(fs::read_symlink(fd.path(), link_ec).string())) return true;
   }
   return false;
 }
@@ -238,6 +217,7 @@ bool DavTestServer::launch() {
   }
   pid_ = fork();
   if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // a crashed test leaves no server behind
     int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(log, 1);
     dup2(log, 2);
@@ -256,7 +236,9 @@ bool DavTestServer::launch() {
       pid_ = -1;
       return false;
     }
-    if (wait_for_port(port_, 50)) return true;
+    // Another program that took the port meanwhile answers too: only our
+    // own server will do.
+    if (wait_for_port(port_, 50) && listens_on(pid_, port_)) return true;
   }
   return false;
 }
@@ -306,9 +288,9 @@ std::vector<std::string> DavTestServer::request_lines() const {
 
 int DavTestServer::requests() const { return static_cast<int>(request_lines().size()); }
 
-Phone::Phone(const DavTestServer& server, const std::string& dir) : server_(server), script_(dir + "/phone.py") {
-  spit(script_, kPhoneScript);
-}
+// Beside this file in the checkout.
+Phone::Phone(const DavTestServer& server)
+    : server_(server), script_((fs::path(__FILE__).parent_path() / "phone.py").string()) {}
 
 std::string Phone::call(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {kPython, script_, server_.root_url(),
@@ -327,31 +309,39 @@ void Phone::add(const std::string& summary, const std::string& date, const std::
   call({"add", summary, date, extra});
 }
 void Phone::add_raw(const std::string& uid, const std::string& lines) { call({"raw", uid, lines}); }
+void Phone::add_raw(const std::vector<std::pair<std::string, std::string>>& items) {
+  std::vector<std::string> args = {"raw"};
+  for (const auto& [uid, lines] : items) {
+    args.push_back(uid);
+    args.push_back(lines);
+  }
+  call(args);
+}
 void Phone::move(const std::string& summary, const std::string& date) { call({"move", summary, date}); }
 void Phone::rename(const std::string& summary, const std::string& to) { call({"rename", summary, to}); }
 void Phone::remove(const std::string& summary) { call({"delete", summary}); }
+void Phone::alarm(const std::string& summary, int days) { call({"alarm", summary, std::to_string(days)}); }
+std::string Phone::raw_data(const std::vector<std::string>& uids) {
+  std::vector<std::string> args = {"raw_data"};
+  args.insert(args.end(), uids.begin(), uids.end());
+  return call(args);
+}
 
-std::vector<std::string> Phone::events() {
+std::vector<std::string> Phone::lines(const std::string& command) {
   std::vector<std::string> out;
-  std::istringstream in(call({"list"}));
+  std::istringstream in(call({command}));
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) out.push_back(line);
   return out;
 }
 
+std::vector<std::string> Phone::events() { return lines("list"); }
+std::vector<std::string> Phone::alarms() { return lines("alarms"); }
+
 int Phone::items() { return std::stoi(call({"items"})); }
 
 Proxy::Proxy(int target_port) : target_(target_port) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int yes = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-  port_ = ntohs(a.sin_port);
+  listener_ = bound_socket(port_);
   listen(listener_, 16);
   thread_ = std::thread([this] { serve(); });
 }
@@ -417,15 +407,12 @@ void Proxy::handle(int client) {
   ++requests_;
   std::size_t sp1 = request.find(' '), sp2 = request.find(' ', sp1 + 1);
   std::string method = request.substr(0, sp1), path = request.substr(sp1 + 1, sp2 - sp1 - 1);
-  if (before_request && !before_request(method, path)) return;
+  if (Hook hook = hook_of(before_); hook && !hook(method, path, 0)) return;
   std::size_t head_end = request.find("\r\n\r\n");
   std::string head = request.substr(0, head_end), body = request.substr(head_end + 4);
   head += "\r\nConnection: close";
   int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(target_));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in a = loopback(target_);
   if (connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
     close(server);
     return;  // the server is down: the client sees its connection end
@@ -441,10 +428,43 @@ void Proxy::handle(int client) {
     answer.append(buffer, static_cast<std::size_t>(n));
   }
   close(server);
+  if (hide_sync_collection) {
+    // Same length, so the answer's Content-Length still holds.
+    for (std::size_t at = answer.find("sync-collection"); at != std::string::npos;
+         at = answer.find("sync-collection", at + 1))
+      answer.replace(at, 15, "sync-collectiox");
+  }
+  int status = 0;
+  if (answer.compare(0, 5, "HTTP/") == 0 && answer.size() > 12) status = std::atoi(answer.c_str() + 9);
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    answers_.push_back(method + " " + std::to_string(status));
+  }
+  if (Hook hook = hook_of(after_); hook && !hook(method, path, status)) return;
   // Tell the client the connection ends with this answer.
   std::size_t end = answer.find("\r\n\r\n");
   if (end != std::string::npos) answer.insert(end, "\r\nConnection: close");
   send_all(client, answer);
+}
+
+void Proxy::before_request(Hook hook) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  before_ = std::move(hook);
+}
+
+void Proxy::after_answer(Hook hook) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  after_ = std::move(hook);
+}
+
+Proxy::Hook Proxy::hook_of(const Hook& hook) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return hook;
+}
+
+std::vector<std::string> Proxy::answers() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return answers_;
 }
 
 ListFile::ListFile(const std::string& home) : root_(home + "/.local/share") {}

@@ -38,6 +38,8 @@ class TempDir {
   std::string path_;
 };
 
+// A socket bound to 127.0.0.1 on a free port (port set), not yet listening.
+int bound_socket(int& port);
 int free_port();
 bool wait_for_port(int port, int timeout_ms);
 
@@ -78,38 +80,59 @@ class DavTestServer {
 // A second device on the same calendar.
 class Phone {
  public:
-  Phone(const DavTestServer& server, const std::string& dir);
+  explicit Phone(const DavTestServer& server);
   void make_calendar();  // Radicale: the collection the tests use
   // An all-day event; extra lines go into the VEVENT as they are.
   void add(const std::string& summary, const std::string& yyyymmdd, const std::string& extra = "");
   void add_raw(const std::string& uid, const std::string& vevent_lines);
+  void add_raw(const std::vector<std::pair<std::string, std::string>>& uid_and_lines);
   void move(const std::string& summary, const std::string& yyyymmdd);
   void rename(const std::string& summary, const std::string& to);
   void remove(const std::string& summary);
+  void alarm(const std::string& summary, int days_before);  // its one alarm
+  // The items as the server has them, one after the other.
+  std::string raw_data(const std::vector<std::string>& uids);
   // "YYYYMMDD summary" of every event, sorted.
   std::vector<std::string> events();
+  // "summary: N" of every event, N the days before its start its alarm
+  // rings ("-" without one), sorted.
+  std::vector<std::string> alarms();
   int items();
 
  private:
+  std::vector<std::string> lines(const std::string& command);
   std::string call(const std::vector<std::string>& args);
   const DavTestServer& server_;
   std::string script_;
 };
 
 // A forwarding proxy on 127.0.0.1: each request is passed to the server on
-// its own connection; before_request may act first (and return false to
-// drop the client's connection unanswered).
+// its own connection. A hook may act before a request reaches the server
+// or after the server answered it; returning false drops the client's
+// connection unanswered.
 class Proxy {
  public:
+  // status is 0 before the request reaches the server.
+  using Hook = std::function<bool(const std::string& method, const std::string& path, int status)>;
   explicit Proxy(int target_port);
   ~Proxy();
   int port() const { return port_; }
-  std::function<bool(const std::string& method, const std::string& path)> before_request;
+  void before_request(Hook hook);
+  void after_answer(Hook hook);
+  // The server's answers stop offering sync-collection, so that a client
+  // falls back to ETags.
+  std::atomic<bool> hide_sync_collection{false};
   int requests() const { return requests_; }
+  // "METHOD status" of every request the server answered, in order.
+  std::vector<std::string> answers();
 
  private:
   void serve();
   void handle(int client);
+  Hook hook_of(const Hook& hook);
+  std::mutex mutex_;
+  Hook before_, after_;
+  std::vector<std::string> answers_;
   int target_;
   int listener_ = -1;
   int port_ = 0;

@@ -5,7 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <ctime>
 #include <filesystem>
+#include <set>
+#include <tuple>
 #include <fstream>
 #include <iostream>
 
@@ -33,7 +37,7 @@ class SyncE2E : public ::testing::TestWithParam<ServerKind> {
   void start(bool tls) {
     server_ = std::make_unique<DavTestServer>(GetParam(), dir_.path() + (tls ? "/tls-server" : "/server"), tls);
     ASSERT_TRUE(server_->start()) << "the server did not start";
-    phone_ = std::make_unique<Phone>(*server_, dir_.path());
+    phone_ = std::make_unique<Phone>(*server_);
     phone_->make_calendar();
     home_ = dir_.path() + "/home";
     fs::create_directories(home_);
@@ -159,6 +163,38 @@ TEST_P(SyncE2E, EachSideAddsMovesChangesAndDeletes) {
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
 }
 
+TEST_P(SyncE2E, NoticeAndYearChangesTravelBothWaysOnTheSameEvent) {
+  list().write({event("Alpha", "20300110", 3), event("Bravo", "20300220", 5, 1990)});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u);
+  phone_->alarm("Alpha", 10);
+  std::vector<EventRecord> events = list().read();
+  for (EventRecord& e : events) {
+    if (std::strcmp(e.description, "Bravo") != 0) continue;
+    e.advance_days = 7;
+    e.reference_year = 1991;
+    e.notify_date = e.remind_date - e.advance_days;
+  }
+  list().write(events);
+  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  for (const EventRecord& e : list().read()) {
+    const bool alpha = std::strcmp(e.description, "Alpha") == 0;
+    EXPECT_EQ(e.advance_days, alpha ? 10 : 7) << e.description;
+    EXPECT_EQ(e.notify_date, e.remind_date - e.advance_days) << e.description;
+    EXPECT_EQ(e.reference_year, alpha ? -1 : 1991) << e.description;
+  }
+  EXPECT_EQ(phone_->alarms(), (std::vector<std::string>{"Alpha: 10", "Bravo: 7"}));
+  EXPECT_EQ(phone_->items(), 2);
+  // A device that starts afresh gets the same notices and year.
+  home_ = dir_.path() + "/desktop";
+  configure(server_->root_url());
+  EXPECT_EQ(synced(), "2 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  for (const EventRecord& e : list().read()) {
+    const bool alpha = std::strcmp(e.description, "Alpha") == 0;
+    EXPECT_EQ(e.advance_days, alpha ? 10 : 7) << e.description;
+    EXPECT_EQ(e.reference_year, alpha ? -1 : 1991) << e.description;
+  }
+}
+
 TEST_P(SyncE2E, ChangedOnBothSidesKeepsBothAndAChangeWinsOverADeletion) {
   list().write({event("Xray", "20300301"), event("Yankee", "20300302"), event("Zulu", "20300303")});
   ASSERT_EQ(synced().rfind("0 in, 3 out", 0), 0u);
@@ -196,30 +232,41 @@ TEST_P(SyncE2E, AFirstSyncPairsEqualEventsInsteadOfDoublingThem) {
   EXPECT_EQ(phone_->items(), 3);
 }
 
-TEST_P(SyncE2E, AChangeOnThePhoneDuringTheSyncIsAConflictNotOverwritten) {
+TEST_P(SyncE2E, ChangesOnThePhoneDuringTheSyncAreAnsweredBy412AndNotOverwritten) {
   Proxy proxy(server_->port());
   configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
-  list().write({event("Xray", "20300301")});
-  ASSERT_EQ(synced().rfind("0 in, 1 out", 0), 0u);
-  bool raced = false;
-  proxy.before_request = [&](const std::string& method, const std::string&) {
-    if (method == "PUT" && !raced) {
+  list().write({event("Xray", "20300301"), event("Yankee", "20300302")});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u);
+  // Both land after the sync's listing, before its first write.
+  std::atomic<bool> raced{false};
+  proxy.before_request([&](const std::string& method, const std::string&, int) {
+    if ((method == "PUT" || method == "DELETE") && !raced) {
       raced = true;
-      phone_->move("Xray", "20300401");  // lands between the sync's listing and its write
+      phone_->move("Xray", "20300401");
+      phone_->move("Yankee", "20300402");
     }
     return true;
-  };
-  std::vector<EventRecord> events = list().read();
-  events[0].remind_date = day_of("20300501");
-  events[0].notify_date = events[0].remind_date - events[0].advance_days;
-  list().write(events);
+  });
+  std::vector<EventRecord> next;
+  for (EventRecord e : list().read()) {
+    if (std::strcmp(e.description, "Yankee") == 0) continue;  // deleted here
+    e.remind_date = day_of("20300501");
+    e.notify_date = e.remind_date - e.advance_days;
+    next.push_back(e);
+  }
+  list().write(next);
   RunResult r = sync({"-v"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(raced);
+  ASSERT_TRUE(raced);
+  const std::vector<std::string> answers = proxy.answers();
+  EXPECT_NE(std::find(answers.begin(), answers.end(), "PUT 412"), answers.end());
+  EXPECT_NE(std::find(answers.begin(), answers.end(), "DELETE 412"), answers.end());
   EXPECT_NE(r.out.find("1 conflict kept"), std::string::npos) << r.out;
-  const std::vector<std::string> both = {"20300401 Xray", "20300501 Xray"};
-  EXPECT_EQ(list().texts(), both);
-  EXPECT_EQ(phone_->events(), both);
+  // The moved Xray is kept beside the list's; the deletion loses to the change.
+  const std::vector<std::string> expected = {"20300401 Xray", "20300402 Yankee", "20300501 Xray"};
+  EXPECT_EQ(list().texts(), expected);
+  EXPECT_EQ(phone_->events(), expected);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
 }
 
 TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
@@ -233,20 +280,20 @@ TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
   const std::string before = list().bytes();
   Proxy proxy(server_->port());
   configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
-  int puts = 0;
-  proxy.before_request = [&](const std::string& method, const std::string&) {
+  std::atomic<int> puts{0};
+  proxy.before_request([&](const std::string& method, const std::string&, int) {
     if (method == "PUT" && ++puts == 10) {
       server_->kill();
       return false;
     }
     return true;
-  };
+  });
   RunResult cut = sync();
   EXPECT_EQ(cut.exit_code, 1);
   EXPECT_NE(cut.err.find("velmor-cal: sync: "), std::string::npos);
   EXPECT_EQ(list().bytes(), before);  // the list is as it was
 
-  proxy.before_request = nullptr;
+  proxy.before_request(nullptr);
   ASSERT_TRUE(server_->restart());
   RunResult again = sync();
   ASSERT_EQ(again.exit_code, 0) << again.err;
@@ -255,6 +302,37 @@ TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
   EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), 31u);
   EXPECT_EQ(phone_->events(), texts);
   EXPECT_EQ(phone_->items(), 31);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+
+  // Killed once the server has stored a change and a new event, before
+  // either answer reaches the sync.
+  std::vector<EventRecord> more = list().read();
+  for (EventRecord& e : more)
+    if (std::strcmp(e.description, "Event 0") == 0) e.remind_date = day_of("20300901");
+  for (int i = 0; i < 5; ++i) more.push_back(event(("Later " + std::to_string(i)).c_str(), "20301001"));
+  list().write(more);
+  std::atomic<int> written{0};
+  proxy.after_answer([&](const std::string& method, const std::string&, int status) {
+    if (method == "PUT" && status / 100 == 2 && ++written == 2) {
+      server_->kill();
+      return false;
+    }
+    return true;
+  });
+  RunResult lost = sync();
+  EXPECT_EQ(lost.exit_code, 1);
+  EXPECT_EQ(written, 2);
+  proxy.after_answer(nullptr);
+  ASSERT_TRUE(server_->restart());
+  RunResult completes = sync({"-v"});
+  ASSERT_EQ(completes.exit_code, 0) << completes.err;
+  EXPECT_NE(completes.out.find("0 conflicts kept"), std::string::npos) << completes.out;
+  texts = list().texts();
+  EXPECT_EQ(texts.size(), 36u);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "20300901 Event 0"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "20300701 Event 0"), 0);
+  EXPECT_EQ(phone_->events(), texts);
+  EXPECT_EQ(phone_->items(), 36);
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
 }
 
@@ -272,15 +350,84 @@ TEST_P(SyncE2E, ASyncWhileAMenuHoldsTheListOpenLosesNothing) {
   EXPECT_EQ(phone_->events(), all);
 }
 
-TEST_P(SyncE2E, ServerEventsTheListCannotHoldAreLeftAndCounted) {
-  phone_->add_raw("trip", "DTSTART;VALUE=DATE:20300101\r\nDTEND;VALUE=DATE:20300105\r\nSUMMARY:Trip\r\n");
-  phone_->add_raw("gym", "DTSTART;VALUE=DATE:20300101\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Gym\r\n");
-  phone_->add_raw("meeting", "DTSTART:20300102T100000Z\r\nDTEND:20300102T110000Z\r\nSUMMARY:Meeting\r\n");
+TEST_P(SyncE2E, WithoutChangeTokensETagsAndMultigetDoTheSameInFewRequests) {
+  Proxy proxy(server_->port());
+  proxy.hide_sync_collection = true;
+  configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
+  list().write({event("Alpha", "20300110"), event("Bravo", "20300220")});
+  phone_->add("Charlie", "20300315");
+  EXPECT_EQ(synced(), "1 in, 2 out, 0 conflicts kept, 0 server events left as they are");
+  int before = proxy.requests();
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(proxy.requests() - before, 1);  // one PROPFIND of the ETags
+  phone_->move("Charlie", "20300316");
+  phone_->remove("Bravo");
+  before = proxy.requests();
+  EXPECT_EQ(synced(), "2 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(proxy.requests() - before, 2);  // and one multiget of what changed
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha", "20300316 Charlie"}));
+  EXPECT_EQ(phone_->events(), list().texts());
+}
+
+TEST_P(SyncE2E, DiscoveryFromTheCalendarItsPrincipalOrTheRootAndAStaleToken) {
   list().write({event("Alpha", "20300110")});
-  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 2 server events left as they are");
-  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300102 Meeting", "20300110 Alpha"}));
-  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 2 server events left as they are");
-  EXPECT_EQ(phone_->items(), 4);
+  const std::string principal =
+      server_->root_url() + (GetParam() == ServerKind::kRadicale ? "ann/" : "user/");
+  for (const std::string& url : {server_->calendar_url(), principal, server_->root_url()}) {
+    SCOPED_TRACE(url);
+    configure(url);
+    RunResult r = sync({"-v"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("calendar: " + server_->calendar_url() + "\n"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(phone_->items(), 1);  // the same calendar under three URLs: paired, not doubled
+  // A change token the server no longer knows: a full listing instead.
+  std::ifstream in(state_file());
+  std::string state(std::istreambuf_iterator<char>(in), {});
+  in.close();
+  const std::size_t token = state.find("\"token\": \"");
+  ASSERT_NE(token, std::string::npos);
+  state.insert(token + 10, "stale-");
+  std::ofstream(state_file()) << state;
+  phone_->add("Zulu", "20300601");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+}
+
+TEST_P(SyncE2E, ServerEventsTheListCannotHoldAreLeftAndCounted) {
+  // uid, lines, taken into the list
+  const std::vector<std::tuple<std::string, std::string, bool>> items = {
+      {"trip", "DTSTART;VALUE=DATE:20300101\r\nDTEND;VALUE=DATE:20300105\r\nSUMMARY:Trip\r\n", false},
+      {"gym", "DTSTART;VALUE=DATE:20300101\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Gym\r\n", false},
+      {"biennial", "DTSTART;VALUE=DATE:20300301\r\nRRULE:FREQ=YEARLY;INTERVAL=2\r\nSUMMARY:Biennial\r\n", false},
+      {"early", "DTSTART;VALUE=DATE:19600101\r\nSUMMARY:Early\r\n", false},
+      {"late", "DTSTART;VALUE=DATE:20800101\r\nSUMMARY:Late\r\n", false},
+      {"meeting", "DTSTART:20300102T100000Z\r\nDTEND:20300102T110000Z\r\nSUMMARY:Meeting\r\n", true},
+      {"wedding", "DTSTART;VALUE=DATE:20000615\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Wedding\r\n", true},
+  };
+  std::vector<std::pair<std::string, std::string>> raw;
+  std::vector<std::string> left;
+  for (const auto& [uid, lines, taken] : items) {
+    raw.emplace_back(uid, lines);
+    if (!taken) left.push_back(uid);
+  }
+  phone_->add_raw(raw);
+  const std::string stored = phone_->raw_data(left);
+  list().write({event("Alpha", "20300110")});
+  EXPECT_EQ(synced(), "2 in, 1 out, 0 conflicts kept, 5 server events left as they are") << last_out_;
+  // A timed event keeps its date; a yearly one comes on its next date.
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  const int year = today.tm_year + 1900 + (today.tm_mon > 5 || (today.tm_mon == 5 && today.tm_mday > 15));
+  EXPECT_EQ(list().texts(),
+            sorted({"20300102 Meeting", "20300110 Alpha", std::to_string(year) + "0615 Wedding"}));
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 5 server events left as they are");
+  // Emptying the list deletes what it synced, never what it left alone.
+  list().write({});
+  EXPECT_EQ(synced(), "0 in, 3 out, 0 conflicts kept, 5 server events left as they are") << last_out_;
+  EXPECT_EQ(phone_->items(), 5);
+  EXPECT_EQ(phone_->raw_data(left), stored);
 }
 
 TEST_P(SyncE2E, HolidaysOfTheFillAreSentOnlyWhenAsked) {
@@ -352,23 +499,44 @@ TEST_P(SyncLogin, TlsWithACertificateMadeHereIsRefusedWithoutItsCaAndAcceptedWit
   EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300110 Alpha"}));
 }
 
+TEST_P(SyncLogin, SetupWritesPrivateSettingsAndTheSyncUsesThem) {
+  fs::remove_all(home_ + "/.config");
+  RunResult setup = run({VELMOR_CAL, "sync", "--setup", "--url", server_->root_url(), "--user", server_->user(),
+                         "--password-stdin"},
+                        {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}}, server_->password() + "\n");
+  ASSERT_EQ(setup.exit_code, 0) << setup.err;
+  const std::string conf = home_ + "/.config/velmor/sync.conf";
+  EXPECT_EQ(fs::status(conf).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  list().write({event("Alpha", "20300110")});
+  EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+  // Readable by others, a file with a password is refused.
+  fs::permissions(conf, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+  RunResult refused = sync();
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("holds a password but others can read it"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find(server_->password()), std::string::npos);
+  // A password command instead: the file may be readable then.
+  setup = run({VELMOR_CAL, "sync", "--setup", "--password-command", "/bin/cat " + password_file_},
+              {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}});
+  ASSERT_EQ(setup.exit_code, 0) << setup.err;
+  std::ifstream in(conf);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text.find(server_->password()), std::string::npos);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+}
+
 INSTANTIATE_TEST_SUITE_P(Radicale, SyncLogin, ::testing::Values(ServerKind::kRadicale),
                          [](const auto&) { return "Radicale"; });
 
 TEST(SyncTimeout, AServerThatNeverAnswersIsAClearErrorWithinTheTimeout) {
   TempDir dir;
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  socklen_t len = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  int port = 0;
+  int listener = bound_socket(port);
   listen(listener, 4);  // connections wait in the backlog, never answered
   const std::string home = dir.path() + "/home";
   fs::create_directories(home + "/.config/velmor");
   std::ofstream(home + "/.config/velmor/sync.conf")
-      << "url = http://127.0.0.1:" << ntohs(a.sin_port) << "/\ntimeout = 2\n";
+      << "url = http://127.0.0.1:" << port << "/\ntimeout = 2\n";
   RunResult r = run({VELMOR_CAL, "sync"}, {{"HOME", home},
                                           {"XDG_CONFIG_HOME", home + "/.config"},
                                           {"XDG_DATA_HOME", home + "/.local/share"}},
