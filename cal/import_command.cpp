@@ -1,5 +1,6 @@
 // velmor-cal import: events from calendar (.ics) and address book (.vcf)
 // files into the list, all or nothing.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "cal/commands.h"
 #include "cal/event_file.h"
+#include "calendar/date_format.h"
 #include "calendar/day_number.h"
 #include "interop/cp437_text.h"
 #include "interop/host_io.h"
@@ -63,12 +65,9 @@ FileEvents read_file(const std::string& name) {
   return file;
 }
 
-std::string iso_date(DayNumber n) {
-  CalendarDate d{};
-  split_day(n, d);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return text;
+std::string iso_day(DayNumber n) {
+  char text[16];
+  return iso_date(n, text);
 }
 
 std::string plural(int n, const char* one, const char* many) {
@@ -83,6 +82,20 @@ void run_import(const ImportOptions& options, CalRun& run) {
   for (const std::string& name : options.files) files.push_back(read_file(name));
 
   load_list(run.argv0);
+  // Filed in date order, each from where the one before it went, so that a
+  // large import merges into the list in one walk; the report keeps the
+  // files' order.
+  std::vector<const interop::VeventReading*> held;
+  for (const FileEvents& file : files)
+    for (const interop::VeventReading& e : file.reading.events)
+      if (e.held) held.push_back(&e);
+  std::stable_sort(held.begin(), held.end(), [](const auto* a, const auto* b) {
+    return a->record.remind_date < b->record.remind_date;
+  });
+  std::map<const interop::VeventReading*, bool> filed;
+  EventNode* start = nullptr;
+  for (const interop::VeventReading* e : held) filed[e] = insert_event_from(start, e->record) == 1;
+
   int added = 0, present = 0, skipped = 0, approximated = 0, cut = 0;
   std::map<std::string, int> reasons;
   std::string report;
@@ -95,7 +108,7 @@ void run_import(const ImportOptions& options, CalRun& run) {
         report += "skipped " + where + ": " + e.skipped + "\n";
         continue;
       }
-      if (insert_event(e.record) == 0) {
+      if (!filed[&e]) {
         ++present;
         continue;
       }
@@ -103,7 +116,7 @@ void run_import(const ImportOptions& options, CalRun& run) {
       approximated += e.approximated;
       cut += e.cut;
       const std::string text = interop::cp437_to_utf8(e.record.description);
-      if (options.dry_run) report += "would add " + iso_date(e.record.remind_date) + " " + text + "\n";
+      if (options.dry_run) report += "would add " + iso_day(e.record.remind_date) + " " + text + "\n";
       if (e.approximated)
         report += "changed " + where + ": \"" + text + "\" (characters code page 437 lacks)\n";
     }

@@ -101,6 +101,7 @@ Frame check_frame(const std::vector<Line>& lines, std::string_view outer, std::s
       std::string name = upper(text.substr(6));
       if (open.empty() && name != outer_name)
         return fail("BEGIN:" + name + " outside BEGIN:" + outer_name, line.number);
+      if (open.empty()) ++f.outers;
       open.push_back({std::move(name), line.number});
       if (open.back().name == item_name && open.size() == item_depth)
         f.items.push_back({line.number, 0});

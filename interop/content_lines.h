@@ -28,6 +28,7 @@ struct Span {
 
 struct Frame {
   std::vector<Span> items;  // the components named item directly in the outer one
+  int outers = 0;           // the outer components (VCALENDARs) of the file
   std::string error;
   int error_line = 0;
 };

@@ -2,8 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "interop/content_lines.h"
 #include "interop/cp437_text.h"
@@ -58,6 +61,84 @@ void add_events(icalcomponent* calendar, std::vector<icalcomponent*>& vevents) {
     vevents.push_back(e);
 }
 
+// A piece of the file libical parses on its own: the calendar's own lines
+// (VTIMEZONEs among them) with a run of its VEVENTs.
+struct Part {
+  std::string text;
+  bool unreadable = false;
+  bool errors = false;
+  std::string first_error;
+  std::vector<VeventReading> events;
+};
+
+void read_part(Part& part) {
+  Component root(icalparser_parse_string(part.text.c_str()));
+  if (!root) {
+    part.unreadable = true;
+    return;
+  }
+  if (icalcomponent_count_errors(root.get()) > 0) {
+    part.errors = true;
+    if (const char* text = first_error_text(root.get())) part.first_error = text;
+    return;
+  }
+  std::vector<icalcomponent*> vevents;
+  if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
+    add_events(root.get(), vevents);
+  } else {
+    for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT);
+         c; c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
+      add_events(c, vevents);
+  }
+  part.events.reserve(vevents.size());
+  for (icalcomponent* e : vevents) part.events.push_back(vevent_to_event(e));
+}
+
+// libical's parser takes most of an import's time: a large calendar is cut
+// into a few parts, each holding the calendar's own lines and a run of the
+// events, parsed side by side. A file of several calendars stays whole.
+std::vector<Part> split_parts(std::string_view text, const std::vector<Line>& lines,
+                              const Frame& frame) {
+  constexpr std::size_t kEventsToSplit = 2000;
+  const unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  std::vector<Part> parts;
+  if (frame.outers != 1 || frame.items.size() < kEventsToSplit || cores == 1) {
+    parts.push_back({std::string(text)});
+    return parts;
+  }
+  const auto offset = [&](int number) {  // where line number starts in text
+    return static_cast<std::size_t>(lines[static_cast<std::size_t>(number - 1)].text.data() -
+                                    text.data());
+  };
+  const auto after = [&](int number) {  // where the line after it starts
+    return number < static_cast<int>(lines.size()) ? offset(number + 1) : text.size();
+  };
+  // The calendar's own lines: all outside the events but its last END.
+  std::vector<bool> in_event(lines.size() + 2, false);
+  for (const Span& s : frame.items)
+    for (int n = s.begin; n <= s.end; ++n) in_event[static_cast<std::size_t>(n)] = true;
+  int last_end = static_cast<int>(lines.size());
+  while (last_end > 0 && lines[static_cast<std::size_t>(last_end - 1)].text.find_first_not_of(" \t") ==
+                             std::string_view::npos)
+    --last_end;
+  std::string frame_lines;
+  for (int n = 1; n < last_end; ++n)
+    if (!in_event[static_cast<std::size_t>(n)])
+      frame_lines.append(text.substr(offset(n), after(n) - offset(n)));
+  const std::size_t per_part = (frame.items.size() + cores - 1) / cores;
+  for (std::size_t first = 0; first < frame.items.size(); first += per_part) {
+    const std::size_t last = std::min(first + per_part, frame.items.size()) - 1;
+    Part part;
+    part.text = frame_lines;
+    const std::size_t from = offset(frame.items[first].begin), to = after(frame.items[last].end);
+    part.text.append(text.substr(from, to - from));
+    if (!part.text.ends_with('\n')) part.text += "\r\n";
+    part.text += "END:VCALENDAR\r\n";
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
 }  // namespace
 
 std::string write_icalendar(const std::vector<EventRecord>& events) {
@@ -97,42 +178,38 @@ IcalRead read_icalendar(std::string_view text) {
     return out;
   }
 
-  const std::string copy(text);
-  Component root(icalparser_parse_string(copy.c_str()));
-  if (!root) {
-    out.error = "not an iCalendar file";
-    return out;
-  }
-  if (icalcomponent_count_errors(root.get()) > 0) {
-    locate_error(lines, out);
-    if (out.error.empty()) {
-      const char* error = first_error_text(root.get());
-      out.error = error ? error : "not an iCalendar file";
-    }
-    return out;
-  }
+  std::vector<Part> parts = split_parts(text, lines, structure);
+  std::vector<std::thread> helpers;
+  for (std::size_t i = 1; i < parts.size(); ++i) helpers.emplace_back(read_part, std::ref(parts[i]));
+  read_part(parts[0]);
+  for (std::thread& t : helpers) t.join();
 
-  std::vector<icalcomponent*> vevents;
-  if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
-    add_events(root.get(), vevents);
-  } else {
-    for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT);
-         c; c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
-      add_events(c, vevents);
-  }
-  out.events.reserve(vevents.size());
-  for (std::size_t i = 0; i < vevents.size(); ++i) {
-    VeventReading reading = vevent_to_event(vevents[i]);
-    if (i < structure.items.size()) reading.line = structure.items[i].begin;
-    if (!reading.error.empty()) {
-      out.error = reading.error;
-      out.error_line = i < structure.items.size()
-                           ? property_line(lines, structure.items[i], "DTSTART")
-                           : 0;
-      out.events.clear();
+  for (const Part& part : parts) {
+    if (part.unreadable) {
+      out.error = "not an iCalendar file";
       return out;
     }
-    out.events.push_back(std::move(reading));
+  }
+  for (const Part& part : parts) {
+    if (!part.errors) continue;
+    locate_error(lines, out);
+    if (out.error.empty()) out.error = part.first_error.empty() ? "not an iCalendar file" : part.first_error;
+    return out;
+  }
+  std::size_t i = 0;
+  for (Part& part : parts) {
+    for (VeventReading& reading : part.events) {
+      const Span* span = i < structure.items.size() ? &structure.items[i] : nullptr;
+      ++i;
+      if (span) reading.line = span->begin;
+      if (!reading.error.empty()) {
+        out.error = reading.error;
+        out.error_line = span ? property_line(lines, *span, "DTSTART") : 0;
+        out.events.clear();
+        return out;
+      }
+      out.events.push_back(std::move(reading));
+    }
   }
   return out;
 }

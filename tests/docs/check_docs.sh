@@ -5,11 +5,14 @@ src=$1 build=$2 cmake=$3
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
+for page in "$src/doc/velmor.1" "$src/doc/velmor-cal.1"; do
+  name=$(basename "$page")
+  out=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $name"
+  [ -z "$out" ] || fail "groff -man -ww -z $name warns: $out"
+  out=$(MANWIDTH=80 man --warnings=w -l "$page" 2>&1 >/dev/null) || fail "man -l $name failed"
+  [ -z "$out" ] || fail "man -l $name warns: $out"
+done
 page=$src/doc/velmor.1
-out=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on velmor.1"
-[ -z "$out" ] || fail "groff -man -ww -z velmor.1 warns: $out"
-out=$(MANWIDTH=80 man --warnings=w -l "$page" 2>&1 >/dev/null) || fail "man -l failed"
-[ -z "$out" ] || fail "man -l velmor.1 warns: $out"
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
   grep -qx "\.SH \"\?$section\"\?" "$page" || fail "velmor.1 has no $section section"
 done
@@ -23,6 +26,21 @@ done < <(LC_ALL=C MANWIDTH=80 man -l "$page" 2>/dev/null | sed -n '/^SYNOPSIS/,/
 for word in $(cd "$src" && grep -rhoE '"--[a-z]+"' app --include='*.cpp' | tr -d '"' | sort -u); do
   grep -qw -- "$word" "$src/doc/VELMOR.DOC" || fail "VELMOR.DOC does not name the option $word"
   grep -qF -- "${word//-/\\-}" "$page" || fail "velmor.1 does not name the option $word"
+done
+
+# velmor-cal's page and the manual name every long option of its agenda,
+# export and import commands, and every exit status it can end with.
+cal_page=$src/doc/velmor-cal.1
+for section in NAME SYNOPSIS DESCRIPTION COMMANDS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
+  grep -qx "\.SH \"\?$section\"\?" "$cal_page" || fail "velmor-cal.1 has no $section section"
+done
+for word in $(cd "$src" && grep -hoE -- '--[a-z][a-z-]+' cal/agenda_command.cpp cal/export_command.cpp \
+    cal/import_command.cpp | sort -u); do
+  grep -qw -- "$word" "$src/doc/VELMOR.DOC" || fail "VELMOR.DOC does not name velmor-cal's $word"
+  grep -qF -- "${word//-/\\-}" "$cal_page" || fail "velmor-cal.1 does not name the option $word"
+done
+for code in 0 1 2 3; do
+  grep -qx "\.B $code" "$cal_page" || fail "velmor-cal.1 does not explain the exit status $code"
 done
 
 # What a terminal outside a UTF-8 locale shows for the frames ('+' '-' '='
@@ -47,7 +65,8 @@ lines=$(wc -l <"$src/doc/QUICK.DOC")
 # Every variable the programs read and every message they can show is in
 # the manual, so a renamed or new one cannot go unexplained.
 manual=$src/doc/VELMOR.DOC
-code_dirs=(app calendar install platform remind screen screens store)
+code_dirs=(app calendar install platform remind screen screens store interop
+  cal/agenda_command.cpp cal/export_command.cpp cal/import_command.cpp cal/event_file.cpp)
 for name in $(cd "$src" && grep -rhoE 'getenv\("[A-Za-z_]+"\)' "${code_dirs[@]}" --include='*.cpp' |
     sed -E 's/getenv\("(.*)"\)/\1/' | sort -u); do
   grep -qw -- "$name" "$manual" || fail "VELMOR.DOC does not name the variable $name"
@@ -68,8 +87,10 @@ trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 installed=$(cd "$prefix" && find . ! -type d | sort)
 expected='./bin/velmor
+./bin/velmor-cal
 ./share/doc/velmor/QUICK.DOC
 ./share/doc/velmor/VELMOR.DOC
+./share/man/man1/velmor-cal.1
 ./share/man/man1/velmor.1
 ./share/systemd/user/velmor-sync.service
 ./share/systemd/user/velmor-sync.timer'

@@ -32,7 +32,18 @@ std::vector<EventRecord> every_kind_of_event() {
 
 TEST_F(Ical, EveryKindOfEventComesBackExactly) {
   const std::vector<EventRecord> list = every_kind_of_event();
-  const IcalRead read = read_icalendar(write_icalendar(list));
+  const std::string text = write_icalendar(list);
+  // CRLF lines of at most 75 octets, as RFC 5545 has them.
+  for (std::size_t at = 0, end; at < text.size(); at = end + 2) {
+    end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - at, 75u) << text.substr(at, end - at);
+    EXPECT_EQ(text.substr(at, end - at).find('\n'), std::string::npos);
+  }
+  EXPECT_NE(text.find("PRODID:-//VELMOR//velmor-cal "), std::string::npos);
+  EXPECT_NE(text.find("DESCRIPTION:Born 1990\r\n"), std::string::npos);
+  EXPECT_NE(text.find("DESCRIPTION:Since 2001\r\n"), std::string::npos);
+  const IcalRead read = read_icalendar(text);
   ASSERT_EQ(read.error, "");
   ASSERT_EQ(read.events.size(), list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -162,6 +173,41 @@ TEST_F(Ical, AFaultyFileNamesItsLineAndGivesNoEvents) {
     EXPECT_EQ(read.error_line, c.line) << read.error;
     EXPECT_TRUE(read.events.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace interop;
+
+class IcalLarge : public InteropTest {};
+
+// A large calendar is parsed in parts: the events come back in file order,
+// and a fault in a later part still names its own line.
+TEST_F(IcalLarge, ReadsBackInOrderAndNamesTheLineOfAFaultInAnyPart) {
+  std::vector<EventRecord> list;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string text = "Event " + std::to_string(i);
+    list.push_back(make_event(text.c_str(), on(2027, 1, 1) + i % 3000, static_cast<std::int16_t>(i % 46),
+                              i % 7 == 0 ? static_cast<std::int16_t>(1900 + i % 100) : -1));
+  }
+  const std::string text = write_icalendar(list);
+  const IcalRead read = read_icalendar(text);
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.events.size(), list.size());
+  for (std::size_t i = 0; i < list.size(); ++i)
+    ASSERT_TRUE(same_record(read.events[i].record, list[i])) << i << ": " << show(read.events[i].record);
+
+  std::string bad = text;
+  std::size_t at = 0;
+  for (int k = 0; k <= 4321; ++k) at = bad.find("DTSTART;VALUE=DATE:", at + 1);
+  bad.replace(at + 19, 8, "20270230");
+  const IcalRead faulty = read_icalendar(bad);
+  EXPECT_EQ(faulty.error, "not a date: 20270230");
+  EXPECT_EQ(faulty.error_line,
+            1 + static_cast<int>(std::count(bad.begin(), bad.begin() + static_cast<long>(at), '\n')));
+  EXPECT_TRUE(faulty.events.empty());
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// velmor-cal export and import of 20,000 events against calcurse, a
+// terminal calendar users pick for the same job, on the same dates in the
+// same run: each exports its list of all-day events as iCalendar and
+// imports its own export into an empty list.
+//
+//   bench_cal [runs, default 5] [events, default 20000]
+// Reports the median wall time of each step and velmor-cal's time as a
+// ratio of calcurse's. velmor-cal writes a UID, an alarm and the reference
+// year with every event; calcurse writes neither.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "calendar/day_number.h"
+#include "platform/file_test_controls.h"
+#include "store/data_file.h"
+#include "store/event_list.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Runs argv with its output into out (or /dev/null); milliseconds taken.
+double timed_run(std::vector<std::string> argv, const std::string& out = "/dev/null") {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ) != 0) {
+    std::fprintf(stderr, "bench_cal: can't run %s\n", raw[0]);
+    std::exit(2);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "bench_cal: %s failed\n", raw[0]);
+    std::exit(2);
+  }
+  return ms;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The n-th event's date: spread over 2027-2068, several to a day.
+DayNumber date_of(int n) { return date_to_day(1, 1, 2027) + (n * 7) % 15000; }
+
+void write_velmor_list(const fs::path& home, int events) {
+  setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+  platform::reset_drives();
+  build_paths("C:\\velmor");
+  create_list_head();
+  empty_event_list();
+  for (int i = 0; i < events; ++i) {
+    EventRecord r{};
+    std::snprintf(r.description, sizeof r.description, "Event %05d", i);
+    r.advance_days = 10;
+    r.reference_year = -1;
+    r.remind_date = date_of(i);
+    r.notify_date = r.remind_date - 10;
+    insert_event(r);
+  }
+  data_changed = 1;
+  if (save_events()) std::exit(2);
+  unsetenv("XDG_DATA_HOME");
+}
+
+void write_calcurse_list(const fs::path& dir, int events) {
+  fs::create_directories(dir);
+  std::ofstream apts(dir / "apts");
+  for (int i = 0; i < events; ++i) {
+    CalendarDate d{};
+    split_day(date_of(i), d);
+    char line[64];
+    std::snprintf(line, sizeof line, "%02d/%02d/%04d [1] Event %05d\n", d.month, d.day, d.year, i);
+    apts << line;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  const int events = argc > 2 ? std::atoi(argv[2]) : 20000;
+  char pattern[] = "/tmp/velmor-bench-cal-XXXXXX";
+  if (!mkdtemp(pattern)) return 2;
+  const fs::path root = pattern;
+  const fs::path full = root / "full", empty = root / "empty";
+  write_velmor_list(full, events);
+  write_calcurse_list(root / "calcurse-full", events);
+  const std::string cal = VELMOR_CAL;
+  const std::string velmor_ics = (root / "velmor.ics").string();
+  const std::string calcurse_ics = (root / "calcurse.ics").string();
+
+  std::vector<double> v_export, v_import, c_export, c_import;
+  for (int run = 0; run < runs; ++run) {
+    v_export.push_back(timed_run({"env", "-u", "XDG_DATA_HOME", "HOME=" + full.string(), cal,
+                                  "export", velmor_ics}));
+    c_export.push_back(timed_run({"env", "HOME=" + root.string(), "calcurse", "-D",
+                                  (root / "calcurse-full").string(), "--export=ical"},
+                                 calcurse_ics));
+    fs::remove_all(empty);
+    fs::remove_all(root / "calcurse-empty");
+    fs::create_directories(empty);
+    fs::create_directories(root / "calcurse-empty");
+    v_import.push_back(timed_run({"env", "-u", "XDG_DATA_HOME", "HOME=" + empty.string(), cal,
+                                  "import", velmor_ics}));
+    c_import.push_back(timed_run({"env", "HOME=" + root.string(), "calcurse", "-D",
+                                  (root / "calcurse-empty").string(), "-i", calcurse_ics}));
+  }
+  const auto size = [](const std::string& p) { return static_cast<double>(fs::file_size(p)); };
+  std::printf("%d all-day events, median of %d runs\n", events, runs);
+  std::printf("%-8s %14s %14s %8s\n", "", "velmor-cal", "calcurse", "ratio");
+  std::printf("%-8s %11.1f ms %11.1f ms %8.2f\n", "export", median(v_export), median(c_export),
+              median(v_export) / median(c_export));
+  std::printf("%-8s %11.1f ms %11.1f ms %8.2f\n", "import", median(v_import), median(c_import),
+              median(v_import) / median(c_import));
+  std::printf("file     %11.0f KB %11.0f KB\n", size(velmor_ics) / 1024, size(calcurse_ics) / 1024);
+  fs::remove_all(root);
+  return 0;
+}
