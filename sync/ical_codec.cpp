@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "calendar/holiday_rules.h"
 #include "interop/cp437_text.h"
 #include "interop/ical_event.h"
 
@@ -20,6 +21,17 @@ using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 bool repeats_yearly(icalcomponent* vevent) {
   icalproperty* rrule = icalcomponent_get_first_property(vevent, ICAL_RRULE_PROPERTY);
   return rrule && icalproperty_get_rrule(rrule).freq == ICAL_YEARLY_RECURRENCE;
+}
+
+// A repeat other than once a year. The interchange reads the list's own
+// events by their start alone, so a phone that made one weekly would have
+// the list keep one day and overwrite the repeat at its next change.
+bool repeats_otherwise(icalcomponent* vevent) {
+  if (icalcomponent_get_first_property(vevent, ICAL_RDATE_PROPERTY)) return true;
+  icalproperty* rrule = icalcomponent_get_first_property(vevent, ICAL_RRULE_PROPERTY);
+  if (!rrule) return false;
+  const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+  return rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval > 1;
 }
 
 // An event over several days: the list holds one day per event.
@@ -91,6 +103,11 @@ DecodedItem IcalCodec::decode(const std::string& text) {
   interop::VeventReading reading = interop::vevent_to_event(events[0]);
   if (!reading.held) {
     out.reason = reading.error.empty() ? reading.skipped : reading.error;
+    return out;
+  }
+  // The holidays of the fill carry their own rules (Easter as dates).
+  if (!holiday_of(reading.record.description) && repeats_otherwise(events[0])) {
+    out.reason = "repeats other than yearly";
     return out;
   }
   out.kind = DecodedItem::kHeld;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "calendar/day_number.h"
 #include "tests/support/event_builder.h"
 #include "tests/sync_e2e/dav_fixture.h"
 
@@ -462,6 +463,79 @@ TEST_P(SyncE2E, ADryRunPrintsBothWaysAndChangesNothing) {
   EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are");
 }
 
+TEST_P(SyncE2E, RemindAgainNextYearMovesTheListsEventOnThePhoneAndLeavesAYearlyOneAsItIs) {
+  phone_->add_raw("wedding", "DTSTART;VALUE=DATE:20000615\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Wedding\r\n");
+  list().write({event("Alpha", "20300110")});
+  ASSERT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  const std::string wedding = phone_->raw_data({"wedding"});
+  // What the login search's "Remind Again Next Year" does to each.
+  std::vector<EventRecord> events = list().read();
+  for (EventRecord& e : events) {
+    CalendarDate d{};
+    split_day(e.remind_date, d);
+    e.remind_date = day_number(d.month, d.day, static_cast<std::int16_t>(d.year + 1));
+    e.notify_date = e.remind_date - e.advance_days;
+  }
+  list().write(events);
+  EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  std::vector<std::string> on_phone = phone_->events();
+  ASSERT_EQ(on_phone.size(), 2u);
+  EXPECT_EQ(on_phone[1], "20310110 Alpha");
+  EXPECT_EQ(phone_->raw_data({"wedding"}), wedding);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+}
+
+TEST_P(SyncE2E, AnEventThePhoneMakesWeeklyLeavesTheListAndComesBackOnceItIsOneDayAgain) {
+  list().write({event("Alpha", "20300110"), event("Bravo", "20300111")});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u);
+  phone_->repeat("Bravo", "FREQ=WEEKLY");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 1 server event left as it is") << last_out_;
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha"}));
+  EXPECT_EQ(phone_->items(), 2);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 1 server event left as it is") << last_out_;
+  phone_->repeat("Bravo", "");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha", "20300111 Bravo"}));
+  EXPECT_EQ(phone_->items(), 2);
+}
+
+TEST_P(SyncE2E, TextWithMarkupAndCalendarSeparatorsTravelsUnchanged) {
+  // CP437 0x82 and 0x81: the list's e acute and u diaeresis.
+  list().write({event("Tom & Jerry <3>, \"a;b\\c\"", "20300110"), event("Caf\x82 M\x81ller", "20300111")});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u) << last_out_;
+  EXPECT_EQ(phone_->events(),
+            (std::vector<std::string>{"20300110 Tom & Jerry <3>, \"a;b\\c\"", "20300111 Caf\u00e9 M\u00fcller"}));
+  phone_->add("Cr\u00e8me & <br\u00fbl\u00e9e>; 1,2", "20300112");
+  phone_->rename("Caf\u00e9 M\u00fcller", "Caf\u00e9 & M\u00fcller");
+  EXPECT_EQ(synced(), "2 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Tom & Jerry <3>, \"a;b\\c\"",
+                                                      "20300111 Caf\x82 & M\x81ller",
+                                                      "20300112 Cr\x8a" "me & <br\x96l\x82" "e>; 1,2"}));
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+}
+
+TEST_P(SyncE2E, ASecondSyncOfTheListWhileOneRunsIsRefusedAndChangesNothing) {
+  Proxy proxy(server_->port());
+  // A broken lock would have the second sync wait on the busy proxy: a
+  // short timeout ends it.
+  configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/", "timeout = 5\n");
+  list().write({event("Alpha", "20300110")});
+  phone_->add("Zulu", "20300601");
+  RunResult second;
+  std::atomic<bool> ran{false};
+  proxy.before_request([&](const std::string&, const std::string&, int) {
+    if (!ran.exchange(true)) second = sync();
+    return true;
+  });
+  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_NE(second.err.find("another sync of this list is running"), std::string::npos) << second.err;
+  const std::vector<std::string> all = {"20300110 Alpha", "20300601 Zulu"};
+  EXPECT_EQ(list().texts(), all);
+  EXPECT_EQ(phone_->events(), all);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SyncE2E, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
                          [](const auto& p) {
                            return p.param == ServerKind::kRadicale ? "Radicale" : "Xandikos";
@@ -508,7 +582,14 @@ TEST_P(SyncLogin, SetupWritesPrivateSettingsAndTheSyncUsesThem) {
   const std::string conf = home_ + "/.config/velmor/sync.conf";
   EXPECT_EQ(fs::status(conf).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   list().write({event("Alpha", "20300110")});
-  EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+  RunResult r = sync({"-v"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300110 Alpha"}));
+  // The password shows nowhere, nor is it in the sync's state.
+  std::ifstream state(state_file());
+  const std::string state_text((std::istreambuf_iterator<char>(state)), {});
+  for (const std::string& text : {setup.out, setup.err, r.out, r.err, state_text})
+    EXPECT_EQ(text.find(server_->password()), std::string::npos) << text;
   // Readable by others, a file with a password is refused.
   fs::permissions(conf, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
   RunResult refused = sync();
