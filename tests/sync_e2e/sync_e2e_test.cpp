@@ -337,6 +337,44 @@ TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
 }
 
+TEST_P(SyncE2E, AConflictAndADeletionCutOffByTheServerAreSettledOnceByTheNextSync) {
+  Proxy proxy(server_->port());
+  configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
+  list().write({event("Xray", "20300301"), event("Yankee", "20300302"), event("Zulu", "20300303")});
+  ASSERT_EQ(synced().rfind("0 in, 3 out", 0), 0u);
+  phone_->move("Xray", "20300401");
+  std::vector<EventRecord> next;
+  for (EventRecord e : list().read()) {
+    if (std::strcmp(e.description, "Yankee") == 0) continue;
+    if (std::strcmp(e.description, "Xray") == 0) e.remind_date = day_of("20300501");
+    e.notify_date = e.remind_date - e.advance_days;
+    next.push_back(e);
+  }
+  list().write(next);
+  const std::string before = list().bytes();
+  // First the deletion is done and its answer lost, then the upload of
+  // the list's side of the conflict.
+  for (const std::string method : {"DELETE", "PUT"}) {
+    std::atomic<bool> cut{false};
+    proxy.after_answer([&](const std::string& m, const std::string&, int status) {
+      if (m != method || status / 100 != 2 || cut.exchange(true)) return true;
+      server_->kill();
+      return false;
+    });
+    RunResult r = sync();
+    EXPECT_EQ(r.exit_code, 1) << method;
+    EXPECT_TRUE(cut) << method << ": " << r.err;
+    EXPECT_EQ(list().bytes(), before) << method;
+    proxy.after_answer(nullptr);
+    ASSERT_TRUE(server_->restart());
+  }
+  EXPECT_EQ(synced(), "0 in, 0 out, 1 conflict kept, 0 server events left as they are") << last_out_;
+  const std::vector<std::string> expected = {"20300303 Zulu", "20300401 Xray", "20300501 Xray"};
+  EXPECT_EQ(list().texts(), expected);
+  EXPECT_EQ(phone_->events(), expected);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+}
+
 TEST_P(SyncE2E, ASyncWhileAMenuHoldsTheListOpenLosesNothing) {
   list().write({event("Alpha", "20300110")});
   ASSERT_EQ(synced().rfind("0 in, 1 out", 0), 0u);
