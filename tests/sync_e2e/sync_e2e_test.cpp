@@ -196,6 +196,41 @@ TEST_P(SyncE2E, NoticeAndYearChangesTravelBothWaysOnTheSameEvent) {
   }
 }
 
+TEST_P(SyncE2E, AChangeInTheListKeepsWhatElseThePhonesEventHolds) {
+  phone_->add_raw({{"party",
+                    "DTSTART;VALUE=DATE:20300105\r\nSUMMARY:Party\r\nLOCATION:The boathouse\r\n"
+                    "DESCRIPTION:Bring the cake\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Party\r\n"
+                    "TRIGGER:-PT15M\r\nEND:VALARM\r\n"},
+                   {"dentist", "DTSTART:20300106T100000Z\r\nDTEND:20300106T110000Z\r\nSUMMARY:Dentist\r\n"},
+                   {"wedding", "DTSTART;VALUE=DATE:20000615\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Wedding\r\n"}});
+  ASSERT_EQ(synced(), "3 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  std::vector<EventRecord> events = list().read();
+  for (EventRecord& e : events) {
+    if (std::strcmp(e.description, "Party") == 0) e.remind_date = day_of("20300107");
+    if (std::strcmp(e.description, "Dentist") == 0) e.advance_days = 2;
+    if (std::strcmp(e.description, "Wedding") == 0) e.remind_date += 1;
+    e.notify_date = e.remind_date - e.advance_days;
+  }
+  list().write(events);
+  EXPECT_EQ(synced(), "0 in, 3 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  const std::string party = phone_->raw_data({"party"});
+  for (const char* line : {"LOCATION:The boathouse", "DESCRIPTION:Bring the cake", "TRIGGER:-PT15M",
+                           "DTSTART;VALUE=DATE:20300107"})
+    EXPECT_NE(party.find(line), std::string::npos) << line << " in\n" << party;
+  const std::string dentist = phone_->raw_data({"dentist"});
+  for (const char* line : {"DTSTART:20300106T100000Z", "DTEND:20300106T110000Z", "TRIGGER:-P2D"})
+    EXPECT_NE(dentist.find(line), std::string::npos) << line << " in\n" << dentist;
+  const std::string wedding = phone_->raw_data({"wedding"});
+  for (const char* line : {"DTSTART;VALUE=DATE:20000616", "RRULE:FREQ=YEARLY"})
+    EXPECT_NE(wedding.find(line), std::string::npos) << line << " in\n" << wedding;
+  // Read back, each is the list's event as it is now.
+  const std::vector<std::string> texts = list().texts();
+  home_ = dir_.path() + "/desktop";
+  configure(server_->root_url());
+  EXPECT_EQ(synced(), "3 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(list().texts(), texts);
+}
+
 TEST_P(SyncE2E, ChangedOnBothSidesKeepsBothAndAChangeWinsOverADeletion) {
   list().write({event("Xray", "20300301"), event("Yankee", "20300302"), event("Zulu", "20300303")});
   ASSERT_EQ(synced().rfind("0 in, 3 out", 0), 0u);
