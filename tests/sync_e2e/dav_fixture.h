@@ -90,6 +90,7 @@ class Phone {
   void rename(const std::string& summary, const std::string& to);
   void remove(const std::string& summary);
   void alarm(const std::string& summary, int days_before);  // its one alarm
+  void repeat(const std::string& summary, const std::string& rrule);  // "": once
   // The items as the server has them, one after the other.
   std::string raw_data(const std::vector<std::string>& uids);
   // "YYYYMMDD summary" of every event, sorted.
