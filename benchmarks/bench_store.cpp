@@ -1,6 +1,7 @@
 // Load and save of the data file for the list sizes users reach: the 2,002
-// events the old format was built for, and ten times that; and a load of a
-// file in random order against the same file in date order.
+// events the old format was built for, and ten times that; a load of a
+// file in random order against the same file in date order; and a save
+// that merges what another copy stored against one that need not.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -129,6 +130,64 @@ void BM_LoadRandomOrder(benchmark::State& state) {
   state.counters["random/ordered"] = random / ordered;
 }
 
+double timed_save() {
+  auto start = std::chrono::steady_clock::now();
+  save_now();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void add_event(const char* text, std::int32_t date) {
+  EventRecord record{};
+  std::strcpy(record.description, text);
+  record.remind_date = date;
+  record.notify_date = date;
+  insert_event(record);
+}
+
+// The data file as another copy stores it: this list and one event more.
+void store_as_another_copy() {
+  std::vector<unsigned char> bytes;
+  unsigned char one[record_size];
+  for (EventNode* node = list_head->next; node; node = node->next) {
+    encode_record(node->record, one);
+    bytes.insert(bytes.end(), one, one + record_size);
+  }
+  EventRecord theirs{};
+  std::strcpy(theirs.description, "Added by another copy");
+  theirs.remind_date = 30000;
+  encode_record(theirs, one);
+  bytes.insert(bytes.end(), one, one + record_size);
+  bytes.push_back('X');
+  platform::FileHandle file = platform::create_file(data_path);
+  if (file < 0 || !platform::write_file(file, bytes.data(), bytes.size())) std::abort();
+  platform::close_file(file);
+}
+
+// A save after another copy stored the file against a save of a file
+// nobody touched (the baseline): the merge reads the file and takes the
+// other copy's event in. The counter merging/plain is their ratio of times.
+void BM_SaveMerging(benchmark::State& state) {
+  use_drive();
+  const int events = static_cast<int>(state.range(0));
+  double plain = 0, merging = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fill_list(events);
+    save_now();
+    add_event("Added here", 20000);
+    state.ResumeTiming();
+    plain += timed_save();
+    state.PauseTiming();
+    store_as_another_copy();
+    add_event("Added here again", 20001);
+    state.ResumeTiming();
+    merging += timed_save();
+  }
+  state.counters["plain_ms"] = 1000 * plain / static_cast<double>(state.iterations());
+  state.counters["merging_ms"] = 1000 * merging / static_cast<double>(state.iterations());
+  state.counters["merging/plain"] = merging / plain;
+}
+
 // The worst case of the add screen: a new event filed behind every other.
 void BM_InsertAtTheEnd(benchmark::State& state) {
   use_drive();
@@ -149,4 +208,5 @@ void BM_InsertAtTheEnd(benchmark::State& state) {
 BENCHMARK(BM_Load)->Arg(2002)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadRandomOrder)->Arg(2002)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(2002)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveMerging)->Arg(2002)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertAtTheEnd)->Arg(2002)->Arg(20000)->Unit(benchmark::kMicrosecond);

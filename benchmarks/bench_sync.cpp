@@ -5,7 +5,9 @@
 // same iCalendar text over one kept-alive connection, and one PROPFIND of
 // every ETag.
 //
-//   bench_sync [rounds, default 3]
+//   bench_sync [rounds, default 1]
+// Radicale's PUT slows as a calendar grows (about 0.1 s each near 2,000
+// events here), so a round there takes minutes for either client.
 // Prints the medians and the ratios (sync / plain client). Exits with 1
 // when the first sync takes more than 3 x the plain uploads.
 #include <curl/curl.h>
@@ -88,14 +90,13 @@ bool round(DavTestServer& server, const std::string& dir, int number, const std:
            Figures& f) {
   caldav::IcalCodec codec;
   Plain plain(server);
-  const char* mkcalendar_body =
-      "<?xml version=\"1.0\"?><c:mkcalendar xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\"/>";
   if (server.kind() == ServerKind::kRadicale)  // the user's home comes with the first look at it
     plain.request("PROPFIND", server.root_url() + "ann/", "", {"Depth: 0"});
   const std::string plain_url = collection(server, "plain" + std::to_string(number));
   const std::string sync_url = collection(server, "sync" + std::to_string(number));
   for (const std::string& url : {plain_url, sync_url}) {
-    long status = plain.request("MKCALENDAR", url, mkcalendar_body, {"Content-Type: application/xml"});
+    // No body: one server fails on an empty <mkcalendar/>, and on a form type.
+    long status = plain.request("MKCALENDAR", url, "", {"Content-Type:"});
     if (status / 100 != 2) {
       std::fprintf(stderr, "MKCALENDAR %s: %ld\n", url.c_str(), status);
       return false;
@@ -151,7 +152,7 @@ bool round(DavTestServer& server, const std::string& dir, int number, const std:
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
   today_date.year = 2027;
   today_date.month = 3;
   today_date.day = 1;
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
                                 i % 3 ? -1 : static_cast<std::int16_t>(1950 + i % 70)));
   }
   bool slow = false;
-  for (ServerKind kind : {ServerKind::kRadicale, ServerKind::kXandikos}) {
+  for (ServerKind kind : {ServerKind::kXandikos, ServerKind::kRadicale}) {
     dav_e2e::TempDir dir;
     DavTestServer server(kind, dir.path() + "/server");
     if (!server.start()) {
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
     std::printf("  first sync      %8.0f ms   plain PUTs     %8.0f ms   ratio %.2f\n", first, upload, first / upload);
     std::printf("  unchanged sync  %8.1f ms   plain PROPFIND %8.1f ms   ratio %.2f\n", unchanged, list,
                 unchanged / list);
+    std::fflush(stdout);
     if (first > 3 * upload) slow = true;
   }
   return slow ? 1 : 0;

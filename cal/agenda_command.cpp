@@ -20,7 +20,7 @@ struct AgendaOptions {
 };
 
 // YYYY-MM-DD within 1970-2069, the only form a script should have to write.
-DayNumber iso_day(const std::string& text) {
+DayNumber parse_iso_day(const std::string& text) {
   int y = 0, m = 0, d = 0;
   char end = 0;
   if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &end) != 3 ||
@@ -34,7 +34,7 @@ DayNumber iso_day(const std::string& text) {
 void run_agenda(const AgendaOptions& options, CalRun& run) {
   set_today_from_clock();
   if (!options.from.empty()) {
-    const DayNumber n = iso_day(options.from);
+    const DayNumber n = parse_iso_day(options.from);
     if (n == 0)
       throw CalError(exit_usage, "--from: not a date of 1970-2069 as YYYY-MM-DD: " + options.from);
     CalendarDate d{};

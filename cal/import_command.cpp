@@ -8,6 +8,7 @@
 
 #include "cal/commands.h"
 #include "cal/event_file.h"
+#include "calendar/date_format.h"
 #include "calendar/day_number.h"
 #include "interop/cp437_text.h"
 #include "interop/host_io.h"
@@ -64,12 +65,9 @@ FileEvents read_file(const std::string& name) {
   return file;
 }
 
-std::string iso_date(DayNumber n) {
-  CalendarDate d{};
-  split_day(n, d);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return text;
+std::string iso_day(DayNumber n) {
+  char text[16];
+  return iso_date(n, text);
 }
 
 std::string plural(int n, const char* one, const char* many) {
@@ -118,7 +116,7 @@ void run_import(const ImportOptions& options, CalRun& run) {
       approximated += e.approximated;
       cut += e.cut;
       const std::string text = interop::cp437_to_utf8(e.record.description);
-      if (options.dry_run) report += "would add " + iso_date(e.record.remind_date) + " " + text + "\n";
+      if (options.dry_run) report += "would add " + iso_day(e.record.remind_date) + " " + text + "\n";
       if (e.approximated)
         report += "changed " + where + ": \"" + text + "\" (characters code page 437 lacks)\n";
     }

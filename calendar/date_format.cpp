@@ -48,6 +48,13 @@ char* long_date(DayNumber n, char* buffer, std::int16_t with_weekday) {
   return buffer;
 }
 
+char* iso_date(DayNumber n, char* buffer) {
+  CalendarDate date{};
+  split_day(n, date);
+  std::snprintf(buffer, 16, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return buffer;
+}
+
 const char* ordinal_suffix(std::int32_t n) {
   const std::int64_t m = (n < 0 ? -static_cast<std::int64_t>(n) : n) % 100;  // 0..99
   if (m >= 4 && m <= 20) return "th";

@@ -18,6 +18,9 @@ void set_date_warning_hook(DateWarningHook hook);
 // "Wednesday, January 6th, 1993" or "January 6th, 1993"; buffer >= 32.
 // Below 7306 (1990) the warning hook is told first.
 char* long_date(DayNumber n, char* buffer, std::int16_t with_weekday);
+// "2026-12-25" (ISO 8601), as other programs and scripts read dates;
+// buffer >= 16.
+char* iso_date(DayNumber n, char* buffer);
 // "st", "nd", "rd" or "th"; the text stays valid (a constant).
 const char* ordinal_suffix(std::int32_t n);
 // First letter of each blank-separated word upper case, the rest lower.

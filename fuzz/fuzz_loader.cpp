@@ -1,7 +1,8 @@
 // Any bytes as velmor.dat: the load ends cleanly or with the invalid-file
 // message, every description stays terminated, and what loads saves and
 // loads back as the same events (events equal in date and notice change
-// places with each load, as later-inserted ones go first).
+// places with each load, as later-inserted ones go first); stored again
+// after another copy stored the same bytes, it merges to the same events.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,5 +83,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   data_changed = 1;
   if (save_events() != nullptr || load_events() != nullptr) std::abort();
   if (snapshot() != first) std::abort();
+
+  // Another copy stores the same bytes meanwhile (a new file under the
+  // name), and this copy adds an event and stores: the merge keeps every
+  // event once, and the new one.
+  const char* other = "C:\\bin\\other.dat";
+  file = platform::create_file(other);
+  if (file < 0 || (size > 0 && !platform::write_file(file, data, size))) std::abort();
+  platform::close_file(file);
+  if (!platform::rename_file(other, data_path)) std::abort();
+  EventRecord added{};
+  std::strcpy(added.description, "Added while another copy stored");
+  added.remind_date = 1;
+  added.notify_date = 1;
+  insert_event(added);
+  std::vector<std::string> expected = snapshot();
+  data_changed = 1;
+  if (save_events() != nullptr || load_events() != nullptr) std::abort();
+  if (snapshot() != expected) std::abort();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "calendar/date_format.h"
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
 #include "interop/cp437_text.h"
@@ -15,12 +16,9 @@ namespace {
 
 constexpr const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-std::string iso_date(DayNumber n) {
-  CalendarDate d{};
-  split_day(n, d);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return text;
+std::string iso_day(DayNumber n) {
+  char text[16];
+  return iso_date(n, text);
 }
 
 // A holiday's name without the frame of characters 17 and 16 around it.
@@ -66,7 +64,7 @@ std::string agenda_text(const std::vector<AgendaEntry>& entries) {
   std::string out;
   for (const AgendaEntry& e : entries) {
     char head[64];
-    std::snprintf(head, sizeof head, "%s %s  %-16s ", iso_date(e.record.remind_date).c_str(),
+    std::snprintf(head, sizeof head, "%s %s  %-16s ", iso_day(e.record.remind_date).c_str(),
                   kWeekdays[weekday_of(e.record.remind_date)], distance_words(e.days).c_str());
     out += head;
     out += shown_description(e);
@@ -85,7 +83,7 @@ std::string agenda_json(const std::vector<AgendaEntry>& entries) {
     const std::string age = age_words(r);
     const int years = r.reference_year == -1 ? 0 : year_difference(r.remind_date, r.reference_year);
     list.push_back({
-        {"date", iso_date(r.remind_date)},
+        {"date", iso_day(r.remind_date)},
         {"weekday", kWeekdays[weekday_of(r.remind_date)]},
         {"days", e.days},
         {"distance", distance_words(e.days)},

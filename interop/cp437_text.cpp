@@ -85,7 +85,8 @@ Cp437Text utf8_to_cp437(std::string_view utf8) {
       result.text += static_cast<char>(cp);
     } else if (cp == '\t' || cp == '\n' || cp == '\r') {
       result.text += ' ';
-    } else if (auto it = table.find(static_cast<char32_t>(cp)); it != table.end()) {
+    } else if (auto it = table.find(static_cast<char32_t>(cp));
+               it != table.end() && (it->second >= 0x20 || it->second == 0x10 || it->second == 0x11)) {
       result.text += static_cast<char>(it->second);
     } else {
       const char* near = nearest_letters(static_cast<char32_t>(cp));

@@ -18,7 +18,10 @@ struct Cp437Text {
 };
 
 // Characters the code page lacks become their nearest plain letters or '?';
-// tabs and line breaks become blanks, since a description is one line.
+// tabs and line breaks become blanks, since a description is one line. The
+// glyphs the page shows for control codes (a smiley for 01h, an arrow for
+// 1Bh) become '?' too, but for the holidays' frame (10h, 11h): the list
+// would hold a control byte that a printout sends as it is.
 Cp437Text utf8_to_cp437(std::string_view utf8);
 
 // The description cut to the list's 70 characters at the last blank that

@@ -49,6 +49,10 @@ struct Base {
 };
 Base base;
 bool merged_at_last_save = false;
+const platform::StartReset forgotten([] {
+  base = Base{};
+  merged_at_last_save = false;
+});
 
 void append_text(char* text, std::size_t size, const char* tail) {
   std::size_t used = std::strlen(text);

@@ -133,9 +133,10 @@ bool DavServer::sync_report(const std::string& token, const std::map<std::string
   std::vector<std::string> missing;
   for (int round = 0; round < kMaxSyncRounds; ++round) {
     HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("0"), sync_collection_body(from));
-    // An expired or foreign token: the server wants a full listing.
-    if (!from.empty() && (r.status == 403 || r.status == 409 || r.status == 400 || r.status == 410) &&
-        r.body.find("valid-sync-token") != std::string::npos) {
+    // An expired or foreign token: RFC 6578 has a 403 or 409 with
+    // valid-sync-token, but servers also fail with 400 or 500 on one. A
+    // full listing is always right, and tells a broken server by failing.
+    if (!token.empty() && r.status >= 400) {
       token_refused = true;
       return false;
     }
@@ -167,18 +168,7 @@ bool DavServer::sync_report(const std::string& token, const std::map<std::string
     from = ms.sync_token;
   }
   out.complete = token.empty();
-  for (std::size_t i = 0; i < missing.size(); i += kMultigetBatch) {
-    std::vector<std::string> part(missing.begin() + i,
-                                  missing.begin() + std::min(missing.size(), i + kMultigetBatch));
-    HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("1"), multiget_body(part));
-    Multistatus ms;
-    if (!multistatus(r, ms, error, "reading the calendar's events")) return false;
-    for (DavResponse& item : ms.responses) {
-      if (item.status == 404 || !item.has_calendar_data) continue;
-      out.changed.push_back({item.href, item.etag, std::move(item.calendar_data)});
-    }
-  }
-  return true;
+  return fetch_data(missing, out, error);
 }
 
 bool DavServer::full_listing(const std::map<std::string, std::string>& known, ServerChanges& out,
@@ -197,14 +187,17 @@ bool DavServer::full_listing(const std::map<std::string, std::string>& known, Se
     if (k == known.end() || k->second != item.etag || item.etag.empty()) wanted.push_back(item.href);
     else out.changed.push_back({item.href, item.etag, {}});  // unchanged: no data needed
   }
-  for (std::size_t i = 0; i < wanted.size(); i += kMultigetBatch) {
-    std::vector<std::string> part(wanted.begin() + i,
-                                  wanted.begin() + std::min(wanted.size(), i + kMultigetBatch));
-    HttpResponse m = http_.request("REPORT", collection_.url, xml_headers("1"), multiget_body(part));
-    Multistatus got;
-    if (!multistatus(m, got, error, "reading the calendar's events")) return false;
-    for (DavResponse& item : got.responses) {
-      if (item.status == 404 || !item.has_calendar_data) continue;
+  return fetch_data(wanted, out, error);
+}
+
+bool DavServer::fetch_data(const std::vector<std::string>& paths, ServerChanges& out, std::string& error) {
+  for (std::size_t i = 0; i < paths.size(); i += kMultigetBatch) {
+    std::vector<std::string> part(paths.begin() + i, paths.begin() + std::min(paths.size(), i + kMultigetBatch));
+    HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("1"), multiget_body(part));
+    Multistatus ms;
+    if (!multistatus(r, ms, error, "reading the calendar's events")) return false;
+    for (DavResponse& item : ms.responses) {
+      if (item.status == 404 || !item.has_calendar_data) continue;  // deleted since it was listed
       out.changed.push_back({item.href, item.etag, std::move(item.calendar_data)});
     }
   }

@@ -4,6 +4,7 @@
 // with sync-collection where the server offers it, else with getetag and
 // calendar-multiget.
 #include <string>
+#include <vector>
 
 #include "sync/calendar_server.h"
 #include "sync/http_client.h"
@@ -36,6 +37,8 @@ class DavServer : public CalendarServer {
   bool full_listing(const std::map<std::string, std::string>& known, ServerChanges& out, std::string& error);
   bool sync_report(const std::string& token, const std::map<std::string, std::string>& known,
                    ServerChanges& out, std::string& error, bool& token_refused);
+  // The data of these items, by calendar-multiget in batches, into out.
+  bool fetch_data(const std::vector<std::string>& paths, ServerChanges& out, std::string& error);
   std::string url_of(const std::string& path) const;
 
   HttpClient& http_;

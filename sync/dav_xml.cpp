@@ -188,8 +188,10 @@ std::string escape_path(std::string_view path) {
   static const char* digits = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : path) {
+    // Delimiters escaped too: a server may cut a path at ';' or read '+'
+    // as a blank, while every server reads escapes back to the same name.
     bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 std::strchr("-._~/@:+,;=!$'()*", c) != nullptr;
+                 std::strchr("-._~/", c) != nullptr;
     if (plain && c != 0) {
       out += static_cast<char>(c);
     } else {

@@ -111,4 +111,11 @@ TEST(CapitalizeWords, Table) {
   }
 }
 
+TEST(IsoDate, FirstAndLastDayAndALeapDay) {
+  char text[16];
+  EXPECT_STREQ(iso_date(1, text), "1970-01-01");
+  EXPECT_STREQ(iso_date(date_to_day(29, 2, 2028), text), "2028-02-29");
+  EXPECT_STREQ(iso_date(last_valid_day, text), "2069-12-31");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,12 @@ void remind_next_year(TmuxSession& t) {
 
 // Ended, or a zombie nobody reaps once its shell went with the terminal.
 bool process_gone(int pid) {
+  // The read fails (ESRCH) when the process ends meanwhile: copied through
+  // rdbuf that is an empty text, which means gone, not an exception.
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string stat = text.str();
   std::size_t paren = stat.rfind(')');
   return paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z';
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -263,8 +264,12 @@ TEST(VelmorStart, FatalReportOnceWhenStandardErrorIsTheTerminal) {
 
 // A process's state letter and parent from /proc (0 when it is gone).
 char process_state(int pid, int* parent = nullptr) {
+  // A process that ends while its file is read fails the read (ESRCH);
+  // copied through rdbuf that is an empty text, not an exception.
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string stat = text.str();
   std::size_t close = stat.rfind(')');
   if (close == std::string::npos || close + 4 > stat.size()) return 0;
   if (parent) *parent = std::atoi(stat.c_str() + close + 4);

@@ -7,12 +7,16 @@ namespace {
 using namespace interop;
 
 TEST(Cp437Text, AccentedLettersTheCodePageHoldsComeBackExactly) {
-  std::string every;
-  for (int ch = 1; ch < 256; ++ch) every += static_cast<char>(ch);
+  std::string every = "\x10\x11";  // the holidays' frame
+  for (int ch = 0x20; ch < 256; ++ch) every += static_cast<char>(ch);
   const Cp437Text back = utf8_to_cp437(cp437_to_utf8(every));
   ASSERT_TRUE(back.valid);
   EXPECT_FALSE(back.approximated);
-  EXPECT_EQ(back.text, every);  // 09h, 0Ah, 0Dh too: glyphs, never line breaks
+  EXPECT_EQ(back.text, every);
+  // A control code's glyph never becomes the control byte: ESC, BEL, FF.
+  const Cp437Text controls = utf8_to_cp437(cp437_to_utf8("a\x1B\x07\x0C\x01z"));
+  EXPECT_EQ(controls.text, "a?*??z");  // 07h shows as a bullet
+  EXPECT_TRUE(controls.approximated);
   EXPECT_EQ(cp437_to_utf8("Caf\x82 \x9C"), "Caf\xC3\xA9 \xC2\xA3");
 }
 

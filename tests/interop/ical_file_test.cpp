@@ -32,7 +32,18 @@ std::vector<EventRecord> every_kind_of_event() {
 
 TEST_F(Ical, EveryKindOfEventComesBackExactly) {
   const std::vector<EventRecord> list = every_kind_of_event();
-  const IcalRead read = read_icalendar(write_icalendar(list));
+  const std::string text = write_icalendar(list);
+  // CRLF lines of at most 75 octets, as RFC 5545 has them.
+  for (std::size_t at = 0, end; at < text.size(); at = end + 2) {
+    end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - at, 75u) << text.substr(at, end - at);
+    EXPECT_EQ(text.substr(at, end - at).find('\n'), std::string::npos);
+  }
+  EXPECT_NE(text.find("PRODID:-//VELMOR//velmor-cal "), std::string::npos);
+  EXPECT_NE(text.find("DESCRIPTION:Born 1990\r\n"), std::string::npos);
+  EXPECT_NE(text.find("DESCRIPTION:Since 2001\r\n"), std::string::npos);
+  const IcalRead read = read_icalendar(text);
   ASSERT_EQ(read.error, "");
   ASSERT_EQ(read.events.size(), list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -40,6 +40,7 @@ TEST_F(Vcard, CardsAsExportersWriteThemGiveBirthdaysAndAnniversaries) {
       "=F6rg\r\nBDAY:19920229\r\nX-ANNIVERSARY:2001-06-02\r\nEND:VCARD\r\n"
       "BEGIN:VCARD\nVERSION:4.0\nFN:Bo\nBDAY:--0415\nANNIVERSARY:20300101\nEND:VCARD\n"
       "BEGIN:VCARD\nVERSION:4.0\nFN:Cy\nBDAY:19800101T000000Z\nEND:VCARD\n"
+      "BEGIN:VCARD\nVERSION:4.0\nFN:Eve\nBDAY:19900415\nEND:VCARD\n"
       "BEGIN:VCARD\nVERSION:3.0\nFN:No Date\nEMAIL:x@example.org\nEND:VCARD\n"
       "BEGIN:VCARD\nVERSION:3.0\nFN:D\\\xC3\xBC\nBDAY:1980-02-01\nEND:VCARD\n";  // no escape
   expect_events(read_vcards(file),
@@ -49,6 +50,7 @@ TEST_F(Vcard, CardsAsExportersWriteThemGiveBirthdaysAndAnniversaries) {
                  {"Birthday: Bo", on(2027, 4, 15), -1},
                  {"Anniversary: Bo", on(2027, 1, 1), -1},  // 2030 is no reference year yet
                  {"Birthday: Cy", on(2027, 1, 1), 1980},
+                 {"Birthday: Eve", on(2027, 4, 15), 1990},
                  {"Birthday: D\\\x81", on(2027, 2, 1), 1980}});
 }
 

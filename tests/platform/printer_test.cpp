@@ -218,8 +218,10 @@ TEST_F(PrinterTest, CommandWordsReachTheCommandLiterallyWithoutAShell) {
   print(p, "x");
   EXPECT_TRUE(eventually([&] { return p.taken(); }));
   p.end_job();
-  EXPECT_TRUE(eventually([&] { return contents(semi) == "x" && contents(subst) == "x"; }));
-  EXPECT_EQ(contents(glob), "x");
+  // tee writes its files one after the other: the last one is waited for too.
+  EXPECT_TRUE(eventually([&] {
+    return contents(semi) == "x" && contents(subst) == "x" && contents(glob) == "x";
+  }));
   EXPECT_FALSE(fs::exists(path("b")));
   EXPECT_FALSE(fs::exists("touch"));
 }

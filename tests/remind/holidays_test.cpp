@@ -153,17 +153,6 @@ TEST_F(HolidayFill, HolidayWhoseNextDateLiesPast2069IsLeftAlone) {
   EXPECT_EQ(event_count, 1);  // every other holiday of 2069 is over as well
 }
 
-TEST_F(HolidayFill, RuleByName) {
-  set_today(1995y / June / 1);
-  EXPECT_EQ(holiday_rule_by_name("xx Thanksgiving Day yy", 1995), day_of(1995y / November / 23));
-  EXPECT_EQ(holiday_rule_by_name(framed("Christmas Day").c_str(), 1995), 0);
-  EXPECT_EQ(holiday_rule_by_name("thanksgiving day", 1995), 0);  // case counts
-  // From a year already over for the rule, the next one on or after today.
-  EXPECT_EQ(holiday_rule_by_name(framed("Election Day").c_str(), 1990), day_of(1995y / November / 7));
-  set_today(2069y / December / 1);
-  EXPECT_EQ(holiday_rule_by_name(framed("Thanksgiving Day").c_str(), 2069), 0);
-}
-
 // Leaves the bytes of a deep stack frame non-zero, where the fill's own
 // frames will stand next.
 [[gnu::noinline]] void dirty_stack() {

@@ -242,6 +242,16 @@ TEST_F(PromptFixture, YearsFrom1800ToThisYearItselfAreTaken) {
             "\n"
             "         F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line\n"
             "\n\n\n");
+  // The label light cyan and the year yellow on blue, the rest of the
+  // prompt's rows cleared in blue.
+  EXPECT_EQ(screen_attrs(backend.shown()),
+            "07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n"
+            "07*5 1B*13 1E*4 1B*4 13*54\n"
+            "07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n"
+            "07*2 1B*78\n"
+            "07*80\n"
+            "07*9 13*63 07*8\n"
+            "07*80\n07*80\n07*80\n");
 }
 
 TEST_F(PromptFixture, InvalidYearMessage) {

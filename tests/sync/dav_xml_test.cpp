@@ -72,6 +72,8 @@ TEST(Multistatus, HostileOrForeignAnswersAreRefusedOrInert) {
 TEST(Paths, EscapedForRequestsAndReadBack) {
   EXPECT_EQ(caldav::escape_path("/cal/a b%.ics"), "/cal/a%20b%25.ics");
   EXPECT_EQ(caldav::href_path(caldav::escape_path("/cal/ä x.ics")), "/cal/ä x.ics");
+  // A phone's file name with delimiters: a server cuts a path at a raw ';'.
+  EXPECT_EQ(caldav::escape_path("/cal/a;b,c+d=e@f.ics"), "/cal/a%3Bb%2Cc%2Bd%3De%40f.ics");
   EXPECT_EQ(caldav::href_path("https://h:8443/x/y%2"), "/x/y%2");
   EXPECT_NE(caldav::multiget_body({"/a&b.ics"}).find("<d:href>/a%26b.ics</d:href>"), std::string::npos);
   EXPECT_NE(caldav::sync_collection_body("t<1>").find("t&lt;1&gt;"), std::string::npos);

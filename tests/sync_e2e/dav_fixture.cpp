@@ -122,26 +122,37 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ignored);
 }
 
-int free_port() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+sockaddr_in loopback(int port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+int bound_socket(int& port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int yes = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in a = loopback(0);
   bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   socklen_t len = sizeof a;
   getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
+int free_port() {
+  int port = 0;
+  close(bound_socket(port));
+  return port;
 }
 
 bool wait_for_port(int port, int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (Clock::now() < deadline) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = loopback(port);
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     close(fd);
     if (ok) return true;
@@ -309,6 +320,7 @@ void Phone::add_raw(const std::vector<std::pair<std::string, std::string>>& item
 void Phone::move(const std::string& summary, const std::string& date) { call({"move", summary, date}); }
 void Phone::rename(const std::string& summary, const std::string& to) { call({"rename", summary, to}); }
 void Phone::remove(const std::string& summary) { call({"delete", summary}); }
+void Phone::repeat(const std::string& summary, const std::string& rule) { call({"repeat", summary, rule}); }
 void Phone::alarm(const std::string& summary, int days) { call({"alarm", summary, std::to_string(days)}); }
 std::string Phone::raw_data(const std::vector<std::string>& uids) {
   std::vector<std::string> args = {"raw_data"};
@@ -330,16 +342,7 @@ std::vector<std::string> Phone::alarms() { return lines("alarms"); }
 int Phone::items() { return std::stoi(call({"items"})); }
 
 Proxy::Proxy(int target_port) : target_(target_port) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int yes = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-  port_ = ntohs(a.sin_port);
+  listener_ = bound_socket(port_);
   listen(listener_, 16);
   thread_ = std::thread([this] { serve(); });
 }
@@ -410,10 +413,7 @@ void Proxy::handle(int client) {
   std::string head = request.substr(0, head_end), body = request.substr(head_end + 4);
   head += "\r\nConnection: close";
   int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(target_));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in a = loopback(target_);
   if (connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
     close(server);
     return;  // the server is down: the client sees its connection end
@@ -429,6 +429,12 @@ void Proxy::handle(int client) {
     answer.append(buffer, static_cast<std::size_t>(n));
   }
   close(server);
+  if (hide_sync_collection) {
+    // Same length, so the answer's Content-Length still holds.
+    for (std::size_t at = answer.find("sync-collection"); at != std::string::npos;
+         at = answer.find("sync-collection", at + 1))
+      answer.replace(at, 15, "sync-collectiox");
+  }
   int status = 0;
   if (answer.compare(0, 5, "HTTP/") == 0 && answer.size() > 12) status = std::atoi(answer.c_str() + 9);
   {

@@ -38,6 +38,8 @@ class TempDir {
   std::string path_;
 };
 
+// A socket bound to 127.0.0.1 on a free port (port set), not yet listening.
+int bound_socket(int& port);
 int free_port();
 bool wait_for_port(int port, int timeout_ms);
 
@@ -88,6 +90,7 @@ class Phone {
   void rename(const std::string& summary, const std::string& to);
   void remove(const std::string& summary);
   void alarm(const std::string& summary, int days_before);  // its one alarm
+  void repeat(const std::string& summary, const std::string& rrule);  // "": once
   // The items as the server has them, one after the other.
   std::string raw_data(const std::vector<std::string>& uids);
   // "YYYYMMDD summary" of every event, sorted.
@@ -117,6 +120,9 @@ class Proxy {
   int port() const { return port_; }
   void before_request(Hook hook);
   void after_answer(Hook hook);
+  // The server's answers stop offering sync-collection, so that a client
+  // falls back to ETags.
+  std::atomic<bool> hide_sync_collection{false};
   int requests() const { return requests_; }
   // "METHOD status" of every request the server answered, in order.
   std::vector<std::string> answers();

@@ -50,7 +50,7 @@ elif command == "raw":
     # UID LINES, as many pairs as given
     for uid, body in zip(args[0::2], args[1::2]):
         calendar.save_event(vcalendar(uid, body))
-elif command in ("move", "rename", "alarm"):
+elif command in ("move", "rename", "alarm", "repeat"):
     event = find(args[0])
     vevent = event.vobject_instance.vevent
     if command == "move":
@@ -62,6 +62,11 @@ elif command in ("move", "rename", "alarm"):
         vevent.add("dtend").value = start + datetime.timedelta(days=1)
     elif command == "rename":
         vevent.summary.value = args[1]
+    elif command == "repeat":
+        # An RRULE value, or nothing: happens once.
+        vevent.contents.pop("rrule", None)
+        if args[1]:
+            vevent.add("rrule").value = args[1]
     else:
         # One alarm, the given number of days before the start.
         vevent.contents.pop("valarm", None)

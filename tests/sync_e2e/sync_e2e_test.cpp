@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "calendar/day_number.h"
 #include "tests/support/event_builder.h"
 #include "tests/sync_e2e/dav_fixture.h"
 
@@ -195,6 +196,41 @@ TEST_P(SyncE2E, NoticeAndYearChangesTravelBothWaysOnTheSameEvent) {
   }
 }
 
+TEST_P(SyncE2E, AChangeInTheListKeepsWhatElseThePhonesEventHolds) {
+  phone_->add_raw({{"party",
+                    "DTSTART;VALUE=DATE:20300105\r\nSUMMARY:Party\r\nLOCATION:The boathouse\r\n"
+                    "DESCRIPTION:Bring the cake\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Party\r\n"
+                    "TRIGGER:-PT15M\r\nEND:VALARM\r\n"},
+                   {"dentist", "DTSTART:20300106T100000Z\r\nDTEND:20300106T110000Z\r\nSUMMARY:Dentist\r\n"},
+                   {"wedding", "DTSTART;VALUE=DATE:20000615\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Wedding\r\n"}});
+  ASSERT_EQ(synced(), "3 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  std::vector<EventRecord> events = list().read();
+  for (EventRecord& e : events) {
+    if (std::strcmp(e.description, "Party") == 0) e.remind_date = day_of("20300107");
+    if (std::strcmp(e.description, "Dentist") == 0) e.advance_days = 2;
+    if (std::strcmp(e.description, "Wedding") == 0) e.remind_date += 1;
+    e.notify_date = e.remind_date - e.advance_days;
+  }
+  list().write(events);
+  EXPECT_EQ(synced(), "0 in, 3 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  const std::string party = phone_->raw_data({"party"});
+  for (const char* line : {"LOCATION:The boathouse", "DESCRIPTION:Bring the cake", "TRIGGER:-PT15M",
+                           "DTSTART;VALUE=DATE:20300107"})
+    EXPECT_NE(party.find(line), std::string::npos) << line << " in\n" << party;
+  const std::string dentist = phone_->raw_data({"dentist"});
+  for (const char* line : {"DTSTART:20300106T100000Z", "DTEND:20300106T110000Z", "TRIGGER:-P2D"})
+    EXPECT_NE(dentist.find(line), std::string::npos) << line << " in\n" << dentist;
+  const std::string wedding = phone_->raw_data({"wedding"});
+  for (const char* line : {"DTSTART;VALUE=DATE:20000616", "RRULE:FREQ=YEARLY"})
+    EXPECT_NE(wedding.find(line), std::string::npos) << line << " in\n" << wedding;
+  // Read back, each is the list's event as it is now.
+  const std::vector<std::string> texts = list().texts();
+  home_ = dir_.path() + "/desktop";
+  configure(server_->root_url());
+  EXPECT_EQ(synced(), "3 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(list().texts(), texts);
+}
+
 TEST_P(SyncE2E, ChangedOnBothSidesKeepsBothAndAChangeWinsOverADeletion) {
   list().write({event("Xray", "20300301"), event("Yankee", "20300302"), event("Zulu", "20300303")});
   ASSERT_EQ(synced().rfind("0 in, 3 out", 0), 0u);
@@ -336,6 +372,44 @@ TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
 }
 
+TEST_P(SyncE2E, AConflictAndADeletionCutOffByTheServerAreSettledOnceByTheNextSync) {
+  Proxy proxy(server_->port());
+  configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
+  list().write({event("Xray", "20300301"), event("Yankee", "20300302"), event("Zulu", "20300303")});
+  ASSERT_EQ(synced().rfind("0 in, 3 out", 0), 0u);
+  phone_->move("Xray", "20300401");
+  std::vector<EventRecord> next;
+  for (EventRecord e : list().read()) {
+    if (std::strcmp(e.description, "Yankee") == 0) continue;
+    if (std::strcmp(e.description, "Xray") == 0) e.remind_date = day_of("20300501");
+    e.notify_date = e.remind_date - e.advance_days;
+    next.push_back(e);
+  }
+  list().write(next);
+  const std::string before = list().bytes();
+  // First the deletion is done and its answer lost, then the upload of
+  // the list's side of the conflict.
+  for (const std::string method : {"DELETE", "PUT"}) {
+    std::atomic<bool> cut{false};
+    proxy.after_answer([&](const std::string& m, const std::string&, int status) {
+      if (m != method || status / 100 != 2 || cut.exchange(true)) return true;
+      server_->kill();
+      return false;
+    });
+    RunResult r = sync();
+    EXPECT_EQ(r.exit_code, 1) << method;
+    EXPECT_TRUE(cut) << method << ": " << r.err;
+    EXPECT_EQ(list().bytes(), before) << method;
+    proxy.after_answer(nullptr);
+    ASSERT_TRUE(server_->restart());
+  }
+  EXPECT_EQ(synced(), "0 in, 0 out, 1 conflict kept, 0 server events left as they are") << last_out_;
+  const std::vector<std::string> expected = {"20300303 Zulu", "20300401 Xray", "20300501 Xray"};
+  EXPECT_EQ(list().texts(), expected);
+  EXPECT_EQ(phone_->events(), expected);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+}
+
 TEST_P(SyncE2E, ASyncWhileAMenuHoldsTheListOpenLosesNothing) {
   list().write({event("Alpha", "20300110")});
   ASSERT_EQ(synced().rfind("0 in, 1 out", 0), 0u);
@@ -348,6 +422,50 @@ TEST_P(SyncE2E, ASyncWhileAMenuHoldsTheListOpenLosesNothing) {
   const std::vector<std::string> all = {"20300110 Alpha", "20300220 Bravo", "20300601 Zulu"};
   EXPECT_EQ(list().texts(), all);
   EXPECT_EQ(phone_->events(), all);
+}
+
+TEST_P(SyncE2E, WithoutChangeTokensETagsAndMultigetDoTheSameInFewRequests) {
+  Proxy proxy(server_->port());
+  proxy.hide_sync_collection = true;
+  configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
+  list().write({event("Alpha", "20300110"), event("Bravo", "20300220")});
+  phone_->add("Charlie", "20300315");
+  EXPECT_EQ(synced(), "1 in, 2 out, 0 conflicts kept, 0 server events left as they are");
+  int before = proxy.requests();
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(proxy.requests() - before, 1);  // one PROPFIND of the ETags
+  phone_->move("Charlie", "20300316");
+  phone_->remove("Bravo");
+  before = proxy.requests();
+  EXPECT_EQ(synced(), "2 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(proxy.requests() - before, 2);  // and one multiget of what changed
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha", "20300316 Charlie"}));
+  EXPECT_EQ(phone_->events(), list().texts());
+}
+
+TEST_P(SyncE2E, DiscoveryFromTheCalendarItsPrincipalOrTheRootAndAStaleToken) {
+  list().write({event("Alpha", "20300110")});
+  const std::string principal =
+      server_->root_url() + (GetParam() == ServerKind::kRadicale ? "ann/" : "user/");
+  for (const std::string& url : {server_->calendar_url(), principal, server_->root_url()}) {
+    SCOPED_TRACE(url);
+    configure(url);
+    RunResult r = sync({"-v"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("calendar: " + server_->calendar_url() + "\n"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(phone_->items(), 1);  // the same calendar under three URLs: paired, not doubled
+  // A change token the server no longer knows: a full listing instead.
+  std::ifstream in(state_file());
+  std::string state(std::istreambuf_iterator<char>(in), {});
+  in.close();
+  const std::size_t token = state.find("\"token\": \"");
+  ASSERT_NE(token, std::string::npos);
+  state.insert(token + 10, "stale-");
+  std::ofstream(state_file()) << state;
+  phone_->add("Zulu", "20300601");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
 }
 
 TEST_P(SyncE2E, ServerEventsTheListCannotHoldAreLeftAndCounted) {
@@ -418,6 +536,79 @@ TEST_P(SyncE2E, ADryRunPrintsBothWaysAndChangesNothing) {
   EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are");
 }
 
+TEST_P(SyncE2E, RemindAgainNextYearMovesTheListsEventOnThePhoneAndLeavesAYearlyOneAsItIs) {
+  phone_->add_raw("wedding", "DTSTART;VALUE=DATE:20000615\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Wedding\r\n");
+  list().write({event("Alpha", "20300110")});
+  ASSERT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  const std::string wedding = phone_->raw_data({"wedding"});
+  // What the login search's "Remind Again Next Year" does to each.
+  std::vector<EventRecord> events = list().read();
+  for (EventRecord& e : events) {
+    CalendarDate d{};
+    split_day(e.remind_date, d);
+    e.remind_date = day_number(d.month, d.day, static_cast<std::int16_t>(d.year + 1));
+    e.notify_date = e.remind_date - e.advance_days;
+  }
+  list().write(events);
+  EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  std::vector<std::string> on_phone = phone_->events();
+  ASSERT_EQ(on_phone.size(), 2u);
+  EXPECT_EQ(on_phone[1], "20310110 Alpha");
+  EXPECT_EQ(phone_->raw_data({"wedding"}), wedding);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+}
+
+TEST_P(SyncE2E, AnEventThePhoneMakesWeeklyLeavesTheListAndComesBackOnceItIsOneDayAgain) {
+  list().write({event("Alpha", "20300110"), event("Bravo", "20300111")});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u);
+  phone_->repeat("Bravo", "FREQ=WEEKLY");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 1 server event left as it is") << last_out_;
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha"}));
+  EXPECT_EQ(phone_->items(), 2);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 1 server event left as it is") << last_out_;
+  phone_->repeat("Bravo", "");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha", "20300111 Bravo"}));
+  EXPECT_EQ(phone_->items(), 2);
+}
+
+TEST_P(SyncE2E, TextWithMarkupAndCalendarSeparatorsTravelsUnchanged) {
+  // CP437 0x82 and 0x81: the list's e acute and u diaeresis.
+  list().write({event("Tom & Jerry <3>, \"a;b\\c\"", "20300110"), event("Caf\x82 M\x81ller", "20300111")});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u) << last_out_;
+  EXPECT_EQ(phone_->events(),
+            (std::vector<std::string>{"20300110 Tom & Jerry <3>, \"a;b\\c\"", "20300111 Caf\u00e9 M\u00fcller"}));
+  phone_->add("Cr\u00e8me & <br\u00fbl\u00e9e>; 1,2", "20300112");
+  phone_->rename("Caf\u00e9 M\u00fcller", "Caf\u00e9 & M\u00fcller");
+  EXPECT_EQ(synced(), "2 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Tom & Jerry <3>, \"a;b\\c\"",
+                                                      "20300111 Caf\x82 & M\x81ller",
+                                                      "20300112 Cr\x8a" "me & <br\x96l\x82" "e>; 1,2"}));
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+}
+
+TEST_P(SyncE2E, ASecondSyncOfTheListWhileOneRunsIsRefusedAndChangesNothing) {
+  Proxy proxy(server_->port());
+  // A broken lock would have the second sync wait on the busy proxy: a
+  // short timeout ends it.
+  configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/", "timeout = 5\n");
+  list().write({event("Alpha", "20300110")});
+  phone_->add("Zulu", "20300601");
+  RunResult second;
+  std::atomic<bool> ran{false};
+  proxy.before_request([&](const std::string&, const std::string&, int) {
+    if (!ran.exchange(true)) second = sync();
+    return true;
+  });
+  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_NE(second.err.find("another sync of this list is running"), std::string::npos) << second.err;
+  const std::vector<std::string> all = {"20300110 Alpha", "20300601 Zulu"};
+  EXPECT_EQ(list().texts(), all);
+  EXPECT_EQ(phone_->events(), all);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SyncE2E, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
                          [](const auto& p) {
                            return p.param == ServerKind::kRadicale ? "Radicale" : "Xandikos";
@@ -455,23 +646,51 @@ TEST_P(SyncLogin, TlsWithACertificateMadeHereIsRefusedWithoutItsCaAndAcceptedWit
   EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300110 Alpha"}));
 }
 
+TEST_P(SyncLogin, SetupWritesPrivateSettingsAndTheSyncUsesThem) {
+  fs::remove_all(home_ + "/.config");
+  RunResult setup = run({VELMOR_CAL, "sync", "--setup", "--url", server_->root_url(), "--user", server_->user(),
+                         "--password-stdin"},
+                        {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}}, server_->password() + "\n");
+  ASSERT_EQ(setup.exit_code, 0) << setup.err;
+  const std::string conf = home_ + "/.config/velmor/sync.conf";
+  EXPECT_EQ(fs::status(conf).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  list().write({event("Alpha", "20300110")});
+  RunResult r = sync({"-v"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300110 Alpha"}));
+  // The password shows nowhere, nor is it in the sync's state.
+  std::ifstream state(state_file());
+  const std::string state_text((std::istreambuf_iterator<char>(state)), {});
+  for (const std::string& text : {setup.out, setup.err, r.out, r.err, state_text})
+    EXPECT_EQ(text.find(server_->password()), std::string::npos) << text;
+  // Readable by others, a file with a password is refused.
+  fs::permissions(conf, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+  RunResult refused = sync();
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("holds a password but others can read it"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find(server_->password()), std::string::npos);
+  // A password command instead: the file may be readable then.
+  setup = run({VELMOR_CAL, "sync", "--setup", "--password-command", "/bin/cat " + password_file_},
+              {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}});
+  ASSERT_EQ(setup.exit_code, 0) << setup.err;
+  std::ifstream in(conf);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text.find(server_->password()), std::string::npos);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+}
+
 INSTANTIATE_TEST_SUITE_P(Radicale, SyncLogin, ::testing::Values(ServerKind::kRadicale),
                          [](const auto&) { return "Radicale"; });
 
 TEST(SyncTimeout, AServerThatNeverAnswersIsAClearErrorWithinTheTimeout) {
   TempDir dir;
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  socklen_t len = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  int port = 0;
+  int listener = bound_socket(port);
   listen(listener, 4);  // connections wait in the backlog, never answered
   const std::string home = dir.path() + "/home";
   fs::create_directories(home + "/.config/velmor");
   std::ofstream(home + "/.config/velmor/sync.conf")
-      << "url = http://127.0.0.1:" << ntohs(a.sin_port) << "/\ntimeout = 2\n";
+      << "url = http://127.0.0.1:" << port << "/\ntimeout = 2\n";
   RunResult r = run({VELMOR_CAL, "sync"}, {{"HOME", home},
                                           {"XDG_CONFIG_HOME", home + "/.config"},
                                           {"XDG_DATA_HOME", home + "/.local/share"}},

@@ -1,0 +1,100 @@
+// The server's items as the sync reads them back: what the list can hold,
+// and the repeats it must leave alone even on events it wrote itself.
+#include "sync/ical_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calendar/day_number.h"
+#include "calendar/holiday_rules.h"
+#include "calendar/settings.h"
+#include "tests/support/event_builder.h"
+
+namespace {
+
+class IcalCodecTest : public ::testing::Test {
+ protected:
+  void SetUp() override { set_today({2026, 16, 12}); }
+
+  // The list's own item with one more line in its VEVENT.
+  std::string own_with(const EventRecord& e, const std::string& line) {
+    std::string text = codec.encode(e, "velmor-1", false);
+    if (!line.empty()) text.insert(text.find("END:VEVENT"), line + "\r\n");
+    return text;
+  }
+
+  caldav::IcalCodec codec;
+};
+
+TEST_F(IcalCodecTest, TheListsOwnEventMadeToRepeatOtherwiseIsLeftAlone) {
+  const EventRecord alpha = make_event("Alpha", day_number(1, 10, 2030), 3);
+  struct Case {
+    const char* line;
+    bool held;
+  } cases[] = {
+      {"", true},
+      {"RRULE:FREQ=YEARLY", true},
+      {"RRULE:FREQ=WEEKLY", false},
+      {"RRULE:FREQ=YEARLY;INTERVAL=2", false},
+      {"RDATE;VALUE=DATE:20300210", false},
+  };
+  for (const Case& c : cases) {
+    caldav::DecodedItem item = codec.decode(own_with(alpha, c.line));
+    EXPECT_EQ(item.kind == caldav::DecodedItem::kHeld, c.held) << c.line;
+    if (c.held) EXPECT_EQ(item.record.remind_date, alpha.remind_date) << c.line;
+    else EXPECT_EQ(item.reason, "repeats other than yearly") << c.line;
+  }
+}
+
+TEST_F(IcalCodecTest, HolidaysOfTheFillKeepTheirOwnRules) {
+  // Easter goes out as one date per year; a weekday rule as a yearly rule.
+  for (const char* name : {"Easter Sunday", "Mother's Day"}) {
+    char text[description_size];
+    holiday_description(name, text, sizeof text);
+    const DayNumber date = holiday_rule_by_name(text, 2027);
+    ASSERT_NE(date, 0) << name;
+    caldav::DecodedItem item = codec.decode(codec.encode(make_event(text, date, 10), "h", false));
+    ASSERT_EQ(item.kind, caldav::DecodedItem::kHeld) << name << ": " << item.reason;
+    EXPECT_EQ(item.record.remind_date, date) << name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string phone_item(const std::string& lines) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:p1\r\n"
+         "DTSTAMP:20261201T000000Z\r\n" + lines + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+TEST_F(IcalCodecTest, AChangeOverThePhonesItemKeepsWhatTheListDoesNotHoldOrWritesTheEventWhole) {
+  const std::string party = phone_item("DTSTART;VALUE=DATE:20300105\r\nSUMMARY:Party\r\nLOCATION:Boathouse\r\n");
+  caldav::DecodedItem was = codec.decode(party);
+  ASSERT_EQ(was.kind, caldav::DecodedItem::kHeld);
+  EventRecord moved = was.record;
+  moved.remind_date += 2;
+  moved.advance_days = 4;
+  std::string out = codec.encode_over(party, moved, "p1", false);
+  EXPECT_NE(out.find("LOCATION:Boathouse"), std::string::npos) << out;
+  EXPECT_EQ(out.find("X-VELMOR-EVENT"), std::string::npos) << out;  // still the phone's
+  caldav::DecodedItem now = codec.decode(out);
+  EXPECT_EQ(now.record.remind_date, moved.remind_date);
+  EXPECT_EQ(now.record.advance_days, 4);
+
+  // A rule by weekday cannot move by a day: the list's event, whole.
+  const std::string mothers = phone_item(
+      "DTSTART;VALUE=DATE:20000514\r\nRRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=2SU\r\nSUMMARY:Mum\r\nLOCATION:Home\r\n");
+  was = codec.decode(mothers);
+  ASSERT_EQ(was.kind, caldav::DecodedItem::kHeld);
+  moved = was.record;
+  moved.remind_date += 1;
+  out = codec.encode_over(mothers, moved, "p1", true);
+  EXPECT_EQ(out.find("LOCATION"), std::string::npos) << out;
+  now = codec.decode(out);
+  EXPECT_EQ(now.record.remind_date, moved.remind_date);
+  EXPECT_TRUE(now.yearly);
+}
+
+}  // namespace
