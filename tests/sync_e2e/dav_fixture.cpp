@@ -302,6 +302,7 @@ std::string Phone::call(const std::vector<std::string>& args) {
   return r.out;
 }
 
+void Phone::drop_calendar() { call({"drop_calendar"}); }
 void Phone::make_calendar() {
   if (server_.kind() == ServerKind::kRadicale) call({"make_calendar"});
 }

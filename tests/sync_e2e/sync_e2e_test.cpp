@@ -587,6 +587,17 @@ TEST_P(SyncE2E, TextWithMarkupAndCalendarSeparatorsTravelsUnchanged) {
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
 }
 
+TEST_P(SyncE2E, ACalendarDeletedOnTheServerIsAClearErrorAndTheListKeepsItsEvents) {
+  list().write({event("Alpha", "20300110"), event("Bravo", "20300220")});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u);
+  phone_->drop_calendar();
+  const std::string before = list().bytes();
+  RunResult r = sync();
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.err.find("not found on the server (HTTP 404)"), std::string::npos) << r.err;
+  EXPECT_EQ(list().bytes(), before);
+}
+
 TEST_P(SyncE2E, ASecondSyncOfTheListWhileOneRunsIsRefusedAndChangesNothing) {
   Proxy proxy(server_->port());
   // A broken lock would have the second sync wait on the busy proxy: a
