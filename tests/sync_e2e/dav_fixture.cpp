@@ -436,6 +436,12 @@ void Proxy::handle(int client) {
          at = answer.find("sync-collection", at + 1))
       answer.replace(at, 15, "sync-collectiox");
   }
+  Rewrite rewrite;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    rewrite = rewrite_;
+  }
+  if (rewrite) rewrite(request, answer);
   int status = 0;
   if (answer.compare(0, 5, "HTTP/") == 0 && answer.size() > 12) status = std::atoi(answer.c_str() + 9);
   {
@@ -452,6 +458,11 @@ void Proxy::handle(int client) {
 void Proxy::before_request(Hook hook) {
   std::lock_guard<std::mutex> hold(mutex_);
   before_ = std::move(hook);
+}
+
+void Proxy::rewrite_answer(Rewrite rewrite) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  rewrite_ = std::move(rewrite);
 }
 
 void Proxy::after_answer(Hook hook) {
