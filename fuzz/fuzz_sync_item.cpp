@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   today_date.month = 3;
   today_date.day = 1;
   today_day = date_to_day(1, 3, 2027);
-  // Half the inputs are the properties of one VEVENT, so that the search
-  // spends its time on what a server's event holds.
+  // Half the inputs are more properties of an event that holds already, so
+  // that the search spends its time on what a server's event may carry.
   std::string text(reinterpret_cast<const char*>(data), size);
   if (size > 0 && (data[0] & 1))
-    text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\n" + text.substr(1) +
-           "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:u\r\n" + text.substr(1) +
+           "\r\nDTSTART;VALUE=DATE:20300101\r\nSUMMARY:s\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
   caldav::IcalCodec codec;
   caldav::DecodedItem item = codec.decode(text);
   if (item.kind != caldav::DecodedItem::kHeld) return 0;

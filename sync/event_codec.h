@@ -23,6 +23,13 @@ class EventCodec {
   // A whole VCALENDAR of one event; yearly keeps a yearly repeat the
   // server's item had.
   virtual std::string encode(const EventRecord& event, const std::string& uid, bool yearly) = 0;
+  // The server's item current changed to the event where they differ,
+  // with all else it holds (notes, places, other alarms) kept.
+  virtual std::string encode_over(const std::string& current, const EventRecord& event, const std::string& uid,
+                                  bool yearly) {
+    (void)current;
+    return encode(event, uid, yearly);
+  }
   virtual DecodedItem decode(const std::string& text) = 0;
   // The UID a new event gets (made unique by the sync where taken).
   virtual std::string new_uid(const EventRecord& event) = 0;

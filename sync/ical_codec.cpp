@@ -2,10 +2,15 @@
 
 #include <libical/ical.h>
 
+#include <strings.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "calendar/day_number.h"
 #include "calendar/holiday_rules.h"
 #include "interop/cp437_text.h"
 #include "interop/ical_event.h"
@@ -49,7 +54,117 @@ bool several_days(icalcomponent* vevent) {
   return icaltime_compare_date_only(end, start) > 0;
 }
 
+// The interchange's own properties: the reference year, and the mark of
+// an item the list wrote.
+constexpr const char* kReferenceYear = "X-VELMOR-REFERENCE-YEAR";
+constexpr const char* kOwnEvent = "X-VELMOR-EVENT";
+
+void remove_properties(icalcomponent* c, icalproperty_kind kind, const char* x_name = nullptr) {
+  for (icalproperty* p = icalcomponent_get_first_property(c, kind); p;) {
+    icalproperty* next = icalcomponent_get_next_property(c, kind);
+    const char* name = x_name ? icalproperty_get_x_name(p) : nullptr;
+    if (!x_name || (name && strcasecmp(name, x_name) == 0)) {
+      icalcomponent_remove_property(c, p);
+      icalproperty_free(p);
+    }
+    p = next;
+  }
+}
+
+// The properties of kind (an X- one by name) of from, in place of to's.
+void take_properties(icalcomponent* to, icalcomponent* from, icalproperty_kind kind,
+                     const char* x_name = nullptr) {
+  remove_properties(to, kind, x_name);
+  for (icalproperty* p = icalcomponent_get_first_property(from, kind); p;
+       p = icalcomponent_get_next_property(from, kind)) {
+    const char* name = x_name ? icalproperty_get_x_name(p) : nullptr;
+    if (!x_name || (name && strcasecmp(name, x_name) == 0))
+      icalcomponent_add_property(to, icalproperty_new_clone(p));
+  }
+}
+
+// Moves DTSTART and DTEND by days, keeping their times and zones.
+void shift_dates(icalcomponent* vevent, int days) {
+  if (icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_DTSTART_PROPERTY)) {
+    icaltimetype t = icalproperty_get_dtstart(p);
+    icaltime_adjust(&t, days, 0, 0, 0);
+    icalproperty_set_dtstart(p, t);
+  }
+  if (icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_DTEND_PROPERTY)) {
+    icaltimetype t = icalproperty_get_dtend(p);
+    icaltime_adjust(&t, days, 0, 0, 0);
+    icalproperty_set_dtend(p, t);
+  }
+}
+
+int days_between(int year, int from_month, int from_day, int to_month, int to_day) {
+  using namespace std::chrono;
+  const sys_days from{year_month_day{std::chrono::year{year}, month{static_cast<unsigned>(from_month)},
+                                     day{static_cast<unsigned>(from_day)}}};
+  const sys_days to{year_month_day{std::chrono::year{year}, month{static_cast<unsigned>(to_month)},
+                                   day{static_cast<unsigned>(to_day)}}};
+  return static_cast<int>((to - from).count());
+}
+
 }  // namespace
+
+std::string IcalCodec::encode_over(const std::string& current, const EventRecord& event, const std::string& uid,
+                                   bool yearly) {
+  const DecodedItem before = decode(current);
+  Component calendar(icalparser_parse_string(current.c_str()));
+  icalcomponent* vevent =
+      calendar ? icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT) : nullptr;
+  if (before.kind != DecodedItem::kHeld || !vevent) return encode(event, uid, yearly);
+  const EventRecord& was = before.record;
+  Component fresh(interop::event_to_vevent(event, uid));
+  bool own = false;
+  for (icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_X_PROPERTY); p;
+       p = icalcomponent_get_next_property(vevent, ICAL_X_PROPERTY))
+    if (const char* name = icalproperty_get_x_name(p); name && strcasecmp(name, kOwnEvent) == 0) own = true;
+
+  if (event.remind_date != was.remind_date) {
+    if (before.yearly && !own) {
+      // A repeat keeps its first year: only its day in the year moves.
+      const icaltimetype start = icalcomponent_get_dtstart(vevent);
+      CalendarDate to{}, from{};
+      split_day(event.remind_date, to);
+      split_day(was.remind_date, from);
+      shift_dates(vevent, days_between(start.year, from.month, from.day, to.month, to.day));
+    } else {
+      shift_dates(vevent, event.remind_date - was.remind_date);
+    }
+  }
+  if (std::strcmp(event.description, was.description) != 0)
+    icalcomponent_set_summary(vevent, icalcomponent_get_summary(fresh.get()));
+  if (event.reference_year != was.reference_year) {
+    take_properties(vevent, fresh.get(), ICAL_X_PROPERTY, kReferenceYear);
+    if (own) take_properties(vevent, fresh.get(), ICAL_DESCRIPTION_PROPERTY);  // "Born 1990" is the list's
+  }
+  if (event.advance_days != was.advance_days) {
+    icalcomponent* fresh_alarm = icalcomponent_get_first_component(fresh.get(), ICAL_VALARM_COMPONENT);
+    icalcomponent* alarm = icalcomponent_get_first_component(vevent, ICAL_VALARM_COMPONENT);
+    if (alarm) take_properties(alarm, fresh_alarm, ICAL_TRIGGER_PROPERTY);
+    else icalcomponent_add_component(vevent, icalcomponent_new_clone(fresh_alarm));
+  }
+  take_properties(vevent, fresh.get(), ICAL_DTSTAMP_PROPERTY);
+
+  char* text = icalcomponent_as_ical_string_r(calendar.get());
+  std::string out = text ? text : "";
+  std::free(text);
+  // Rules this cannot follow (a repeat by weekday, say): the list's event
+  // whole rather than a wrong one.
+  const DecodedItem after = decode(out);
+  CalendarDate a{}, b{};
+  split_day(after.record.remind_date, a);
+  split_day(event.remind_date, b);
+  const bool same_date = after.yearly ? a.month == b.month && a.day == b.day
+                                      : after.record.remind_date == event.remind_date;
+  if (after.kind != DecodedItem::kHeld || !same_date || after.record.advance_days != event.advance_days ||
+      after.record.reference_year != event.reference_year ||
+      std::strcmp(after.record.description, event.description) != 0)
+    return encode(event, uid, yearly);
+  return out;
+}
 
 std::string IcalCodec::encode(const EventRecord& event, const std::string& uid, bool yearly) {
   Component calendar(icalcomponent_new_vcalendar());

@@ -8,6 +8,8 @@ namespace caldav {
 class IcalCodec : public EventCodec {
  public:
   std::string encode(const EventRecord& event, const std::string& uid, bool yearly) override;
+  std::string encode_over(const std::string& current, const EventRecord& event, const std::string& uid,
+                          bool yearly) override;
   DecodedItem decode(const std::string& text) override;
   std::string new_uid(const EventRecord& event) override;
   std::string text(const EventRecord& event) override;

@@ -238,9 +238,29 @@ bool Sync::settle(std::size_t entry, std::optional<std::size_t> local, Side loca
       return false;
     }
     if (local_side == Side::kChanged && server.side == Side::kUnchanged) {
+      // The item as it stands, so that what the list does not hold of it
+      // (a phone's notes, place, other alarms) survives the change.
+      ServerItem current;
+      WriteResult got = server_.fetch(e.href, current);
+      if (got.kind == WriteResult::kFailed) {
+        fail(got.error);
+        return true;
+      }
+      if (got.kind == WriteResult::kGone) {
+        server.side = Side::kDeleted;
+        continue;
+      }
+      if (!current.etag.empty() && current.etag != e.etag) {
+        ServerSide now{Side::kChanged, current.etag, codec_.decode(current.data)};
+        if (now.item.kind != DecodedItem::kHeld || !same_content(now.item.record, e.base)) {
+          server = now;
+          continue;  // changed since the listing
+        }
+        e.etag = current.etag;
+      }
       WriteResult w;
       const EventRecord mine = list_[*local];
-      if (!write(e.href, codec_.encode(mine, e.uid, e.yearly), e.etag, w)) return true;
+      if (!write(e.href, codec_.encode_over(current.data, mine, e.uid, e.yearly), e.etag, w)) return true;
       if (w.kind == WriteResult::kDone) {
         say("out: changed " + label(mine));
         ++outcome_.out;

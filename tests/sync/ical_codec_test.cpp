@@ -61,3 +61,40 @@ TEST_F(IcalCodecTest, HolidaysOfTheFillKeepTheirOwnRules) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string phone_item(const std::string& lines) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//phone//EN\r\nBEGIN:VEVENT\r\nUID:p1\r\n"
+         "DTSTAMP:20261201T000000Z\r\n" + lines + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+TEST_F(IcalCodecTest, AChangeOverThePhonesItemKeepsWhatTheListDoesNotHoldOrWritesTheEventWhole) {
+  const std::string party = phone_item("DTSTART;VALUE=DATE:20300105\r\nSUMMARY:Party\r\nLOCATION:Boathouse\r\n");
+  caldav::DecodedItem was = codec.decode(party);
+  ASSERT_EQ(was.kind, caldav::DecodedItem::kHeld);
+  EventRecord moved = was.record;
+  moved.remind_date += 2;
+  moved.advance_days = 4;
+  std::string out = codec.encode_over(party, moved, "p1", false);
+  EXPECT_NE(out.find("LOCATION:Boathouse"), std::string::npos) << out;
+  EXPECT_EQ(out.find("X-VELMOR-EVENT"), std::string::npos) << out;  // still the phone's
+  caldav::DecodedItem now = codec.decode(out);
+  EXPECT_EQ(now.record.remind_date, moved.remind_date);
+  EXPECT_EQ(now.record.advance_days, 4);
+
+  // A rule by weekday cannot move by a day: the list's event, whole.
+  const std::string mothers = phone_item(
+      "DTSTART;VALUE=DATE:20000514\r\nRRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=2SU\r\nSUMMARY:Mum\r\nLOCATION:Home\r\n");
+  was = codec.decode(mothers);
+  ASSERT_EQ(was.kind, caldav::DecodedItem::kHeld);
+  moved = was.record;
+  moved.remind_date += 1;
+  out = codec.encode_over(mothers, moved, "p1", true);
+  EXPECT_EQ(out.find("LOCATION"), std::string::npos) << out;
+  now = codec.decode(out);
+  EXPECT_EQ(now.record.remind_date, moved.remind_date);
+  EXPECT_TRUE(now.yearly);
+}
+
+}  // namespace

@@ -196,6 +196,41 @@ TEST_P(SyncE2E, NoticeAndYearChangesTravelBothWaysOnTheSameEvent) {
   }
 }
 
+TEST_P(SyncE2E, AChangeInTheListKeepsWhatElseThePhonesEventHolds) {
+  phone_->add_raw({{"party",
+                    "DTSTART;VALUE=DATE:20300105\r\nSUMMARY:Party\r\nLOCATION:The boathouse\r\n"
+                    "DESCRIPTION:Bring the cake\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Party\r\n"
+                    "TRIGGER:-PT15M\r\nEND:VALARM\r\n"},
+                   {"dentist", "DTSTART:20300106T100000Z\r\nDTEND:20300106T110000Z\r\nSUMMARY:Dentist\r\n"},
+                   {"wedding", "DTSTART;VALUE=DATE:20000615\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Wedding\r\n"}});
+  ASSERT_EQ(synced(), "3 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  std::vector<EventRecord> events = list().read();
+  for (EventRecord& e : events) {
+    if (std::strcmp(e.description, "Party") == 0) e.remind_date = day_of("20300107");
+    if (std::strcmp(e.description, "Dentist") == 0) e.advance_days = 2;
+    if (std::strcmp(e.description, "Wedding") == 0) e.remind_date += 1;
+    e.notify_date = e.remind_date - e.advance_days;
+  }
+  list().write(events);
+  EXPECT_EQ(synced(), "0 in, 3 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  const std::string party = phone_->raw_data({"party"});
+  for (const char* line : {"LOCATION:The boathouse", "DESCRIPTION:Bring the cake", "TRIGGER:-PT15M",
+                           "DTSTART;VALUE=DATE:20300107"})
+    EXPECT_NE(party.find(line), std::string::npos) << line << " in\n" << party;
+  const std::string dentist = phone_->raw_data({"dentist"});
+  for (const char* line : {"DTSTART:20300106T100000Z", "DTEND:20300106T110000Z", "TRIGGER:-P2D"})
+    EXPECT_NE(dentist.find(line), std::string::npos) << line << " in\n" << dentist;
+  const std::string wedding = phone_->raw_data({"wedding"});
+  for (const char* line : {"DTSTART;VALUE=DATE:20000616", "RRULE:FREQ=YEARLY"})
+    EXPECT_NE(wedding.find(line), std::string::npos) << line << " in\n" << wedding;
+  // Read back, each is the list's event as it is now.
+  const std::vector<std::string> texts = list().texts();
+  home_ = dir_.path() + "/desktop";
+  configure(server_->root_url());
+  EXPECT_EQ(synced(), "3 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(list().texts(), texts);
+}
+
 TEST_P(SyncE2E, ChangedOnBothSidesKeepsBothAndAChangeWinsOverADeletion) {
   list().write({event("Xray", "20300301"), event("Yankee", "20300302"), event("Zulu", "20300303")});
   ASSERT_EQ(synced().rfind("0 in, 3 out", 0), 0u);
@@ -334,6 +369,44 @@ TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "20300701 Event 0"), 0);
   EXPECT_EQ(phone_->events(), texts);
   EXPECT_EQ(phone_->items(), 36);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+}
+
+TEST_P(SyncE2E, AConflictAndADeletionCutOffByTheServerAreSettledOnceByTheNextSync) {
+  Proxy proxy(server_->port());
+  configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
+  list().write({event("Xray", "20300301"), event("Yankee", "20300302"), event("Zulu", "20300303")});
+  ASSERT_EQ(synced().rfind("0 in, 3 out", 0), 0u);
+  phone_->move("Xray", "20300401");
+  std::vector<EventRecord> next;
+  for (EventRecord e : list().read()) {
+    if (std::strcmp(e.description, "Yankee") == 0) continue;
+    if (std::strcmp(e.description, "Xray") == 0) e.remind_date = day_of("20300501");
+    e.notify_date = e.remind_date - e.advance_days;
+    next.push_back(e);
+  }
+  list().write(next);
+  const std::string before = list().bytes();
+  // First the deletion is done and its answer lost, then the upload of
+  // the list's side of the conflict.
+  for (const std::string method : {"DELETE", "PUT"}) {
+    std::atomic<bool> cut{false};
+    proxy.after_answer([&](const std::string& m, const std::string&, int status) {
+      if (m != method || status / 100 != 2 || cut.exchange(true)) return true;
+      server_->kill();
+      return false;
+    });
+    RunResult r = sync();
+    EXPECT_EQ(r.exit_code, 1) << method;
+    EXPECT_TRUE(cut) << method << ": " << r.err;
+    EXPECT_EQ(list().bytes(), before) << method;
+    proxy.after_answer(nullptr);
+    ASSERT_TRUE(server_->restart());
+  }
+  EXPECT_EQ(synced(), "0 in, 0 out, 1 conflict kept, 0 server events left as they are") << last_out_;
+  const std::vector<std::string> expected = {"20300303 Zulu", "20300401 Xray", "20300501 Xray"};
+  EXPECT_EQ(list().texts(), expected);
+  EXPECT_EQ(phone_->events(), expected);
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
 }
 
