@@ -82,7 +82,7 @@ void close_update_screen(int changes) {
 }  // namespace
 
 int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, int interactive) {
-  char description[description_size];
+  char description[description_size] = {};  // the whole buffer is stored with the record
   holiday_description(name, description, sizeof description);
   Console& con = console();
 

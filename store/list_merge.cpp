@@ -11,8 +11,9 @@ namespace {
 constexpr std::size_t kPrintBytes = 88;  // 85 used, rounded up to whole words
 
 void compared_bytes(const EventRecord& record, unsigned char bytes[kPrintBytes]) {
-  std::memset(bytes, 0, kPrintBytes);
-  std::memcpy(bytes, record.description, strnlen(record.description, description_size - 1));
+  const std::size_t length = strnlen(record.description, description_size - 1);
+  std::memcpy(bytes, record.description, description_size);
+  std::memset(bytes + length, 0, description_size - length);
   std::size_t at = description_size;
   auto put = [&bytes, &at](const void* field, std::size_t size) {
     std::memcpy(bytes + at, field, size);
@@ -23,6 +24,13 @@ void compared_bytes(const EventRecord& record, unsigned char bytes[kPrintBytes])
   put(&record.remind_date, sizeof record.remind_date);
   put(&record.notify_date, sizeof record.notify_date);
   put(&record.reserved, sizeof record.reserved);
+  std::memset(bytes + at, 0, kPrintBytes - at);
+}
+
+// Two words into one: the halves of their 128-bit product.
+std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
 std::uint64_t mix(std::uint64_t value) {
@@ -47,16 +55,19 @@ bool in_base(const RecordPrints& base, std::uint64_t print) {
 
 }  // namespace
 
+// The words taken in pairs, each pair folded on its own, so the products do
+// not wait for each other: a load takes a print of every record.
 std::uint64_t record_print(const EventRecord& record) {
+  static constexpr std::uint64_t kKeys[kPrintBytes / 8 + 1] = {
+      0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL, 0x8ebc6af09c88c6e3ULL, 0x589965cc75374cc3ULL,
+      0x1d8e4e27c47d124fULL, 0x9e3779b97f4a7c15ULL, 0xbf58476d1ce4e5b9ULL, 0x94d049bb133111ebULL,
+      0xd6e8feb86659fd93ULL, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL, 0x27d4eb2f165667c5ULL};
   unsigned char bytes[kPrintBytes];
   compared_bytes(record, bytes);
-  std::uint64_t hash = 0x9e3779b97f4a7c15ULL;
-  for (std::size_t at = 0; at < kPrintBytes; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + at, sizeof word);
-    hash = (hash ^ word) * 0x9e3779b97f4a7c15ULL;
-    hash ^= hash >> 29;
-  }
+  std::uint64_t words[kPrintBytes / 8 + 1] = {};
+  std::memcpy(words, bytes, kPrintBytes);
+  std::uint64_t hash = 0;
+  for (std::size_t i = 0; i < kPrintBytes / 8; i += 2) hash += fold(words[i] ^ kKeys[i], words[i + 1] ^ kKeys[i + 1]);
   return mix(hash);
 }
 

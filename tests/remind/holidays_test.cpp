@@ -1,6 +1,7 @@
 #include "remind/holidays.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "tests/support/remind_fixture.h"
@@ -150,6 +151,28 @@ TEST_F(HolidayFill, HolidayWhoseNextDateLiesPast2069IsLeftAlone) {
   EXPECT_EQ(find("Christmas Day")->record.remind_date, old);
   EXPECT_EQ(find("New Year's Day"), nullptr);
   EXPECT_EQ(event_count, 1);  // every other holiday of 2069 is over as well
+}
+
+// Leaves the bytes of a deep stack frame non-zero, where the fill's own
+// frames will stand next.
+[[gnu::noinline]] void dirty_stack() {
+  volatile unsigned char junk[8192];
+  for (std::size_t i = 0; i < sizeof junk; ++i) junk[i] = 0xA5;
+}
+
+// The list is written to disk as it stands in memory: nothing of the
+// program's memory may travel behind a holiday's name.
+TEST_F(HolidayFill, NothingButZerosFollowsAHolidaysName) {
+  dirty_stack();
+  fill_holidays(0);
+  ASSERT_EQ(event_count, 22);
+  for (EventNode* node = list_head->next; node; node = node->next) {
+    const char* description = node->record.description;
+    const std::size_t length = std::strlen(description);
+    EXPECT_TRUE(std::all_of(description + length, description + description_size,
+                            [](char c) { return c == 0; }))
+        << description;
+  }
 }
 
 TEST_F(HolidayFill, InteractiveScreenListsEachChangeInItsColour) {
