@@ -116,6 +116,7 @@ bool round(DavTestServer& server, const std::string& dir, int number, const std:
     }
   }
   f.plain_upload.push_back(ms_since(start));
+  std::fprintf(stderr, "plain PUTs: %.0f ms\n", f.plain_upload.back());
   start = Clock::now();
   plain.request("PROPFIND", plain_url,
                 "<?xml version=\"1.0\"?><d:propfind xmlns:d=\"DAV:\"><d:prop><d:getetag/></d:prop></d:propfind>",
@@ -135,15 +136,17 @@ bool round(DavTestServer& server, const std::string& dir, int number, const std:
                                                   {"XDG_CONFIG_HOME", home + "/.config"},
                                                   {"XDG_DATA_HOME", home + "/.local/share"}};
   start = Clock::now();
-  dav_e2e::RunResult first = dav_e2e::run({VELMOR_CAL, "sync"}, env);
+  constexpr int kWait = 30 * 60 * 1000;  // a slow server's 2,002 writes
+  dav_e2e::RunResult first = dav_e2e::run({VELMOR_CAL, "sync"}, env, "", kWait);
   f.sync_first.push_back(ms_since(start));
+  std::fprintf(stderr, "first sync: %.0f ms\n", f.sync_first.back());
   start = Clock::now();
-  dav_e2e::RunResult again = dav_e2e::run({VELMOR_CAL, "sync"}, env);
+  dav_e2e::RunResult again = dav_e2e::run({VELMOR_CAL, "sync"}, env, "", kWait);
   f.sync_unchanged.push_back(ms_since(start));
   if (first.exit_code != 0 || again.exit_code != 0 || first.out.find("0 in, 2002 out") != 0 ||
       again.out.find("0 in, 0 out") != 0) {
-    std::fprintf(stderr, "sync: %s%s%s%s\n", first.out.c_str(), first.err.c_str(), again.out.c_str(),
-                 again.err.c_str());
+    std::fprintf(stderr, "sync (exit %d, %d): %s%s%s%s\n", first.exit_code, again.exit_code, first.out.c_str(),
+                 first.err.c_str(), again.out.c_str(), again.err.c_str());
     return false;
   }
   return true;

@@ -74,8 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!started_empty) return 0;
   for (std::size_t i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (kind == field_date || kind == field_search || kind == field_description)
-      check(c >= 0x20 && c <= 0x7E);
+    if (kind == field_date) check(c >= 0x20 && c <= 0x7E);
+    // Texts also take the code page's upper half: accented letters.
+    if (kind == field_search || kind == field_description) check(c >= 0x20 && c != 0x7F);
     if (kind == field_description) check(c != '*' && c != '?');
     if (kind == field_days || kind == field_year) check((c >= '0' && c <= '9') || c == ' ');
   }

@@ -168,7 +168,10 @@ bool DavServer::sync_report(const std::string& token, const std::map<std::string
     from = ms.sync_token;
   }
   out.complete = token.empty();
-  return fetch_data(missing, out, error);
+  bool all_sent = true;
+  if (!fetch_data(missing, known, out, error, all_sent)) return false;
+  if (!all_sent) out.token = token;  // which lists it again next time
+  return true;
 }
 
 bool DavServer::full_listing(const std::map<std::string, std::string>& known, ServerChanges& out,
@@ -187,10 +190,13 @@ bool DavServer::full_listing(const std::map<std::string, std::string>& known, Se
     if (k == known.end() || k->second != item.etag || item.etag.empty()) wanted.push_back(item.href);
     else out.changed.push_back({item.href, item.etag, {}});  // unchanged: no data needed
   }
-  return fetch_data(wanted, out, error);
+  bool all_sent = true;
+  return fetch_data(wanted, known, out, error, all_sent);
 }
 
-bool DavServer::fetch_data(const std::vector<std::string>& paths, ServerChanges& out, std::string& error) {
+bool DavServer::fetch_data(const std::vector<std::string>& paths, const std::map<std::string, std::string>& known,
+                           ServerChanges& out, std::string& error, bool& all_sent) {
+  std::set<std::string> sent;
   for (std::size_t i = 0; i < paths.size(); i += kMultigetBatch) {
     std::vector<std::string> part(paths.begin() + i, paths.begin() + std::min(paths.size(), i + kMultigetBatch));
     HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("1"), multiget_body(part));
@@ -198,8 +204,17 @@ bool DavServer::fetch_data(const std::vector<std::string>& paths, ServerChanges&
     if (!multistatus(r, ms, error, "reading the calendar's events")) return false;
     for (DavResponse& item : ms.responses) {
       if (item.status == 404 || !item.has_calendar_data) continue;  // deleted since it was listed
+      sent.insert(item.href);
       out.changed.push_back({item.href, item.etag, std::move(item.calendar_data)});
     }
+  }
+  // One listed but not sent (deleted meanwhile, or a fault) stands as it
+  // was known this time: its absence proves nothing.
+  all_sent = true;
+  for (const std::string& path : paths) {
+    if (sent.count(path)) continue;
+    all_sent = false;
+    if (auto k = known.find(path); k != known.end()) out.changed.push_back({path, k->second, {}});
   }
   return true;
 }

@@ -38,7 +38,9 @@ class DavServer : public CalendarServer {
   bool sync_report(const std::string& token, const std::map<std::string, std::string>& known,
                    ServerChanges& out, std::string& error, bool& token_refused);
   // The data of these items, by calendar-multiget in batches, into out.
-  bool fetch_data(const std::vector<std::string>& paths, ServerChanges& out, std::string& error);
+  // all_sent: false when the server left some of paths out.
+  bool fetch_data(const std::vector<std::string>& paths, const std::map<std::string, std::string>& known,
+                  ServerChanges& out, std::string& error, bool& all_sent);
   std::string url_of(const std::string& path) const;
 
   HttpClient& http_;

@@ -134,8 +134,17 @@ std::string IcalCodec::encode_over(const std::string& current, const EventRecord
       shift_dates(vevent, event.remind_date - was.remind_date);
     }
   }
-  if (std::strcmp(event.description, was.description) != 0)
+  if (std::strcmp(event.description, was.description) != 0) {
+    const std::string old_summary = before.summary;
     icalcomponent_set_summary(vevent, icalcomponent_get_summary(fresh.get()));
+    // An alarm that showed the old title shows the new one.
+    for (icalcomponent* alarm = icalcomponent_get_first_component(vevent, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(vevent, ICAL_VALARM_COMPONENT)) {
+      icalproperty* d = icalcomponent_get_first_property(alarm, ICAL_DESCRIPTION_PROPERTY);
+      if (d && old_summary == icalproperty_get_description(d))
+        icalproperty_set_description(d, icalcomponent_get_summary(fresh.get()));
+    }
+  }
   if (event.reference_year != was.reference_year) {
     take_properties(vevent, fresh.get(), ICAL_X_PROPERTY, kReferenceYear);
     if (own) take_properties(vevent, fresh.get(), ICAL_DESCRIPTION_PROPERTY);  // "Born 1990" is the list's

@@ -440,10 +440,11 @@ SyncOutcome Sync::run() {
     if (!keep) state_.events[at].id = 0;  // dropped below
   }
   {
-    // Every event kept stood in this listing, whose token is the next one.
+    // Every event kept stood in this listing, whose token is the next one
+    // (unless the server made the sync keep the old one).
     std::vector<SyncedEvent> kept;
     for (SyncedEvent& e : state_.events) {
-      e.after_token = false;
+      if (changes.token != state_.token) e.after_token = false;
       if (e.id) kept.push_back(std::move(e));
     }
     state_.events = std::move(kept);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "calendar/day_number.h"
@@ -70,14 +71,20 @@ std::string phone_item(const std::string& lines) {
 }
 
 TEST_F(IcalCodecTest, AChangeOverThePhonesItemKeepsWhatTheListDoesNotHoldOrWritesTheEventWhole) {
-  const std::string party = phone_item("DTSTART;VALUE=DATE:20300105\r\nSUMMARY:Party\r\nLOCATION:Boathouse\r\n");
+  const std::string party = phone_item(
+      "DTSTART;VALUE=DATE:20300105\r\nSUMMARY:Party\r\nLOCATION:Boathouse\r\n"
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Party\r\nTRIGGER:-P1D\r\nEND:VALARM\r\n");
   caldav::DecodedItem was = codec.decode(party);
   ASSERT_EQ(was.kind, caldav::DecodedItem::kHeld);
   EventRecord moved = was.record;
   moved.remind_date += 2;
   moved.advance_days = 4;
+  std::strcpy(moved.description, "Garden party");
   std::string out = codec.encode_over(party, moved, "p1", false);
   EXPECT_NE(out.find("LOCATION:Boathouse"), std::string::npos) << out;
+  EXPECT_NE(out.find("DESCRIPTION:Garden party"), std::string::npos) << out;  // the alarm's text
+  EXPECT_EQ(out.find(":Party"), std::string::npos) << out;
+  EXPECT_NE(out.find("TRIGGER:-P4D"), std::string::npos) << out;
   EXPECT_EQ(out.find("X-VELMOR-EVENT"), std::string::npos) << out;  // still the phone's
   caldav::DecodedItem now = codec.decode(out);
   EXPECT_EQ(now.record.remind_date, moved.remind_date);

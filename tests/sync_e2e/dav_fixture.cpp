@@ -302,6 +302,7 @@ std::string Phone::call(const std::vector<std::string>& args) {
   return r.out;
 }
 
+void Phone::drop_calendar() { call({"drop_calendar"}); }
 void Phone::make_calendar() {
   if (server_.kind() == ServerKind::kRadicale) call({"make_calendar"});
 }
@@ -435,6 +436,12 @@ void Proxy::handle(int client) {
          at = answer.find("sync-collection", at + 1))
       answer.replace(at, 15, "sync-collectiox");
   }
+  Rewrite rewrite;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    rewrite = rewrite_;
+  }
+  if (rewrite) rewrite(request, answer);
   int status = 0;
   if (answer.compare(0, 5, "HTTP/") == 0 && answer.size() > 12) status = std::atoi(answer.c_str() + 9);
   {
@@ -451,6 +458,11 @@ void Proxy::handle(int client) {
 void Proxy::before_request(Hook hook) {
   std::lock_guard<std::mutex> hold(mutex_);
   before_ = std::move(hook);
+}
+
+void Proxy::rewrite_answer(Rewrite rewrite) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  rewrite_ = std::move(rewrite);
 }
 
 void Proxy::after_answer(Hook hook) {

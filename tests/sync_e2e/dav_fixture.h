@@ -82,6 +82,7 @@ class Phone {
  public:
   explicit Phone(const DavTestServer& server);
   void make_calendar();  // Radicale: the collection the tests use
+  void drop_calendar();  // the whole collection, deleted
   // An all-day event; extra lines go into the VEVENT as they are.
   void add(const std::string& summary, const std::string& yyyymmdd, const std::string& extra = "");
   void add_raw(const std::string& uid, const std::string& vevent_lines);
@@ -120,6 +121,9 @@ class Proxy {
   int port() const { return port_; }
   void before_request(Hook hook);
   void after_answer(Hook hook);
+  // May change the server's answer to a request before it is passed on.
+  using Rewrite = std::function<void(const std::string& request, std::string& answer)>;
+  void rewrite_answer(Rewrite rewrite);
   // The server's answers stop offering sync-collection, so that a client
   // falls back to ETags.
   std::atomic<bool> hide_sync_collection{false};
@@ -133,6 +137,7 @@ class Proxy {
   Hook hook_of(const Hook& hook);
   std::mutex mutex_;
   Hook before_, after_;
+  Rewrite rewrite_;
   std::vector<std::string> answers_;
   int target_;
   int listener_ = -1;

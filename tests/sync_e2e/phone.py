@@ -41,6 +41,8 @@ def alarm_days(vevent):
 
 if command == "make_calendar":
     client.principal().make_calendar(name="Dates", cal_id="dates")
+elif command == "drop_calendar":
+    calendar.delete()
 elif command == "add":
     summary, date, extra = args[0], args[1], args[2] if len(args) > 2 else ""
     end = (day(date) + datetime.timedelta(days=1)).strftime("%Y%m%d")

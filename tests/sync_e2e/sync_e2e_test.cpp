@@ -587,6 +587,57 @@ TEST_P(SyncE2E, TextWithMarkupAndCalendarSeparatorsTravelsUnchanged) {
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
 }
 
+TEST_P(SyncE2E, ACalendarDeletedOnTheServerIsAClearErrorAndTheListKeepsItsEvents) {
+  list().write({event("Alpha", "20300110"), event("Bravo", "20300220")});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u);
+  phone_->drop_calendar();
+  const std::string before = list().bytes();
+  RunResult r = sync();
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.err.find("not found on the server (HTTP 404)"), std::string::npos) << r.err;
+  EXPECT_EQ(list().bytes(), before);
+}
+
+TEST_P(SyncE2E, WhatTheServerListsButDoesNotSendIsNeitherLostNorTakenAsDeleted) {
+  Proxy proxy(server_->port());
+  // The server's answer to the request for the events' data says those it
+  // listed are not found (same length, so the answer stays whole).
+  std::atomic<bool> hide{false};
+  std::atomic<int> hidden{0};
+  proxy.rewrite_answer([&](const std::string& request, std::string& answer) {
+    if (!hide || request.find("calendar-multiget") == std::string::npos) return;
+    for (std::size_t at = answer.find("HTTP/1.1 200 OK", 10); at != std::string::npos;
+         at = answer.find("HTTP/1.1 200 OK", at + 1)) {
+      answer.replace(at, 15, "HTTP/1.1 404 OK");
+      ++hidden;
+    }
+  });
+  for (bool tokens : {true, false}) {
+    SCOPED_TRACE(tokens ? "change tokens" : "ETags");
+    const std::string n = tokens ? "1" : "2";
+    home_ = dir_.path() + "/device" + n;
+    proxy.hide_sync_collection = !tokens;
+    configure("http://127.0.0.1:" + std::to_string(proxy.port()) + "/");
+    list().write({event(("Alpha " + n).c_str(), "20300110")});
+    ASSERT_EQ(synced(), std::string(tokens ? "0" : "2") + " in, 1 out, 0 conflicts kept, 0 server events left as they are")
+        << last_out_;
+    const std::vector<std::string> before = list().texts();
+    phone_->move("Alpha " + n, "20300111");
+    phone_->add("Zulu " + n, "20300601");
+    hide = true;
+    hidden = 0;
+    RunResult cut = sync();
+    hide = false;
+    ASSERT_GT(hidden, 0);
+    EXPECT_EQ(list().texts(), before) << cut.out << cut.err;
+    EXPECT_EQ(synced(), "2 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+    std::vector<std::string> after = before;
+    std::replace(after.begin(), after.end(), "20300110 Alpha " + n, "20300111 Alpha " + n);
+    after.push_back("20300601 Zulu " + n);
+    EXPECT_EQ(list().texts(), sorted(after));
+  }
+}
+
 TEST_P(SyncE2E, ASecondSyncOfTheListWhileOneRunsIsRefusedAndChangesNothing) {
   Proxy proxy(server_->port());
   // A broken lock would have the second sync wait on the busy proxy: a
