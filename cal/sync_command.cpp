@@ -105,6 +105,16 @@ void run_sync(const SyncArgs& args, CalRun& run) {
   if (state_file.empty()) fail("can't find the list's folder");
   caldav::SyncState state;
   if (std::string why = caldav::load_state(state_file, state); !why.empty()) fail(why);
+  // A list file that is gone (an emptied list is still an empty file) while
+  // its state names synced events would delete every one of them on the
+  // server: nothing is sent until the user says which side is right.
+  if (!state.events.empty() && !platform::file_exists(data_path)) {
+    std::string list_file;
+    if (!platform::host_path(data_path, list_file)) list_file = data_path;
+    fail("the list " + list_file + " is missing, but " + std::to_string(state.events.size()) +
+         " of its events are on the server: nothing was changed there. Put the list back, or, to take "
+         "the calendar's events into a new list, remove " + state_file);
+  }
   caldav::HttpClient http({config.user, config.password, config.ca_file, config.timeout_seconds});
   if (state.config_url != config.url || state.collection_url.empty()) {
     caldav::Collection found;

@@ -598,6 +598,20 @@ TEST_P(SyncE2E, ACalendarDeletedOnTheServerIsAClearErrorAndTheListKeepsItsEvents
   EXPECT_EQ(list().bytes(), before);
 }
 
+TEST_P(SyncE2E, AListFileThatIsGoneDeletesNothingOnTheServer) {
+  list().write({event("Alpha", "20300110"), event("Bravo", "20300220")});
+  ASSERT_EQ(synced().rfind("0 in, 2 out", 0), 0u);
+  fs::remove(home_ + "/.local/share/velmor/bin/velmor.dat");
+  RunResult r = sync();
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.err.find("is missing, but 2 of its events are on the server"), std::string::npos) << r.err;
+  EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300110 Alpha", "20300220 Bravo"}));
+  // The way the message gives: without the state the calendar fills a new list.
+  fs::remove(state_file());
+  EXPECT_EQ(synced(), "2 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha", "20300220 Bravo"}));
+}
+
 TEST_P(SyncE2E, WhatTheServerListsButDoesNotSendIsNeitherLostNorTakenAsDeleted) {
   Proxy proxy(server_->port());
   // The server's answer to the request for the events' data says those it
