@@ -29,6 +29,7 @@ struct SyncArgs {
   bool dry_run = false;
   bool verbose = false;
   bool holidays = false;
+  bool accept_deletions = false;
   std::string config;
   std::string url, user, password_command, ca_file;
   bool password_stdin = false;
@@ -136,10 +137,14 @@ void run_sync(const SyncArgs& args, CalRun& run) {
   caldav::SyncOptions options;
   options.dry_run = args.dry_run;
   options.holidays = args.holidays || config.holidays;
+  options.accept_deletions = args.accept_deletions;
   std::vector<EventRecord> events = list_events();
   caldav::SyncOutcome outcome = caldav::run_sync(server, codec, events, state, options);
   if (args.verbose)
     for (const std::string& line : outcome.lines) std::printf("%s\n", line.c_str());
+  if (outcome.calendar_emptied)
+    fail(outcome.error + ". If they were deleted on purpose, run velmor-cal sync --accept-deletions to delete "
+         "them from the list too; to send the list to the calendar again, remove " + state_file);
   if (!outcome.error.empty()) fail(outcome.error);
   if (args.dry_run) {
     std::printf("dry run, nothing changed: %s\n", caldav::summary_line(outcome).c_str());
@@ -178,6 +183,8 @@ void add_sync_command(CLI::App& app, CalRun& run) {
   sync->add_flag("-n,--dry-run", args->dry_run, "Print what would happen both ways; change nothing");
   sync->add_flag("-v,--verbose", args->verbose, "One line for each event brought in or sent");
   sync->add_flag("--holidays", args->holidays, "Send the holidays of the fill too");
+  sync->add_flag("--accept-deletions", args->accept_deletions,
+                 "Delete the list's events though every synced one is gone from the calendar at once");
   sync->callback([args, &run] {
     if (args->setup) run_setup(*args);
     else run_sync(*args, run);

@@ -187,10 +187,12 @@ void Search::move(int item, DayNumber n) {
   e.handled = 1;
   e.remind_date = n;
   e.notify_date = n - e.advance_days;
+  // Changed from here on, also when the moved event merges into an equal
+  // one: a shutdown while the new date shows stores it.
+  data_changed = 1;
   show_new_date();
   highlight(item, false);
   reposition_event(position_, 1);
-  data_changed = 1;  // also when the moved event merged into an equal one
   ++ordinal_;
 }
 

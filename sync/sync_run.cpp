@@ -86,6 +86,8 @@ class Sync {
   void leave_alone(const std::string& href, const std::string& etag, const DecodedItem& item);
 
   ServerSide server_side(const SyncedEvent& e, const ServerChanges& changes);
+  bool gone_on_server(const SyncedEvent& e, const ServerChanges& changes) const;
+  bool calendar_emptied(const ServerChanges& changes);
   bool settle(std::size_t entry, std::optional<std::size_t> local, Side local_side, ServerSide server);
   bool both_changed(SyncedEvent& e, std::size_t local, const ServerSide& server);
   bool write(const std::string& href, const std::string& data, const std::string& if_match, WriteResult& w);
@@ -141,14 +143,40 @@ void Sync::leave_alone(const std::string& href, const std::string& etag, const D
   if (item.kind != DecodedItem::kNoEvent) say("left alone: " + item.summary + " (" + item.reason + ")");
 }
 
+bool Sync::gone_on_server(const SyncedEvent& e, const ServerChanges& changes) const {
+  // An item written after the token and still there is in every change
+  // list from that token.
+  return gone_.count(e.href) > 0 || (!by_href_.count(e.href) && (changes.complete || e.after_token));
+}
+
+// Every synced event gone at once is a wiped or remade calendar far more
+// often than a person deleting them all: the list keeps them until the
+// user says so.
+bool Sync::calendar_emptied(const ServerChanges& changes) {
+  int held = 0;
+  for (const SyncedEvent& e : state_.events) {
+    if (!in_scope(e.base)) continue;
+    if (!gone_on_server(e, changes)) return false;
+    for (const EventRecord& r : list_) {
+      if (r.reserved == e.id || (r.reserved == 0 && same_content(r, e.base))) {
+        ++held;
+        break;
+      }
+    }
+  }
+  if (held < 2) return false;
+  outcome_.calendar_emptied = true;
+  outcome_.error = "every event synced with the calendar is gone from it (was it emptied or made again?), "
+                   "and the list still holds " + std::to_string(held) +
+                   " of them: nothing was changed on either side";
+  return true;
+}
+
 ServerSide Sync::server_side(const SyncedEvent& e, const ServerChanges& changes) {
   ServerSide s;
   auto found = by_href_.find(e.href);
   const ServerItem* item = found == by_href_.end() ? nullptr : found->second;
-  bool gone = gone_.count(e.href) > 0;
-  // An item written after the token and still there is in every change
-  // list from that token.
-  if (gone || (!item && (changes.complete || e.after_token))) {
+  if (gone_on_server(e, changes)) {
     s.side = Side::kDeleted;
     return s;
   }
@@ -367,6 +395,7 @@ SyncOutcome Sync::run() {
   removed_.assign(list_.size(), false);
   for (const ServerItem& item : changes.changed) by_href_[item.href] = &item;
   gone_.insert(changes.gone.begin(), changes.gone.end());
+  if (!options_.accept_deletions && calendar_emptied(changes)) return outcome_;
   for (const SyncedEvent& e : state_.events) {
     ids_taken_.insert(e.id);
     hrefs_taken_.insert(e.href);

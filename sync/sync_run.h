@@ -11,6 +11,9 @@
 // - changed on both: both kept, the server's as the synced event, the
 //   list's as a new event on both sides;
 // - server items the list cannot hold stay on the server as they are.
+// A calendar that lost every synced event at once (wiped and made again at
+// its URL, or emptied by a mistaken client) stops the sync unless the
+// deletions are accepted: it would otherwise empty the list too.
 // Writes to the server are conditional (If-None-Match: * for new,
 // If-Match with the ETag for changed and deleted); a 412 goes through the
 // same rules with what the server now holds.
@@ -32,6 +35,9 @@ namespace caldav {
 struct SyncOptions {
   bool dry_run = false;   // decide everything, write nothing
   bool holidays = false;  // the holiday fill's events take part
+  // Go on when every synced event is gone from the calendar at once
+  // (otherwise the sync stops there: see calendar_emptied).
+  bool accept_deletions = false;
 };
 
 struct SyncOutcome {
@@ -40,6 +46,9 @@ struct SyncOutcome {
   int conflicts = 0;  // events changed on both sides, kept twice
   int left = 0;       // server events the list cannot hold
   bool list_changed = false;
+  // Stopped before changing anything: every event synced last time is gone
+  // from the calendar and the list still holds two or more of them.
+  bool calendar_emptied = false;
   std::vector<std::string> lines;  // one per event, for -v
   std::string error;               // empty when the sync finished
 };

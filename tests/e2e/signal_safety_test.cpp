@@ -150,6 +150,38 @@ TEST_P(StoringSignal, StoresTheChangesBeforeTheEnd) {
 INSTANTIATE_TEST_SUITE_P(HangUpAndShutdown, StoringSignal, ::testing::Values(SIGHUP, SIGTERM),
                          [](const auto& p) { return p.param == SIGHUP ? "SIGHUP" : "SIGTERM"; });
 
+// A move is made when its key is pressed: a shutdown while its new date
+// still shows must store it as well.
+struct ShownMove {
+  const char* key;
+  const char* shown;
+  year_month_day stored;
+};
+void PrintTo(const ShownMove& move, std::ostream* out) { *out << "item " << move.key; }
+
+class SignalWhileTheNewDateShows : public ::testing::TestWithParam<ShownMove> {};
+
+TEST_P(SignalWhileTheNewDateShows, StoresTheMove) {
+  const ShownMove& move = GetParam();
+  TmuxSession t(on_today());
+  DataFile file(t);
+  start_search(t, file);
+  t.send_text(move.key);
+  ASSERT_TRUE(t.wait_for_text(move.shown)) << t.dump();
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.wait_for_exit(), 128 + SIGTERM) << t.dump();
+  std::vector<EventRecord> stored = file.read();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(find(stored, "Mom's")->remind_date, day_of(move.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, SignalWhileTheNewDateShows,
+    ::testing::Values(ShownMove{"4", "Wednesday, March 1st, 2028", 2028y / March / 1},
+                      ShownMove{"7", "Monday, March 8th, 2027", 2027y / March / 8},
+                      ShownMove{"8", "Thursday, April 1st, 2027", 2027y / April / 1}),
+    [](const auto& p) { return std::string("item_") + p.param.key; });
+
 // The rescue files in a session's state folder.
 std::vector<e2e::fs::path> rescue_files(const TmuxSession& t) {
   std::vector<e2e::fs::path> out;

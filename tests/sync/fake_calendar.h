@@ -37,6 +37,18 @@ class FakeCalendar : public caldav::CalendarServer {
     items.erase(href);
     log_.push_back(href);
   }
+  // Another client deleting every item, one after the other.
+  void erase_all() {
+    while (!items.empty()) erase(std::string(items.begin()->first));
+  }
+  // The calendar deleted and made again at its URL: empty, and the old
+  // calendar's tokens are unknown to it.
+  void remake() {
+    items.clear();
+    log_.clear();
+    existed_.assign(1, {});
+    ++generation_;
+  }
   FakeCalendar() { existed_.push_back({}); }
 
   bool changes(const std::string& token, const std::map<std::string, std::string>& known,
@@ -44,8 +56,11 @@ class FakeCalendar : public caldav::CalendarServer {
     out = {};
     if (!count(error)) return false;
     snapshot();
-    out.token = std::to_string(log_.size());
-    if (!tokens || token.empty()) {
+    const std::string prefix = std::to_string(generation_) + ":";
+    out.token = prefix + std::to_string(log_.size());
+    // An unknown token gets a full listing, as the CalDAV client falls
+    // back to on a refused one.
+    if (!tokens || token.rfind(prefix, 0) != 0) {
       out.complete = true;
       for (const auto& [href, item] : items) {
         auto k = known.find(href);
@@ -56,7 +71,7 @@ class FakeCalendar : public caldav::CalendarServer {
     }
     // As little as RFC 6578 asks: a deletion only of what was there at the
     // token (one server leaves out an item added and deleted since).
-    std::size_t from = std::stoul(token);
+    std::size_t from = std::stoul(token.substr(prefix.size()));
     snapshot();
     std::map<std::string, bool> touched;
     for (std::size_t i = from; i < log_.size(); ++i) touched[log_[i]] = true;
@@ -140,6 +155,7 @@ class FakeCalendar : public caldav::CalendarServer {
     }
   }
   int version_ = 0;
+  int generation_ = 0;
   std::vector<std::string> log_;
   std::vector<std::set<std::string>> existed_;
 };

@@ -344,6 +344,90 @@ TEST_P(SyncRules, ADryRunSaysWhatWouldHappenAndWritesNothing) {
   EXPECT_EQ(dry.lines, real.lines);
 }
 
+TEST_P(SyncRules, ACalendarThatLostEverySyncedEventAtOnceStopsTheSyncUntilTheUserSays) {
+  const std::vector<std::string> all = {"Alpha@100", "Bravo@200", "Charlie@300"};
+  for (bool remade : {false, true}) {
+    SCOPED_TRACE(remade ? "made again at its URL" : "emptied by another client");
+    FakeCalendar calendar;
+    calendar.tokens = GetParam();
+    Device device;
+    device.list = {make_event("Alpha", 100, 3), make_event("Bravo", 200, 0), make_event("Charlie", 300, 1)};
+    ASSERT_EQ(device.sync(calendar).error, "");
+    if (remade) calendar.remake();
+    else calendar.erase_all();
+    calendar.store("/cal/p.ics", phone_item(make_event("Phone", 70, 3)));
+    const caldav::SyncState state_before = device.state;
+    calendar.writes = 0;
+
+    for (bool dry : {true, false}) {
+      device.options.dry_run = dry;
+      std::vector<EventRecord> list = device.list;
+      caldav::SyncState state = device.state;
+      TextCodec codec;
+      SyncOutcome o = caldav::run_sync(calendar, codec, list, state, device.options);
+      EXPECT_TRUE(o.calendar_emptied);
+      EXPECT_NE(o.error.find("the list still holds 3 of them"), std::string::npos) << o.error;
+      EXPECT_EQ(texts(list), all);
+      EXPECT_EQ(caldav::state_text(state), caldav::state_text(state_before));
+    }
+    device.options.dry_run = false;
+    EXPECT_EQ(calendar.writes, 0);
+    EXPECT_EQ(server_texts(calendar), std::vector<std::string>{"Phone@70"});
+
+    // Either way on: the deletions accepted, or the list sent again.
+    Device resend = device;
+    resend.state = {};
+    SyncOutcome again = resend.sync(calendar);
+    ASSERT_EQ(again.error, "");
+    std::vector<std::string> both = {"Alpha@100", "Bravo@200", "Charlie@300", "Phone@70"};
+    EXPECT_EQ(texts(resend.list), both);
+    EXPECT_EQ(server_texts(calendar), both);
+
+    FakeCalendar emptied;
+    emptied.tokens = GetParam();
+    Device accept = device;
+    accept.state = {};
+    ASSERT_EQ(accept.sync(emptied).error, "");
+    emptied.erase_all();
+    accept.options.accept_deletions = true;
+    SyncOutcome o = accept.sync(emptied);
+    ASSERT_EQ(o.error, "");
+    EXPECT_EQ(o.in, 3);
+    EXPECT_TRUE(accept.list.empty());
+  }
+}
+
+TEST_P(SyncRules, DeletionsOnTheServerThatLeaveLessThanTwoOfTheListsEventsGoThrough) {
+  struct Deletions {
+    const char* name;
+    std::vector<const char*> synced, deleted_on_server, deleted_in_list;
+    std::vector<std::string> expected;
+  };
+  const Deletions cases[] = {
+      {"the only synced event", {"A"}, {"A"}, {}, {}},
+      {"all but one", {"A", "B", "C"}, {"A", "B"}, {}, {"C@300"}},
+      {"all, gone from the list too", {"A", "B"}, {"A", "B"}, {"A", "B"}, {}},
+      {"all, one left in the list", {"A", "B", "C"}, {"A", "B", "C"}, {"A", "B"}, {}},
+  };
+  for (const Deletions& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeCalendar calendar;
+    calendar.tokens = GetParam();
+    Device device;
+    for (std::size_t i = 0; i < c.synced.size(); ++i)
+      device.list.push_back(make_event(c.synced[i], static_cast<DayNumber>(100 * (i + 1)), 3));
+    ASSERT_EQ(device.sync(calendar).error, "");
+    for (const char* text : c.deleted_on_server) calendar.erase("/cal/uid-" + std::string(text) + ".ics");
+    for (const char* text : c.deleted_in_list)
+      device.list.erase(device.list.begin() + (device.find(text) - device.list.data()));
+    SyncOutcome o = device.sync(calendar);
+    ASSERT_EQ(o.error, "");
+    EXPECT_FALSE(o.calendar_emptied);
+    EXPECT_EQ(texts(device.list), c.expected);
+    EXPECT_EQ(server_texts(calendar), c.expected);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ChangeTokensOrETags, SyncRules, ::testing::Bool());
 
 }  // namespace

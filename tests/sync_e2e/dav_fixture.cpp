@@ -303,6 +303,7 @@ std::string Phone::call(const std::vector<std::string>& args) {
 }
 
 void Phone::drop_calendar() { call({"drop_calendar"}); }
+void Phone::remake_calendar() { call({"remake_calendar"}); }
 void Phone::make_calendar() {
   if (server_.kind() == ServerKind::kRadicale) call({"make_calendar"});
 }

@@ -83,6 +83,7 @@ class Phone {
   explicit Phone(const DavTestServer& server);
   void make_calendar();  // Radicale: the collection the tests use
   void drop_calendar();  // the whole collection, deleted
+  void remake_calendar();  // deleted, and made again empty at its URL
   // An all-day event; extra lines go into the VEVENT as they are.
   void add(const std::string& summary, const std::string& yyyymmdd, const std::string& extra = "");
   void add_raw(const std::string& uid, const std::string& vevent_lines);

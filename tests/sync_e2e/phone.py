@@ -43,6 +43,12 @@ if command == "make_calendar":
     client.principal().make_calendar(name="Dates", cal_id="dates")
 elif command == "drop_calendar":
     calendar.delete()
+elif command == "remake_calendar":
+    # Deleted with everything in it, and an empty one made at the same URL.
+    calendar.delete()
+    answer = client.mkcalendar(calendar_url)
+    if answer.status != 201:
+        sys.exit("MKCALENDAR answered %d" % answer.status)
 elif command == "add":
     summary, date, extra = args[0], args[1], args[2] if len(args) > 2 else ""
     end = (day(date) + datetime.timedelta(days=1)).strftime("%Y%m%d")

@@ -612,6 +612,45 @@ TEST_P(SyncE2E, AListFileThatIsGoneDeletesNothingOnTheServer) {
   EXPECT_EQ(list().texts(), (std::vector<std::string>{"20300110 Alpha", "20300220 Bravo"}));
 }
 
+TEST_P(SyncE2E, ACalendarMadeAgainOrEmptiedStopsTheSyncUntilTheUserSaysWhichSideIsRight) {
+  list().write({event("Alpha", "20300110"), event("Bravo", "20300220"), event("Charlie", "20300316")});
+  ASSERT_EQ(synced().rfind("0 in, 3 out", 0), 0u);
+  // Made again at its URL: the change token of the old one is stale too.
+  phone_->remake_calendar();
+  phone_->add("Zulu", "20300601");
+  const std::string list_before = list().bytes();
+  std::ifstream in(state_file());
+  const std::string state_before(std::istreambuf_iterator<char>(in), {});
+  in.close();
+  for (bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "sync");
+    RunResult r = sync(dry ? std::vector<std::string>{"--dry-run"} : std::vector<std::string>{});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_NE(r.err.find("gone from it (was it emptied or made again?), and the list still holds 3 of them"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--accept-deletions"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("remove " + state_file()), std::string::npos) << r.err;
+    EXPECT_EQ(list().bytes(), list_before);
+    std::ifstream now(state_file());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(now), {}), state_before);
+    EXPECT_EQ(phone_->events(), std::vector<std::string>{"20300601 Zulu"});
+  }
+  // The way on the message gives first: without the state the list is sent again.
+  fs::remove(state_file());
+  EXPECT_EQ(synced(), "1 in, 3 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  const std::vector<std::string> all = {"20300110 Alpha", "20300220 Bravo", "20300316 Charlie", "20300601 Zulu"};
+  EXPECT_EQ(list().texts(), all);
+  EXPECT_EQ(phone_->events(), all);
+
+  // Emptied on purpose by another client: the deletions taken when accepted.
+  for (const char* summary : {"Alpha", "Bravo", "Charlie", "Zulu"}) phone_->remove(summary);
+  EXPECT_EQ(sync().exit_code, 1);
+  EXPECT_EQ(list().texts(), all);
+  EXPECT_EQ(synced({"--accept-deletions"}), "4 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_TRUE(list().texts().empty());
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+}
+
 TEST_P(SyncE2E, WhatTheServerListsButDoesNotSendIsNeitherLostNorTakenAsDeleted) {
   Proxy proxy(server_->port());
   // The server's answer to the request for the events' data says those it
