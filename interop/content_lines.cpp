@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace interop {
@@ -40,16 +41,24 @@ bool content_line(std::string_view head, bool colon_later) {
   return head.find(':', i) != std::string_view::npos || colon_later;
 }
 
+bool same_nocase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Looked for without a copy of the line: every content line is asked.
 bool quoted_printable(std::string_view head) {
-  const std::size_t colon = head.find(':');
-  const std::string params = upper(head.substr(0, colon));
-  return params.find("QUOTED-PRINTABLE") != std::string::npos;
+  constexpr std::string_view kWord = "QUOTED-PRINTABLE";
+  const std::string_view params = head.substr(0, head.find(':'));
+  for (std::size_t i = 0; i + kWord.size() <= params.size(); ++i)
+    if (starts_with_nocase(params.substr(i), kWord)) return true;
+  return false;
 }
 
 }  // namespace
 
 std::vector<Line> split_lines(std::string_view text) {
   std::vector<Line> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -78,7 +87,7 @@ Frame check_frame(const std::vector<Line>& lines, std::string_view outer, std::s
     return f;
   };
   struct Open {
-    std::string name;
+    std::string_view name;  // as written; names compare without case
     int line;
   };
   std::vector<Open> open;
@@ -98,24 +107,24 @@ Frame check_frame(const std::vector<Line>& lines, std::string_view outer, std::s
     const std::string_view text = trimmed(line.text);
     if (text.empty()) continue;
     if (starts_with_nocase(text, "BEGIN:")) {
-      std::string name = upper(text.substr(6));
-      if (open.empty() && name != outer_name)
-        return fail("BEGIN:" + name + " outside BEGIN:" + outer_name, line.number);
+      const std::string_view name = text.substr(6);
+      if (open.empty() && !same_nocase(name, outer_name))
+        return fail("BEGIN:" + upper(name) + " outside BEGIN:" + outer_name, line.number);
       if (open.empty()) ++f.outers;
-      open.push_back({std::move(name), line.number});
-      if (open.back().name == item_name && open.size() == item_depth)
+      open.push_back({name, line.number});
+      if (same_nocase(name, item_name) && open.size() == item_depth)
         f.items.push_back({line.number, 0});
       any = true;
       continue;
     }
     if (starts_with_nocase(text, "END:")) {
-      const std::string name = upper(text.substr(4));
-      if (open.empty()) return fail("END:" + name + " without its BEGIN", line.number);
-      if (open.back().name != name)
-        return fail("END:" + name + " where BEGIN:" + open.back().name + " of line " +
+      const std::string_view name = text.substr(4);
+      if (open.empty()) return fail("END:" + upper(name) + " without its BEGIN", line.number);
+      if (!same_nocase(open.back().name, name))
+        return fail("END:" + upper(name) + " where BEGIN:" + upper(open.back().name) + " of line " +
                         std::to_string(open.back().line) + " is open",
                     line.number);
-      if (name == item_name && open.size() == item_depth) f.items.back().end = line.number;
+      if (same_nocase(name, item_name) && open.size() == item_depth) f.items.back().end = line.number;
       open.pop_back();
       continue;
     }
@@ -126,7 +135,7 @@ Frame check_frame(const std::vector<Line>& lines, std::string_view outer, std::s
     qp_soft_break = quoted_printable(text) && text.ends_with('=');
   }
   if (!open.empty())
-    return fail("BEGIN:" + open.back().name + " without its END (the file ends)",
+    return fail("BEGIN:" + upper(open.back().name) + " without its END (the file ends)",
                 open.back().line);
   if (!any) return fail("no BEGIN:" + outer_name, 0);
   return f;
