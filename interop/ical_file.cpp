@@ -108,7 +108,7 @@ std::vector<Part> split_parts(std::string_view text, const std::vector<Line>& li
   constexpr std::size_t kEventsPerPart = 250;
   std::vector<Part> parts;
   if (frame.outers != 1 || frame.items.size() < kEventsToSplit) {
-    parts.push_back({std::string(text)});
+    parts.emplace_back().text = text;
     return parts;
   }
   const auto offset = [&](int number) {  // where line number starts in text

@@ -210,4 +210,40 @@ TEST_F(IcalLarge, ReadsBackInOrderAndNamesTheLineOfAFaultInAnyPart) {
   EXPECT_TRUE(faulty.events.empty());
 }
 
+// Each part carries the calendar's own lines, wherever they stand: before,
+// between or after the events. A fault in one of them is found, and named
+// by its line, from any of those places.
+TEST_F(IcalLarge, TheCalendarsOwnLinesAroundTheEventsAreReadWithEveryPart) {
+  std::vector<EventRecord> list;
+  for (int i = 0; i < 2600; ++i)
+    list.push_back(make_event(("Event " + std::to_string(i)).c_str(), on(2027, 1, 1) + i, 5));
+  const std::string text = write_icalendar(list);
+  const std::size_t middle = text.find("BEGIN:VEVENT", text.size() / 2);
+  const std::size_t end = text.rfind("END:VCALENDAR");
+  const std::string good_line = "REFRESH-INTERVAL;VALUE=DURATION:P1D\r\n";
+  const std::string bad_line = "REFRESH-INTERVAL;VALUE=DURATION:hello\r\n";
+  const auto with = [&](const std::string& at_middle, const std::string& at_end) {
+    std::string t = text;
+    t.insert(end, at_end);
+    t.insert(middle, at_middle);
+    return t;
+  };
+  const IcalRead read = read_icalendar(with(good_line, good_line));
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.events.size(), list.size());
+  for (std::size_t i = 0; i < list.size(); ++i)
+    ASSERT_TRUE(same_record(read.events[i].record, list[i])) << i << ": " << show(read.events[i].record);
+
+  for (const bool in_middle : {true, false}) {
+    SCOPED_TRACE(in_middle ? "between the events" : "after them");
+    const std::string t = in_middle ? with(bad_line, good_line) : with(good_line, bad_line);
+    const std::size_t at = t.find(bad_line);
+    const IcalRead faulty = read_icalendar(t);
+    EXPECT_NE(faulty.error.find("DURATION"), std::string::npos) << faulty.error;
+    EXPECT_EQ(faulty.error_line,
+              1 + static_cast<int>(std::count(t.begin(), t.begin() + static_cast<long>(at), '\n')));
+    EXPECT_TRUE(faulty.events.empty());
+  }
+}
+
 }  // namespace
