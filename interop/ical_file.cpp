@@ -97,7 +97,7 @@ void read_part(Part& part) {
 }
 
 // libical's parser takes most of an import's time: a large calendar is cut
-// into parts of a few hundred events, each holding the calendar's own lines
+// into parts of some dozens of events, each holding the calendar's own lines
 // and a run of the events, parsed side by side. Small parts keep each
 // parser's tree small, so its memory is used again while still in cache
 // instead of growing the heap for the whole file. A file of several
@@ -105,7 +105,7 @@ void read_part(Part& part) {
 std::vector<Part> split_parts(std::string_view text, const std::vector<Line>& lines,
                               const Frame& frame) {
   constexpr std::size_t kEventsToSplit = 2000;
-  constexpr std::size_t kEventsPerPart = 250;
+  constexpr std::size_t kEventsPerPart = 64;
   std::vector<Part> parts;
   if (frame.outers != 1 || frame.items.size() < kEventsToSplit) {
     parts.emplace_back().text = text;
