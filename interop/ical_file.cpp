@@ -3,8 +3,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -73,6 +73,8 @@ struct Part {
 
 void read_part(Part& part) {
   Component root(icalparser_parse_string(part.text.c_str()));
+  // The text is not needed once parsed; a large import holds many parts.
+  std::string().swap(part.text);
   if (!root) {
     part.unreadable = true;
     return;
@@ -95,14 +97,17 @@ void read_part(Part& part) {
 }
 
 // libical's parser takes most of an import's time: a large calendar is cut
-// into a few parts, each holding the calendar's own lines and a run of the
-// events, parsed side by side. A file of several calendars stays whole.
+// into parts of a few hundred events, each holding the calendar's own lines
+// and a run of the events, parsed side by side. Small parts keep each
+// parser's tree small, so its memory is used again while still in cache
+// instead of growing the heap for the whole file. A file of several
+// calendars stays whole.
 std::vector<Part> split_parts(std::string_view text, const std::vector<Line>& lines,
                               const Frame& frame) {
   constexpr std::size_t kEventsToSplit = 2000;
-  const unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  constexpr std::size_t kEventsPerPart = 250;
   std::vector<Part> parts;
-  if (frame.outers != 1 || frame.items.size() < kEventsToSplit || cores == 1) {
+  if (frame.outers != 1 || frame.items.size() < kEventsToSplit) {
     parts.push_back({std::string(text)});
     return parts;
   }
@@ -114,29 +119,51 @@ std::vector<Part> split_parts(std::string_view text, const std::vector<Line>& li
     return number < static_cast<int>(lines.size()) ? offset(number + 1) : text.size();
   };
   // The calendar's own lines: all outside the events but its last END.
-  std::vector<bool> in_event(lines.size() + 2, false);
-  for (const Span& s : frame.items)
-    for (int n = s.begin; n <= s.end; ++n) in_event[static_cast<std::size_t>(n)] = true;
   int last_end = static_cast<int>(lines.size());
   while (last_end > 0 && lines[static_cast<std::size_t>(last_end - 1)].text.find_first_not_of(" \t") ==
                              std::string_view::npos)
     --last_end;
   std::string frame_lines;
-  for (int n = 1; n < last_end; ++n)
-    if (!in_event[static_cast<std::size_t>(n)])
-      frame_lines.append(text.substr(offset(n), after(n) - offset(n)));
-  const std::size_t per_part = (frame.items.size() + cores - 1) / cores;
+  int n = 1;
+  for (const Span& s : frame.items) {
+    if (n < s.begin) frame_lines.append(text.substr(offset(n), offset(s.begin) - offset(n)));
+    n = s.end + 1;
+  }
+  if (n < last_end) frame_lines.append(text.substr(offset(n), offset(last_end) - offset(n)));
+  // A calendar whose own lines are long (many time zones) is cut into
+  // fewer parts: parsed again with every part, they may add a quarter to
+  // the text at most.
+  const std::size_t events_text =
+      std::max<std::size_t>(1, after(frame.items.back().end) - offset(frame.items.front().begin));
+  const std::size_t per_part =
+      std::max(kEventsPerPart, frame.items.size() * frame_lines.size() * 4 / events_text + 1);
+  parts.reserve((frame.items.size() + per_part - 1) / per_part);
   for (std::size_t first = 0; first < frame.items.size(); first += per_part) {
     const std::size_t last = std::min(first + per_part, frame.items.size()) - 1;
     Part part;
-    part.text = frame_lines;
     const std::size_t from = offset(frame.items[first].begin), to = after(frame.items[last].end);
+    part.text.reserve(frame_lines.size() + (to - from) + 20);
+    part.text = frame_lines;
     part.text.append(text.substr(from, to - from));
     if (!part.text.ends_with('\n')) part.text += "\r\n";
     part.text += "END:VCALENDAR\r\n";
     parts.push_back(std::move(part));
   }
   return parts;
+}
+
+// Reads the parts on up to four threads, each taking the next part left.
+void read_parts(std::vector<Part>& parts) {
+  const unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  const std::size_t helpers_wanted = std::min<std::size_t>(cores, parts.size()) - 1;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&parts, &next] {
+    for (std::size_t i = next++; i < parts.size(); i = next++) read_part(parts[i]);
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t i = 0; i < helpers_wanted; ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
 }
 
 }  // namespace
@@ -179,10 +206,7 @@ IcalRead read_icalendar(std::string_view text) {
   }
 
   std::vector<Part> parts = split_parts(text, lines, structure);
-  std::vector<std::thread> helpers;
-  for (std::size_t i = 1; i < parts.size(); ++i) helpers.emplace_back(read_part, std::ref(parts[i]));
-  read_part(parts[0]);
-  for (std::thread& t : helpers) t.join();
+  read_parts(parts);
 
   for (const Part& part : parts) {
     if (part.unreadable) {
@@ -197,6 +221,7 @@ IcalRead read_icalendar(std::string_view text) {
     return out;
   }
   std::size_t i = 0;
+  out.events.reserve(structure.items.size());
   for (Part& part : parts) {
     for (VeventReading& reading : part.events) {
       const Span* span = i < structure.items.size() ? &structure.items[i] : nullptr;

@@ -37,6 +37,10 @@ class FakeCalendar : public caldav::CalendarServer {
     items.erase(href);
     log_.push_back(href);
   }
+  // Another client deleting every item, one after the other.
+  void erase_all() {
+    while (!items.empty()) erase(std::string(items.begin()->first));
+  }
   // The calendar deleted and made again at its URL: empty, and the old
   // calendar's tokens are unknown to it.
   void remake() {

@@ -353,11 +353,8 @@ TEST_P(SyncRules, ACalendarThatLostEverySyncedEventAtOnceStopsTheSyncUntilTheUse
     Device device;
     device.list = {make_event("Alpha", 100, 3), make_event("Bravo", 200, 0), make_event("Charlie", 300, 1)};
     ASSERT_EQ(device.sync(calendar).error, "");
-    if (remade) {
-      calendar.remake();
-    } else {
-      while (!calendar.items.empty()) calendar.erase(calendar.items.begin()->first);
-    }
+    if (remade) calendar.remake();
+    else calendar.erase_all();
     calendar.store("/cal/p.ics", phone_item(make_event("Phone", 70, 3)));
     const caldav::SyncState state_before = device.state;
     calendar.writes = 0;
@@ -391,7 +388,7 @@ TEST_P(SyncRules, ACalendarThatLostEverySyncedEventAtOnceStopsTheSyncUntilTheUse
     Device accept = device;
     accept.state = {};
     ASSERT_EQ(accept.sync(emptied).error, "");
-    while (!emptied.items.empty()) emptied.erase(emptied.items.begin()->first);
+    emptied.erase_all();
     accept.options.accept_deletions = true;
     SyncOutcome o = accept.sync(emptied);
     ASSERT_EQ(o.error, "");
