@@ -213,7 +213,15 @@ void finish_install(int code, const char* message) {
     if (state.main_screen_open) con.set_window(1, 1, 80, 25);
     if (message) {
       con.clear_window();
-      con.write_formatted("\n\n\rERROR:  %s.\n\n\r", message);
+      // A message naming long paths goes on in the rows below, indented,
+      // rather than past the screen's right edge.
+      con.write_string("\n\n\rERROR:  ");
+      const char* indent = "";
+      for (const std::string& line : fit_lines(std::string(message) + ".", 72, 8)) {
+        con.write_formatted("%s%s\n\r", indent, line.c_str());
+        indent = "        ";
+      }
+      con.write_string("\n\r");
     } else {
       con.write_string("\n\n\r");
     }

@@ -125,11 +125,17 @@ std::string sourcing_line(const std::string& script) {
   return "[ -r " + word + " ] && . " + word + "  " + kLoginMark + "\n";
 }
 
-const char* add_sourcing_line(const std::string& startup_file, const std::string& script) {
+namespace {
+
+// Every reason to refuse a start-up file, found without changing
+// anything, so that a refusal of one file comes before the other is
+// touched. file and text as found; done when the line is there already.
+const char* check_startup_file(const std::string& startup_file, const std::string& line,
+                               platform::UserFile& file, std::string& text, bool& done) {
   static std::string message;
-  const char* name = startup_file.c_str();
-  platform::UserFile file;
-  if (!platform::find_user_file(name, file)) return (message = "Can't read " + startup_file).c_str();
+  done = false;
+  if (!platform::find_user_file(startup_file.c_str(), file))
+    return (message = "Can't read " + startup_file).c_str();
   // Dotfile managers link the start-up files into the user's own folder;
   // a link anywhere else must not carry the line into a file of another
   // (as root, into a system file, which root owns too).
@@ -137,18 +143,30 @@ const char* add_sourcing_line(const std::string& startup_file, const std::string
       !(file.regular && file.owned && (file.in_home || !platform::running_as_root())))
     return (message = startup_file + " links to " + file.path + ", not to a file of your own").c_str();
   if (file.exists && !file.regular) return (message = startup_file + " is not a regular file").c_str();
+  if (!file.exists) return nullptr;
+  if (!read_host(file.path, text)) return (message = "Can't read " + startup_file).c_str();
+  done = has_line(text, line);
+  // A file the user may not write is refused before its backup.
+  if (!done && !platform::user_file_writable(file))
+    return (message = "Can't add the login line to " + startup_file).c_str();
+  return nullptr;
+}
+
+}  // namespace
+
+const char* add_sourcing_line(const std::string& startup_file, const std::string& script) {
+  static std::string message;
+  const char* name = startup_file.c_str();
   const std::string line = sourcing_line(script);
+  platform::UserFile file;
+  std::string text;
+  bool done = false;
+  if (const char* refusal = check_startup_file(startup_file, line, file, text, done)) return refusal;
+  if (done) return nullptr;
   if (!file.exists) {
     if (platform::publish_user_file(name, line, 0644)) return nullptr;
     return (message = "Can't create " + startup_file).c_str();
   }
-  std::string text;
-  if (!read_host(file.path, text)) return (message = "Can't read " + startup_file).c_str();
-  if (has_line(text, line)) return nullptr;
-  // Refused before anything is made: a file the user may not write leaves
-  // no backup behind.
-  if (!platform::user_file_writable(file))
-    return (message = "Can't add the login line to " + startup_file).c_str();
   // The backup first, complete under a name no file has, readable by no
   // one the file itself is not: a start-up file often holds tokens.
   std::string backup;
@@ -170,6 +188,19 @@ const char* add_sourcing_line(const std::string& startup_file, const std::string
   return (message = "Can't add the login line to " + startup_file).c_str();
 }
 
+const char* add_sourcing_lines(const std::vector<std::string>& startup_files, const std::string& script) {
+  const std::string line = sourcing_line(script);
+  for (const std::string& startup_file : startup_files) {
+    platform::UserFile file;
+    std::string text;
+    bool done = false;
+    if (const char* refusal = check_startup_file(startup_file, line, file, text, done)) return refusal;
+  }
+  for (const std::string& startup_file : startup_files)
+    if (const char* message = add_sourcing_line(startup_file, script)) return message;
+  return nullptr;
+}
+
 const char* carry_over_to_login() {
   std::string text, bin_dir, script;
   if (!read_dos_file(kAutoexecPath, text)) return "Can't open new autoexec.bat";
@@ -182,10 +213,10 @@ const char* carry_over_to_login() {
   // zsh reads its start-up files from ZDOTDIR when that is set.
   const char* zdotdir = std::getenv("ZDOTDIR");
   const std::string shell = platform::login_shell_name();
-  if (const char* message = add_sourcing_line(login_startup_file(shell, home, zdotdir ? zdotdir : ""), script))
-    return message;
+  std::vector<std::string> files = {login_startup_file(shell, home, zdotdir ? zdotdir : "")};
   std::string interactive = interactive_startup_file(shell, home, zdotdir ? zdotdir : "");
-  return interactive.empty() ? nullptr : add_sourcing_line(interactive, script);
+  if (!interactive.empty()) files.push_back(interactive);
+  return add_sourcing_lines(files, script);
 }
 
 }  // namespace install

@@ -45,6 +45,9 @@ std::string shell_quoted(const std::string& text);
 // root also inside the home directory). Null on success (also when
 // nothing was to do), else the message; the file is then as it was.
 const char* add_sourcing_line(const std::string& startup_file, const std::string& script);
+// The same for each of the files, every one of them checked before any is
+// changed: a file refused leaves all of them as they were, no backup made.
+const char* add_sourcing_lines(const std::vector<std::string>& startup_files, const std::string& script);
 
 // Writes the script from the new C:\AUTOEXEC.BAT and adds its line to the
 // user's start-up files ($SHELL, $HOME, $ZDOTDIR). Null or the message.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -417,6 +418,43 @@ TEST_F(InstallE2E, FailuresAfterTheQuestionsEndWithFive) {
     EXPECT_EQ(t.terminal_flags(), "0 1 0");
     EXPECT_EQ(read_file(drive(t) / "AUTOEXEC.BAT"), kOldAutoexec);  // not reached
   }
+}
+
+// A terminal start-up file the installer must refuse: the login file,
+// which it would accept, stays as it was with no backup, and the message
+// naming both long paths goes on in the rows below, inside the screen.
+TEST_F(InstallE2E, ARefusedTerminalFileLeavesBothStartupFilesAlone) {
+  TmuxSession t(options());
+  write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
+  const fs::path profile = fs::path(t.home()) / ".profile", bashrc = fs::path(t.home()) / ".bashrc";
+  write_file(profile, "# mine\n");
+  // Root owns the system's files too: one of root's outside the home is
+  // not the user's own. Anyone else refuses a link to nothing the same way.
+  const fs::path target = fs::path(t.dir()) / "elsewhere/a system start-up file";
+  if (geteuid() == 0) write_file(target, "# theirs\n");
+  fs::create_symlink(target, bashrc);
+  start(t);
+  answer(t, "yyy");
+  EXPECT_EQ(t.wait_for_exit(), 5) << t.dump();
+  const std::string message =
+      "ERROR:  " + bashrc.string() + " links to " + target.string() + ", not to a file of your own.";
+  EXPECT_TRUE(t.wait_for_screen([&](const std::vector<std::string>& rows) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (rows[r].rfind("ERROR:  ", 0) != 0) continue;
+      std::string shown = rows[r];
+      for (std::size_t more = r + 1; more < rows.size() && rows[more].rfind("        ", 0) == 0; ++more)
+        shown += " " + rows[more].substr(8);
+      return shown == message;
+    }
+    return false;
+  })) << t.dump();
+  EXPECT_EQ(read_file(profile), "# mine\n");
+  EXPECT_TRUE(fs::is_symlink(bashrc));
+  if (geteuid() == 0) {
+    EXPECT_EQ(read_file(target), "# theirs\n");
+  }
+  EXPECT_FALSE(fs::exists(profile.string() + ".velmor.001"));
+  EXPECT_FALSE(fs::exists(bashrc.string() + ".velmor.001"));
 }
 
 // A reason longer than the room before the frame goes on in the free row

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,93 @@ TEST_F(LoginCarryTest, ReadOnlyStartupFileIsRefusedBeforeTheBackup) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no message";
   EXPECT_EQ(read_path(profile), "# mine\n");
   EXPECT_FALSE(fs::exists(profile + ".velmor.001"));
+  fs::remove_all(base);
+}
+
+// Both start-up files are checked before either changes: a refused
+// terminal file leaves the login file as it was, and no backup of either.
+// The cases of another user's files run as nobody, root's files theirs.
+TEST_F(LoginCarryTest, ARefusedTerminalFileLeavesTheLoginFileAsItWas) {
+  char base[] = "/tmp/velmor-both-XXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  ASSERT_EQ(chmod(base, 0755), 0);
+  const std::string home = std::string(base) + "/home";
+  const std::string outside = std::string(base) + "/elsewhere";
+  const std::string profile = home + "/.profile", bashrc = home + "/.bashrc";
+  const bool root = geteuid() == 0;
+  enum Kind { kForeignLink, kLinkToNothing, kDirectory, kReadOnly };
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool as_nobody;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"a link to another user's file", kForeignLink, true, "not to a file of your own"},
+      {"a link to a system file, as root", kForeignLink, false, "not to a file of your own"},
+      {"a link to nothing", kLinkToNothing, false, "not to a file of your own"},
+      {"a directory", kDirectory, false, "is not a regular file"},
+      {"a file the user may not write", kReadOnly, true, "Can't add the login line to"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Only root can hand files to another user or stand for the system.
+    if ((c.as_nobody || c.kind == kForeignLink) && !root) continue;
+    fs::remove_all(home);
+    fs::remove_all(outside);
+    fs::create_directories(home);
+    fs::create_directories(outside);
+    write_path(profile, "# mine\n");
+    switch (c.kind) {
+      case kForeignLink:
+        write_path(outside + "/bashrc", "# theirs\n");
+        fs::create_symlink(outside + "/bashrc", bashrc);
+        break;
+      case kLinkToNothing: fs::create_symlink(home + "/dotfiles/bashrc", bashrc); break;
+      case kDirectory: fs::create_directories(bashrc); break;
+      case kReadOnly:
+        write_path(bashrc, "# theirs\n");
+        ASSERT_EQ(chmod(bashrc.c_str(), 0444), 0);
+        break;
+    }
+    if (c.as_nobody) {
+      for (const std::string& path : {home, profile})
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+      if (c.kind == kReadOnly) {
+        ASSERT_EQ(chown(bashrc.c_str(), 65534, 65534), 0);
+      } else {
+        ASSERT_EQ(chmod((outside + "/bashrc").c_str(), 0666), 0);  // only the owner may stop it
+      }
+    }
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (c.as_nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+      setenv("HOME", home.c_str(), 1);
+      const char* message = install::add_sourcing_lines({profile, bashrc}, home + "/velmor-login.sh");
+      if (message) (void)!::write(pipe_ends[1], message, std::strlen(message));
+      _exit(message ? 1 : 0);
+    }
+    close(pipe_ends[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+    close(pipe_ends[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(message.find(bashrc), std::string::npos) << message;
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    EXPECT_EQ(read_path(profile), "# mine\n");
+    if (c.kind == kForeignLink || c.kind == kReadOnly) {
+      EXPECT_EQ(read_path(bashrc), "# theirs\n");
+    }
+    EXPECT_FALSE(fs::exists(profile + ".velmor.001"));
+    EXPECT_FALSE(fs::exists(bashrc + ".velmor.001"));
+  }
   fs::remove_all(base);
 }
 
