@@ -62,19 +62,29 @@ void add_events(icalcomponent* calendar, std::vector<icalcomponent*>& vevents) {
 }
 
 // A piece of the file libical parses on its own: the calendar's own lines
-// (VTIMEZONEs among them) with a run of its VEVENTs.
+// (VTIMEZONEs among them) with a run of its VEVENTs, or the whole file.
 struct Part {
-  std::string text;
+  std::string_view source;  // its events in the file's text
+  bool whole = false;
   bool unreadable = false;
   bool errors = false;
   std::string first_error;
   std::vector<VeventReading> events;
 };
 
-void read_part(Part& part) {
-  Component root(icalparser_parse_string(part.text.c_str()));
-  // The text is not needed once parsed; a large import holds many parts.
-  std::string().swap(part.text);
+// The part's text is put together by the thread that parses it.
+void read_part(Part& part, const std::string& frame_lines) {
+  std::string piece;
+  if (part.whole) {
+    piece = part.source;
+  } else {
+    piece.reserve(frame_lines.size() + part.source.size() + 20);
+    piece = frame_lines;
+    piece.append(part.source);
+    if (!piece.ends_with('\n')) piece += "\r\n";
+    piece += "END:VCALENDAR\r\n";
+  }
+  Component root(icalparser_parse_string(piece.c_str()));
   if (!root) {
     part.unreadable = true;
     return;
@@ -103,12 +113,13 @@ void read_part(Part& part) {
 // instead of growing the heap for the whole file. A file of several
 // calendars stays whole.
 std::vector<Part> split_parts(std::string_view text, const std::vector<Line>& lines,
-                              const Frame& frame) {
+                              const Frame& frame, std::string& frame_lines) {
   constexpr std::size_t kEventsToSplit = 2000;
   constexpr std::size_t kEventsPerPart = 64;
   std::vector<Part> parts;
   if (frame.outers != 1 || frame.items.size() < kEventsToSplit) {
-    parts.emplace_back().text = text;
+    parts.emplace_back().source = text;
+    parts.back().whole = true;
     return parts;
   }
   const auto offset = [&](int number) {  // where line number starts in text
@@ -123,7 +134,6 @@ std::vector<Part> split_parts(std::string_view text, const std::vector<Line>& li
   while (last_end > 0 && lines[static_cast<std::size_t>(last_end - 1)].text.find_first_not_of(" \t") ==
                              std::string_view::npos)
     --last_end;
-  std::string frame_lines;
   int n = 1;
   for (const Span& s : frame.items) {
     if (n < s.begin) frame_lines.append(text.substr(offset(n), offset(s.begin) - offset(n)));
@@ -140,25 +150,19 @@ std::vector<Part> split_parts(std::string_view text, const std::vector<Line>& li
   parts.reserve((frame.items.size() + per_part - 1) / per_part);
   for (std::size_t first = 0; first < frame.items.size(); first += per_part) {
     const std::size_t last = std::min(first + per_part, frame.items.size()) - 1;
-    Part part;
     const std::size_t from = offset(frame.items[first].begin), to = after(frame.items[last].end);
-    part.text.reserve(frame_lines.size() + (to - from) + 20);
-    part.text = frame_lines;
-    part.text.append(text.substr(from, to - from));
-    if (!part.text.ends_with('\n')) part.text += "\r\n";
-    part.text += "END:VCALENDAR\r\n";
-    parts.push_back(std::move(part));
+    parts.emplace_back().source = text.substr(from, to - from);
   }
   return parts;
 }
 
 // Reads the parts on up to four threads, each taking the next part left.
-void read_parts(std::vector<Part>& parts) {
+void read_parts(std::vector<Part>& parts, const std::string& frame_lines) {
   const unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
   const std::size_t helpers_wanted = std::min<std::size_t>(cores, parts.size()) - 1;
   std::atomic<std::size_t> next{0};
-  const auto work = [&parts, &next] {
-    for (std::size_t i = next++; i < parts.size(); i = next++) read_part(parts[i]);
+  const auto work = [&parts, &next, &frame_lines] {
+    for (std::size_t i = next++; i < parts.size(); i = next++) read_part(parts[i], frame_lines);
   };
   std::vector<std::thread> helpers;
   for (std::size_t i = 0; i < helpers_wanted; ++i) helpers.emplace_back(work);
@@ -205,8 +209,9 @@ IcalRead read_icalendar(std::string_view text) {
     return out;
   }
 
-  std::vector<Part> parts = split_parts(text, lines, structure);
-  read_parts(parts);
+  std::string frame_lines;
+  std::vector<Part> parts = split_parts(text, lines, structure, frame_lines);
+  read_parts(parts, frame_lines);
 
   for (const Part& part : parts) {
     if (part.unreadable) {
