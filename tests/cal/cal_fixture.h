@@ -19,6 +19,7 @@
 #include "calendar/settings.h"
 #include "platform/file_test_controls.h"
 #include "platform/start_state.h"
+#include "tests/support/faketime.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
@@ -67,11 +68,10 @@ class CalProgram : public ::testing::Test {
   // reports, and the list's date stamp is what is tested.
   Run run(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
     const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-    std::vector<std::string> argv = {"env",          "-u",
-                                     "XDG_DATA_HOME", "HOME=" + home_.string(),
-                                     "TZ=UTC",       "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1",
-                                     "faketime",     "-f",
-                                     "@" + date_,    VELMOR_CAL};
+    std::vector<std::string> argv = {"env", "-u", "XDG_DATA_HOME", "HOME=" + home_.string(), "TZ=UTC",
+                                     "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1"};
+    for (std::string& word : test_support::faketime_env(date_)) argv.push_back(word);
+    argv.push_back(VELMOR_CAL);
     argv.insert(argv.end(), args.begin(), args.end());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -10,6 +10,7 @@
 
 #include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
+#include "tests/support/faketime.h"
 
 namespace {
 
@@ -67,8 +68,9 @@ TEST(VelmorCal, AnImportWhileTheMenuIsOpenSurvivesTheMenusStore) {
   std::ofstream(cards) << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nBDAY:1990-05-15\r\nEND:VCARD\r\n";
   int status = -1;
   const std::string out = e2e::run_command(
-      {"env", "-u", "XDG_DATA_HOME", "HOME=" + t.home(), "NO_FAKE_STAT=1", "faketime", "-f",
-       "@2027-03-01 08:00:00", kVelmorCal, "import", cards},
+      {"env", "-u", "XDG_DATA_HOME", "HOME=" + t.home(), "NO_FAKE_STAT=1", "FAKETIME_DONT_FAKE_MONOTONIC=1",
+       "LD_PRELOAD=" + test_support::faketime_library(), "FAKETIME=@2027-03-01 08:00:00", kVelmorCal, "import",
+       cards},
       &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out, "1 event added, 0 already there, 0 skipped\n");

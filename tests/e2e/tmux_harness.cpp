@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/faketime.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -91,18 +93,6 @@ void apply_sgr(CellLook& look, const std::string& params) {
       else if (n[i + 1] == 2) i += 4;  // true colour: not ours
     }
   }
-}
-
-// The faketime library, preloaded straight into the program: the faketime
-// command waits for its child and turns a death by signal into exit code 1.
-std::string faketime_library() {
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator("/usr/lib", ignored)) {
-    fs::path candidate = entry.path() / "faketime" / "libfaketime.so.1";
-    if (fs::exists(candidate, ignored)) return candidate.string();
-  }
-  if (fs::exists("/usr/lib/faketime/libfaketime.so.1", ignored)) return "/usr/lib/faketime/libfaketime.so.1";
-  return "";
 }
 
 // Running, and not a zombie waiting for its parent.
@@ -192,7 +182,7 @@ void TmuxSession::start(const std::vector<std::string>& argv) {
   script << "stty -g > stty.before\n";
   if (!options_.faketime.empty()) {
     script << "export FAKETIME_DONT_FAKE_MONOTONIC=1\n";
-    std::string library = faketime_library();
+    std::string library = test_support::faketime_library();
     if (!library.empty())
       script << "export LD_PRELOAD=" << quote(library) << " FAKETIME=" << quote("@" + options_.faketime) << "\n";
     else
