@@ -62,6 +62,8 @@ bool read_whole_file(const std::string& path, std::string& content, std::string&
     ::close(fd);
     return false;
   }
+  // Room for all of it at once: a large calendar is not copied as it grows.
+  content.reserve(static_cast<std::size_t>(info.st_size) + 1);
   const bool ok = read_all(fd, content, error);
   ::close(fd);
   return ok;
