@@ -2,6 +2,8 @@
 // For the platform's own file services (dos_files, host_files,
 // file_replace): one count of file-system calls (and the failure armed on
 // it) and one call record.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/dos_files.h"
@@ -20,5 +22,14 @@ FileHandle only_regular(FileHandle fd);
 
 // open(2) with O_CLOEXEC, tried again when a signal interrupts it.
 int open_retrying(const char* path, int flags, unsigned mode = 0);
+
+// The folder part of a host path: "." for a bare name, "/" for the root.
+std::string directory_of(const std::string& path);
+
+// Follows symbolic links from path, at most as many as the kernel allows in
+// one path, to what stands at its end. path becomes the last name; found
+// says whether anything stands there (info is its lstat), links how many
+// links led there. False (errno) when a name cannot be looked at.
+bool follow_links(std::string& path, struct stat& info, bool& found, int& links);
 
 }  // namespace platform::detail

@@ -16,16 +16,9 @@ namespace platform {
 namespace {
 
 using detail::count_file_call;
+using detail::directory_of;
 using detail::note_file_call;
 using detail::open_retrying;
-
-constexpr int kMaxLinks = 40;  // as the kernel allows in one path
-
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string name_of(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -71,27 +64,15 @@ bool find_replacement(const char* dos_path, Replacement& replacement) {
   replacement = Replacement{};
   std::string path;
   if (!count_file_call() || !host_path(dos_path, path)) return false;
-  for (int links = 0;; ++links) {
-    struct stat info{};
-    if (::lstat(path.c_str(), &info) != 0) {
-      if (errno != ENOENT) return false;
-      break;  // a new file, or the missing target of a link: made there
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      replacement.exists = true;
-      replacement.regular = S_ISREG(info.st_mode);
-      replacement.mode = info.st_mode & 07777;
-      break;
-    }
-    if (links == kMaxLinks) {
-      errno = ELOOP;
-      return false;
-    }
-    char target[4096];
-    ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
-    if (length <= 0) return false;
-    target[length] = '\0';
-    path = target[0] == '/' ? std::string(target) : directory_of(path) + "/" + target;
+  struct stat info{};
+  bool found = false;
+  int links = 0;
+  if (!detail::follow_links(path, info, found, links)) return false;
+  // Nothing there is a new file, or the missing target of a link: made there.
+  if (found) {
+    replacement.exists = true;
+    replacement.regular = S_ISREG(info.st_mode);
+    replacement.mode = info.st_mode & 07777;
   }
   replacement.file = path;
   return true;

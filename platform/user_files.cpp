@@ -16,15 +16,8 @@ namespace platform {
 namespace {
 
 using detail::count_file_call;
+using detail::directory_of;
 using detail::note_file_call;
-
-constexpr int kMaxLinks = 40;  // as the kernel allows in one path
-
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string real_path(const std::string& path) {
   char buffer[PATH_MAX];
@@ -100,31 +93,18 @@ bool find_user_file(const char* host_path, UserFile& file) {
   file = UserFile{};
   if (!count_file_call() || !host_path || !*host_path) return false;
   std::string path = host_path;
-  for (int links = 0;; ++links) {
-    struct stat info{};
-    if (::lstat(path.c_str(), &info) != 0) {
-      if (errno != ENOENT) return false;
-      break;  // nothing there (a link's target, or the name itself)
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      file.exists = true;
-      file.regular = S_ISREG(info.st_mode);
-      file.owned = info.st_uid == ::geteuid();
-      file.mode = info.st_mode & 07777;
-      file.owner = info.st_uid;
-      file.group = info.st_gid;
-      break;
-    }
-    if (links == kMaxLinks) {
-      errno = ELOOP;
-      return false;
-    }
-    file.through_link = true;
-    char target[PATH_MAX];
-    ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
-    if (length <= 0) return false;
-    target[length] = '\0';
-    path = target[0] == '/' ? std::string(target) : directory_of(path) + "/" + target;
+  struct stat info{};
+  bool found = false;
+  int links = 0;
+  if (!detail::follow_links(path, info, found, links)) return false;
+  file.through_link = links > 0;
+  if (found) {
+    file.exists = true;
+    file.regular = S_ISREG(info.st_mode);
+    file.owned = info.st_uid == ::geteuid();
+    file.mode = info.st_mode & 07777;
+    file.owner = info.st_uid;
+    file.group = info.st_gid;
   }
   file.path = path;
   if (file.exists) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "calendar/date_format.h"
 #include "calendar/day_number.h"
 
 namespace caldav {
@@ -30,12 +31,9 @@ struct LocalNew {
   bool conflict = false;  // the list's side of a change on both sides
 };
 
-std::string iso_date(DayNumber day) {
-  CalendarDate d{};
-  split_day(day, d);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return text;
+std::string iso_day(DayNumber day) {
+  char text[16];
+  return iso_date(day, text);
 }
 
 // The list's own move of a yearly event to a later year ("Remind Again
@@ -72,7 +70,7 @@ class Sync {
 
  private:
   bool in_scope(const EventRecord& e) const { return options_.holidays || !is_holiday(e); }
-  std::string label(const EventRecord& e) { return iso_date(e.remind_date) + " " + codec_.text(e); }
+  std::string label(const EventRecord& e) { return iso_day(e.remind_date) + " " + codec_.text(e); }
   void say(const std::string& line) { outcome_.lines.push_back(line); }
   bool fail(const std::string& error) {
     outcome_.error = error;

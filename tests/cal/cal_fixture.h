@@ -20,6 +20,7 @@
 #include "platform/file_test_controls.h"
 #include "platform/start_state.h"
 #include "tests/support/faketime.h"
+#include "tests/support/stored_list.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
@@ -110,21 +111,14 @@ class CalProgram : public ::testing::Test {
   // The list written through the store, its date stamp two days back.
   void write_list(const std::vector<EventRecord>& events) {
     select();
-    create_list_head();
-    empty_event_list();
-    for (const EventRecord& e : events) insert_event(e);
-    data_changed = 1;
-    ASSERT_EQ(save_events(), nullptr);
-    data_changed = 0;
+    ASSERT_EQ(test_support::store_records(events), nullptr);
     fs::last_write_time(data_path(), fs::last_write_time(data_path()) - std::chrono::hours(48));
   }
   std::vector<EventRecord> read_list() {
     select();
     create_list_head();
     EXPECT_EQ(load_events(), nullptr);
-    std::vector<EventRecord> out;
-    for (EventNode* n = list_head->next; n; n = n->next) out.push_back(n->record);
-    return out;
+    return test_support::listed_records();
   }
   // Another HOME: an empty list.
   void switch_home(const std::string& name) {

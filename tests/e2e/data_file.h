@@ -20,6 +20,7 @@
 #include "store/event_list.h"
 #include "tests/e2e/tmux_harness.h"
 #include "tests/support/event_builder.h"
+#include "tests/support/stored_list.h"
 
 namespace e2e {
 
@@ -61,15 +62,10 @@ class DataFile {
 
   void write(const std::vector<Event>& events) {
     select();
-    create_list_head();
-    empty_event_list();
-    for (const Event& e : events) {
-      EventRecord r = make_event(e.description, e.remind, e.advance, e.reference_year);
-      insert_event(r);
-    }
-    data_changed = 1;
-    ASSERT_EQ(save_events(), nullptr);
-    data_changed = 0;
+    std::vector<EventRecord> records;
+    for (const Event& e : events)
+      records.push_back(make_event(e.description, e.remind, e.advance, e.reference_year));
+    ASSERT_EQ(test_support::store_records(records), nullptr);
     // Not yet searched today.
     fs::last_write_time(path(), fs::last_write_time(path()) - hours(48));
   }
@@ -77,9 +73,7 @@ class DataFile {
     select();
     create_list_head();
     EXPECT_EQ(load_events(), nullptr);
-    std::vector<EventRecord> out;
-    for (EventNode* n = list_head->next; n; n = n->next) out.push_back(n->record);
-    return out;
+    return test_support::listed_records();
   }
   // A new session that starts from this file, as another login would.
   void copy_to(const TmuxSession& again) const {

@@ -114,8 +114,8 @@ TEST_F(ConfigFile, ConfigPathFollowsXdgConfigHome) {
   setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
   EXPECT_EQ(caldav::config_path(), dir_ + "/velmor/sync.conf");
   setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules say
-  setenv("HOME", "/home/ann", 1);
-  EXPECT_EQ(caldav::config_path(), "/home/ann/.config/velmor/sync.conf");
+  setenv("HOME", (dir_ + "/ann").c_str(), 1);
+  EXPECT_EQ(caldav::config_path(), dir_ + "/ann/.config/velmor/sync.conf");
   unsetenv("XDG_CONFIG_HOME");
 }
 

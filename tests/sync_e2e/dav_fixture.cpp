@@ -25,6 +25,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_test_controls.h"
 #include "store/data_file.h"
+#include "tests/support/stored_list.h"
 
 extern char** environ;
 
@@ -497,19 +498,13 @@ void ListFile::select() {
 
 void ListFile::write(const std::vector<EventRecord>& events) {
   select();
-  empty_event_list();
-  for (const EventRecord& e : events) insert_event(e);
-  data_changed = 1;
-  if (const char* why = save_events()) throw std::runtime_error(why);
-  data_changed = 0;
+  if (const char* why = test_support::store_records(events)) throw std::runtime_error(why);
 }
 
 std::vector<EventRecord> ListFile::read() {
   select();
   if (const char* why = load_events()) throw std::runtime_error(why);
-  std::vector<EventRecord> out;
-  for (EventNode* n = list_head->next; n; n = n->next) out.push_back(n->record);
-  return out;
+  return test_support::listed_records();
 }
 
 std::vector<std::string> ListFile::texts() {
