@@ -6,6 +6,7 @@
 #include "cal/event_file.h"
 #include "interop/host_io.h"
 #include "interop/ical_file.h"
+#include "platform/printable_text.h"
 
 namespace cal {
 
@@ -20,7 +21,7 @@ void add_export_command(CLI::App& app, CalRun& run) {
     const std::string text = interop::write_icalendar(list_events());
     std::string error;
     if (!interop::write_whole_file(*file, text, error))
-      throw CalError(exit_write, "can't write " + *file + ": " + error);
+      throw CalError(exit_write, "can't write " + platform::printable_text(*file) + ": " + error);
   });
 }
 

@@ -6,11 +6,15 @@
 
 #include "cal/commands.h"
 #include "platform/fatal.h"
+#include "platform/printable_text.h"
 
 namespace {
 
+// Every message may quote outside text: a server's, a file's, its name.
+void report(const std::string& message) { platform::print_message(stderr, "velmor-cal: " + message); }
+
 void report_fatal(const char* message) {
-  std::fprintf(stderr, "velmor-cal: %s\n", message);
+  report(message);
   std::exit(cal::exit_write);
 }
 
@@ -34,10 +38,10 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);
-    std::fprintf(stderr, "velmor-cal: %s\nRun 'velmor-cal --help' for more information.\n", e.what());
+    report(std::string(e.what()) + "\nRun 'velmor-cal --help' for more information.");
     return cal::exit_usage;
   } catch (const cal::CalError& e) {
-    std::fprintf(stderr, "velmor-cal: %s\n", e.what());
+    report(e.what());
     return e.code;
   }
   return run.exit_code;

@@ -10,6 +10,7 @@
 #include "cal/event_file.h"
 #include "platform/dos_files.h"
 #include "platform/file_replace.h"
+#include "platform/printable_text.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "sync/dav_server.h"
@@ -39,7 +40,8 @@ struct SyncArgs {
 
 std::string ask(const char* question, const std::string& now) {
   if (!::isatty(STDIN_FILENO)) return now;
-  std::fprintf(stderr, "%s%s%s%s: ", question, now.empty() ? "" : " [", now.c_str(), now.empty() ? "" : "]");
+  std::fprintf(stderr, "%s%s%s%s: ", question, now.empty() ? "" : " [", platform::printable_text(now).c_str(),
+               now.empty() ? "" : "]");
   std::string answer;
   if (!std::getline(std::cin, answer)) return now;
   return answer.empty() ? now : answer;
@@ -75,7 +77,7 @@ void run_setup(const SyncArgs& args) {
   if (std::string why = caldav::parse_config(caldav::config_text(config), check); !why.empty())
     fail("settings not written: " + why);
   if (std::string why = caldav::write_config(path, config); !why.empty()) fail(why);
-  std::printf("Settings written to %s\n", path.c_str());
+  platform::print_message(stdout, "Settings written to " + path);
 }
 
 void file_list(const std::vector<EventRecord>& events) {
@@ -131,7 +133,7 @@ void run_sync(const SyncArgs& args, CalRun& run) {
     state.collection_url = found.url;
     state.sync_collection = found.sync_collection;
   }
-  if (args.verbose) std::printf("calendar: %s\n", state.collection_url.c_str());
+  if (args.verbose) platform::print_message(stdout, "calendar: " + state.collection_url);
   caldav::DavServer server(http, {state.collection_url, state.sync_collection});
   caldav::IcalCodec codec;
   caldav::SyncOptions options;
@@ -141,7 +143,7 @@ void run_sync(const SyncArgs& args, CalRun& run) {
   std::vector<EventRecord> events = list_events();
   caldav::SyncOutcome outcome = caldav::run_sync(server, codec, events, state, options);
   if (args.verbose)
-    for (const std::string& line : outcome.lines) std::printf("%s\n", line.c_str());
+    for (const std::string& line : outcome.lines) platform::print_message(stdout, line);
   if (outcome.calendar_emptied)
     fail(outcome.error + ". If they were deleted on purpose, run velmor-cal sync --accept-deletions to delete "
          "them from the list too; to send the list to the calendar again, remove " + state_file);

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/printable_text.h"
 #include "sync/dav_xml.h"
 
 namespace caldav {
@@ -119,7 +120,7 @@ bool DavServer::discover(HttpClient& http, const std::string& start, Collection&
     }
     error = "several calendars: give one of these as url in sync.conf:";
     for (const DavResponse* c : found)
-      error += "\n  " + origin + escape_path(with_slash(c->href)) + (c->name.empty() ? "" : "  (" + c->name + ")");
+      error += "\n  " + origin + escape_path(with_slash(c->href)) + (c->name.empty() ? "" : "  (" + platform::printable_text(c->name) + ")");
     return false;
   }
   error = "finding the calendar: the server's principals lead nowhere";
