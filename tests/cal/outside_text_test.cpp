@@ -5,27 +5,16 @@
 #include <vector>
 
 #include "cal_fixture.h"
-#include "interop/cp437_text.h"
+#include "tests/support/terminal_controls.h"
 
 namespace {
+
+using test_support::control_in;
 
 // A window title, a cleared screen, a question the terminal answers into
 // the shell, the same in C1 form, DEL, a tab and a carriage return.
 const std::string kHostile = "\x1B]0;owned\a\x1B[2J\x1B[6n\xC2\x9B" "31m\xC2\x9D" "0;t\xC2\x9C\x7F\t\r";
 const std::string kShown = "\xEF\xBF\xBD";  // what each control became
-
-// The first byte of the text that a terminal could act on, described; ""
-// when there is none. Line feeds are the program's own.
-std::string control_in(const std::string& text) {
-  if (const std::size_t at = interop::utf8_error_at(text); at != std::string::npos)
-    return "not UTF-8 at " + std::to_string(at);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const bool c1 = b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
-    if ((b < 0x20 && b != '\n') || b == 0x7F || c1) return "control byte " + std::to_string(b) + " at " + std::to_string(i);
-  }
-  return "";
-}
 
 class OutsideText : public CalProgram {
  protected:
