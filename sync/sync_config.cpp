@@ -152,7 +152,7 @@ std::string resolve_password(SyncConfig& config) {
                                         static_cast<int>(config.password_timeout_seconds * 1000));
   if (status == platform::kCommandTimedOut)
     return "password_command gave no password within " + std::to_string(config.password_timeout_seconds) +
-           " seconds and was ended (password_timeout in the settings sets the limit)";
+           " s and was ended (password_timeout in the settings sets this limit)";
   if (status == 127 || status < 0)
     return "password_command: can't start " + config.password_command[0];
   if (status != 0) return "password_command failed (exit " + std::to_string(status) + ")";
