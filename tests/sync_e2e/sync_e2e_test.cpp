@@ -853,16 +853,17 @@ TEST_P(SyncLogin, TheLockIsTakenBeforeThePasswordSoASecondSyncNeverWaitsForOne) 
          << "password_command = /bin/sh -c \"touch " << asked << "; while [ ! -e " << go
          << " ]; do sleep 0.05; done; cat " << password_file_ << "\"\npassword_timeout = 300\n";
   }
-  RunResult first;
+  RunResult first, second;
   std::thread waiting([&] { first = sync({"-v"}); });
   for (int i = 0; i < 6000 && !fs::exists(asked); ++i) usleep(10000);
-  ASSERT_TRUE(fs::exists(asked));
-  fs::remove(asked);
-  RunResult second = run({VELMOR_CAL, "sync"},
-                         {{"HOME", home_},
-                          {"XDG_CONFIG_HOME", home_ + "/.config"},
-                          {"XDG_DATA_HOME", home_ + "/.local/share"}},
-                         "", 30000);
+  if (fs::exists(asked)) {
+    fs::remove(asked);
+    second = run({VELMOR_CAL, "sync"},
+                 {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}, {"XDG_DATA_HOME", home_ + "/.local/share"}},
+                 "", 30000);
+  } else {
+    ADD_FAILURE() << "the first sync never asked for its password";
+  }
   std::ofstream(go) << "";
   waiting.join();
   EXPECT_EQ(second.exit_code, 1);
