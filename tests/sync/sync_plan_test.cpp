@@ -152,7 +152,14 @@ TEST(SyncPlanGuard, DeletionsAboveTheLimitAndAboveAFewStopTheSync) {
 // before any write; the user's word lets them through.
 class SyncGuard : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { server.tokens = GetParam(); }
+  void SetUp() override { reset(); }
+  void reset() {
+    server = FakeCalendar();
+    server.tokens = GetParam();
+    list.clear();
+    state = {};
+    options = {};
+  }
 
   void first_sync(int events) {
     for (int i = 0; i < events; ++i) list.push_back(make_event(("E" + std::to_string(i)).c_str(), 100 + i, 3));
@@ -182,11 +189,7 @@ class SyncGuard : public ::testing::TestWithParam<bool> {
 TEST_P(SyncGuard, APhoneThatDeletesMostEventsStopsTheSyncBeforeAnyWrite) {
   for (int events : {40, 500}) {
     SCOPED_TRACE(events);
-    server = FakeCalendar();
-    server.tokens = GetParam();
-    list.clear();
-    state = {};
-    options = {};
+    reset();
     first_sync(events);
     phone_deletes(events - 1);
     server.store("/cal/new.ics", TextCodec().encode(make_event("New", 90, 1), "new", false));
@@ -230,11 +233,7 @@ TEST_P(SyncGuard, AListWipedHereStopsBeforeTheCalendarIsEmptied) {
 TEST_P(SyncGuard, HalfOfTheSyncedEventsGoThroughOneMoreStopsAndTheLimitMovesTheBound) {
   for (int deleted : {20, 21}) {
     SCOPED_TRACE(deleted);
-    server = FakeCalendar();
-    server.tokens = GetParam();
-    list.clear();
-    state = {};
-    options = {};
+    reset();
     first_sync(40);
     phone_deletes(deleted);
     caldav::SyncOutcome o = sync();
