@@ -7,6 +7,7 @@
 #include <set>
 
 #include "calendar/day_number.h"
+#include "store/due_rules.h"
 
 namespace caldav {
 namespace {
@@ -66,7 +67,7 @@ class Planner {
   SyncPlan make();
 
  private:
-  bool in_scope(const EventRecord& e) const { return holidays_ || !is_holiday(e); }
+  bool in_scope(const EventRecord& e) const { return holidays_ || !is_holiday_event(e); }
   const ServerItem* listed(const std::string& href) const {
     auto found = by_href_.find(href);
     return found == by_href_.end() ? nullptr : found->second;
@@ -306,7 +307,7 @@ NewItemPlan plan_new_item(const ServerItem& item, EventCodec& codec, bool holida
   n.decoded = codec.decode(item.data);
   DecodedItem& d = n.decoded;
   n.kind = NewItemPlan::kLeave;
-  if (d.kind == DecodedItem::kHeld && !holidays && is_holiday(d.record)) {
+  if (d.kind == DecodedItem::kHeld && !holidays && is_holiday_event(d.record)) {
     d.kind = DecodedItem::kCannotHold;
     d.reason = "a holiday: each device has its own";
   }
@@ -366,7 +367,5 @@ std::string deletion_guard(const SyncPlan& plan, const DeleteLimit& limit) {
     return text(plan.deletions_on_server, "from the calendar", "they are gone from the list");
   return {};
 }
-
-bool is_holiday(const EventRecord& event) { return event.description[0] == 0x11; }
 
 }  // namespace caldav

@@ -128,7 +128,4 @@ NewItemPlan plan_new_item(const ServerItem& item, EventCodec& codec, bool holida
 // Empty, or why the plan deletes too many of the synced events on one side.
 std::string deletion_guard(const SyncPlan& plan, const DeleteLimit& limit);
 
-// A holiday of the fill: its description starts with the 11h marker.
-bool is_holiday(const EventRecord& event);
-
 }  // namespace caldav
