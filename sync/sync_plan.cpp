@@ -15,6 +15,7 @@ namespace {
 // Below this many deletions on one side a share never stops the sync: a
 // small calendar tidied up is not a mass deletion.
 constexpr int kFewDeletions = 3;
+constexpr const char* kCopyReason = "a second copy of an event the list holds";
 
 // The list's own move of a yearly event to a later year ("Remind Again
 // Next Year"): the server's repeat shows that date already.
@@ -260,10 +261,11 @@ SyncPlan Planner::make() {
   plan_new_items(others_before, contents);
 
   // A second copy left alone while its twin was in the list: once the
-  // list holds no twin, it is taken like any new item.
+  // list holds no twin, it is taken like any new item. One that a sync
+  // before copies were kept with their content left is looked at once.
   std::vector<LeftAlone> still;
   for (LeftAlone& o : plan_.others) {
-    if (o.copy && !contents.holds(o.record)) plan_.look_again.push_back(o.href);
+    if (o.copy ? !contents.holds(o.record) : o.reason == kCopyReason) plan_.look_again.push_back(o.href);
     else still.push_back(std::move(o));
   }
   plan_.others = std::move(still);
@@ -324,7 +326,7 @@ NewItemPlan plan_new_item(const ServerItem& item, EventCodec& codec, bool holida
   if (contents.holds(d.record)) {
     n.copy = true;
     d.kind = DecodedItem::kCannotHold;
-    d.reason = "a second copy of an event the list holds";
+    d.reason = kCopyReason;
     return n;
   }
   n.kind = NewItemPlan::kAdd;

@@ -106,6 +106,9 @@ TEST(SyncPlan, ALeftAloneCopyIsLookedAtAgainOnlyOnceTheListHoldsNoTwin) {
     caldav::SyncPlan plan = s.plan();
     EXPECT_EQ(plan.look_again, twin_kept ? std::vector<std::string>{} : std::vector<std::string>{"/cal/c.ics"});
     EXPECT_EQ(plan.others.size(), twin_kept ? 1u : 0u);
+    // Left alone by a sync that did not keep a copy's content: looked at.
+    s.state.others.back().copy = false;
+    EXPECT_EQ(s.plan().look_again, std::vector<std::string>{"/cal/c.ics"});
   }
 }
 

@@ -714,6 +714,20 @@ TEST_P(SyncE2E, ASecondSyncOfTheListWhileOneRunsIsRefusedAndChangesNothing) {
   EXPECT_EQ(phone_->events(), all);
 }
 
+TEST_P(SyncE2E, APhonesDoubleIsLeftAloneWhileTheListHoldsItsTwinAndComesInOnceItDoesNot) {
+  list().write({event("Alpha", "20300110")});
+  ASSERT_EQ(synced().rfind("0 in, 1 out", 0), 0u);
+  phone_->add("Alpha", "20300110",
+              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Alpha\r\nTRIGGER:-P3D\r\nEND:VALARM\r\n");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 1 server event left as it is") << last_out_;
+  list().write({});
+  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(list().texts(), std::vector<std::string>{"20300110 Alpha"});
+  EXPECT_EQ(phone_->items(), 1);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+}
+
 TEST_P(SyncE2E, APhoneThatDeletesMostEventsStopsTheSyncUntilTheUserSays) {
   std::vector<EventRecord> events;
   std::vector<std::string> deleted;
