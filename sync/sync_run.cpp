@@ -1,6 +1,5 @@
 #include "sync/sync_run.h"
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>

@@ -10,7 +10,8 @@
 //   deleted on one side and changed on the other: the change wins;
 // - changed on both: both kept, the server's as the synced event, the
 //   list's as a new event on both sides;
-// - server items the list cannot hold stay on the server as they are.
+// - server items the list cannot hold stay on the server as they are, and
+//   so does a second copy of an event the list holds, until it holds none.
 // The whole plan is made first (see sync_plan.h), then carried out. A
 // calendar that lost every synced event at once (wiped and made again at
 // its URL, or emptied by a mistaken client), and a plan that deletes more
