@@ -112,6 +112,14 @@ std::string parse_config(std::string_view text, SyncConfig& out) {
       if (value.empty() || *rest || seconds < 1 || seconds > 600)
         return where + "timeout must be a number of seconds from 1 to 600";
       out.timeout_seconds = seconds;
+    } else if (key == "password_timeout") {
+      char* rest = nullptr;
+      long seconds = std::strtol(value.c_str(), &rest, 10);
+      if (value.empty() || *rest || seconds < 1 || seconds > 3600)
+        return where + "password_timeout must be a number of seconds from 1 to 3600";
+      out.password_timeout_seconds = seconds;
+    } else if (key == "max_delete") {
+      if (std::string why = parse_delete_limit(value, out.max_delete); !why.empty()) return where + "max_delete: " + why;
     } else if (key == "holidays") {
       if (!yes_no(value, out.holidays)) return where + "holidays must be yes or no";
     } else {
@@ -140,7 +148,11 @@ std::string load_config(const std::string& path, SyncConfig& out) {
 std::string resolve_password(SyncConfig& config) {
   if (config.password_command.empty()) return {};
   std::string output;
-  int status = platform::run_for_output(config.password_command, output);
+  int status = platform::run_for_output(config.password_command, output, 65536,
+                                        static_cast<int>(config.password_timeout_seconds * 1000));
+  if (status == platform::kCommandTimedOut)
+    return "password_command gave no password within " + std::to_string(config.password_timeout_seconds) +
+           " s and was ended (password_timeout in the settings sets this limit)";
   if (status == 127 || status < 0)
     return "password_command: can't start " + config.password_command[0];
   if (status != 0) return "password_command failed (exit " + std::to_string(status) + ")";
@@ -165,6 +177,10 @@ std::string config_text(const SyncConfig& config) {
   if (!config.ca_file.empty()) text += "ca_file = " + config.ca_file + "\n";
   if (config.timeout_seconds != 30) text += "timeout = " + std::to_string(config.timeout_seconds) + "\n";
   if (config.holidays) text += "holidays = yes\n";
+  if (config.password_timeout_seconds != 30)
+    text += "password_timeout = " + std::to_string(config.password_timeout_seconds) + "\n";
+  if (config.max_delete.value != DeleteLimit{}.value || config.max_delete.percent != DeleteLimit{}.percent)
+    text += "max_delete = " + delete_limit_text(config.max_delete) + "\n";
   return text;
 }
 

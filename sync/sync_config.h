@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sync/sync_plan.h"
+
 namespace caldav {
 
 struct SyncConfig {
@@ -17,6 +19,8 @@ struct SyncConfig {
   std::string ca_file;
   long timeout_seconds = 30;
   bool holidays = false;  // push the holiday fill's events too
+  long password_timeout_seconds = 30;  // password_command is ended after it
+  DeleteLimit max_delete;              // of the synced events, on each side
 };
 
 // $XDG_CONFIG_HOME/velmor/sync.conf, else ~/.config/velmor/sync.conf.
@@ -35,7 +39,8 @@ std::string split_words(std::string_view text, std::vector<std::string>& out);
 std::string load_config(const std::string& path, SyncConfig& out);
 
 // The password: the first line of password_command's output, or the one
-// from the file. Empty or the reason.
+// from the file. Empty or the reason; a command still running after
+// password_timeout_seconds is ended.
 std::string resolve_password(SyncConfig& config);
 
 // The file's text for a config (the password only when has_password).
