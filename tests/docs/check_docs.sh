@@ -88,10 +88,13 @@ trap 'rm -rf "$prefix"' EXIT
 installed=$(cd "$prefix" && find . ! -type d | sort)
 expected='./bin/velmor
 ./bin/velmor-cal
+./etc/xdg/autostart/velmor-notify.desktop
 ./share/doc/velmor/QUICK.DOC
 ./share/doc/velmor/VELMOR.DOC
 ./share/man/man1/velmor-cal.1
 ./share/man/man1/velmor.1
+./share/systemd/user/velmor-notify.service
+./share/systemd/user/velmor-notify.timer
 ./share/systemd/user/velmor-sync.service
 ./share/systemd/user/velmor-sync.timer'
 [ "$installed" = "$expected" ] || fail "cmake --install gave:
@@ -103,6 +106,13 @@ grep -qx "ExecStart=$prefix/bin/velmor-cal sync" "$prefix/share/systemd/user/vel
   fail "velmor-sync.service does not run the installed velmor-cal"
 grep -qx "OnCalendar=\*:0/15" "$prefix/share/systemd/user/velmor-sync.timer" ||
   fail "velmor-sync.timer does not run every 15 minutes"
+grep -qx "ExecStart=$prefix/bin/velmor-cal notify" "$prefix/share/systemd/user/velmor-notify.service" ||
+  fail "velmor-notify.service does not run the installed velmor-cal"
+for line in 'OnCalendar=\*-\*-\* 09:00' 'Persistent=true'; do
+  grep -qx "$line" "$prefix/share/systemd/user/velmor-notify.timer" || fail "velmor-notify.timer lacks $line"
+done
+grep -qx "Exec=velmor-cal notify" "$prefix/etc/xdg/autostart/velmor-notify.desktop" ||
+  fail "the autostart entry does not run velmor-cal notify"
 for doc in VELMOR.DOC QUICK.DOC; do
   cmp -s "$src/doc/$doc" "$prefix/share/doc/velmor/$doc" || fail "installed $doc differs from doc/$doc"
 done
