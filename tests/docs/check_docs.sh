@@ -29,13 +29,14 @@ for word in $(cd "$src" && grep -rhoE '"--[a-z]+"' app --include='*.cpp' | tr -d
 done
 
 # velmor-cal's page and the manual name every long option of its agenda,
-# export and import commands, and every exit status it can end with.
+# export, import, month and notify commands, and every exit status it can
+# end with.
 cal_page=$src/doc/velmor-cal.1
 for section in NAME SYNOPSIS DESCRIPTION COMMANDS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
   grep -qx "\.SH \"\?$section\"\?" "$cal_page" || fail "velmor-cal.1 has no $section section"
 done
 for word in $(cd "$src" && grep -hoE -- '--[a-z][a-z-]+' cal/agenda_command.cpp cal/export_command.cpp \
-    cal/import_command.cpp | sort -u); do
+    cal/import_command.cpp cal/month_command.cpp cal/notify_command.cpp | sort -u); do
   grep -qw -- "$word" "$src/doc/VELMOR.DOC" || fail "VELMOR.DOC does not name velmor-cal's $word"
   grep -qF -- "${word//-/\\-}" "$cal_page" || fail "velmor-cal.1 does not name the option $word"
 done

@@ -83,6 +83,22 @@ std::vector<std::string> cal_command(const TmuxSession& t, std::vector<std::stri
   return argv;
 }
 
+TEST(VelmorCal, AMonthInATerminalShowsTheEventDaysBoldAndTodayReversed) {
+  TmuxSession t(on_date());
+  DataFile(t).write({{"Birthday: J\x94rg", day_of(2027y / March / 3), 5, 1990},
+                     {"Dentist", day_of(2027y / March / 1), 0, -1}});
+  t.start({kVelmorCal, "month"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("2027-03-03 Wed  in 2 days        Birthday: Jörg  (37 Years Old)")) << t.dump();
+  // March 2027 starts on a Monday: row 3 holds " 1  2  3".
+  ASSERT_EQ(t.row(3).substr(0, 12), "    1  2  3 ") << t.dump();
+  const e2e::CellLook first = t.look_at(5, 3), second = t.look_at(8, 3), third = t.look_at(11, 3);
+  EXPECT_TRUE(first.bold && first.reverse) << "today, with an event";
+  EXPECT_FALSE(second.bold || second.reverse);
+  EXPECT_TRUE(third.bold && !third.reverse);
+  EXPECT_EQ(t.glyph_at(12, 3), " ") << "no '*' on a terminal";
+}
+
 TEST(VelmorCal, AnImportWhileTheMenuIsOpenSurvivesTheMenusStore) {
   TmuxSession t(on_date());
   DataFile(t).write({{"Dentist", day_of(2027y / March / 20), 2, -1}});
