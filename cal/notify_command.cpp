@@ -167,7 +167,10 @@ std::vector<Shown> show_all(platform::DesktopNotifications& bus,
     const auto actions = with_actions ? std::vector<platform::NotificationAction>{{"open", "Open"}}
                                       : std::vector<platform::NotificationAction>{};
     const std::uint32_t id = bus.show(kAppName, title, body, actions, error);
-    if (id == 0) throw CalError(exit_write, "the desktop's notifications can't be shown: " + error);
+    if (id == 0) {
+      forget_notified({taken.begin() + static_cast<std::ptrdiff_t>(single), taken.end()});
+      throw CalError(exit_write, "the desktop's notifications can't be shown: " + error);
+    }
     shown.push_back({id, {}, true, false});
   }
   return shown;
@@ -176,8 +179,11 @@ std::vector<Shown> show_all(platform::DesktopNotifications& bus,
 // On the bus until each notification is acted on or closed, or the time is
 // up; nothing stays behind: what is still up then is closed, as its
 // buttons would do nothing.
-void wait_for_user(platform::DesktopNotifications& bus, std::vector<Shown>& shown, int seconds,
+// A move that cannot be stored is said and ends the run with exit code 1,
+// after the other notifications had their answers.
+bool wait_for_user(platform::DesktopNotifications& bus, std::vector<Shown>& shown, int seconds,
                    const char* argv0) {
+  bool all_stored = true;
   const auto open = [&] {
     return std::any_of(shown.begin(), shown.end(), [](const Shown& s) { return !s.settled; });
   };
@@ -196,11 +202,17 @@ void wait_for_user(platform::DesktopNotifications& bus, std::vector<Shown>& show
     if (event.kind == platform::NotificationEvent::Kind::action) {
       // A server may leave a resident notification up after its action.
       bus.close(it->id);
-      act(*it, event.key, argv0);
+      try {
+        act(*it, event.key, argv0);
+      } catch (const CalError& e) {
+        warn(e.what());
+        all_stored = false;
+      }
     }
   }
   for (const Shown& s : shown)
     if (!s.settled) bus.close(s.id);
+  return all_stored;
 }
 
 void run_notify(const NotifyOptions& options, CalRun& run) {
@@ -229,7 +241,7 @@ void run_notify(const NotifyOptions& options, CalRun& run) {
   const bool with_actions =
       std::find(capabilities.begin(), capabilities.end(), "actions") != capabilities.end();
   std::vector<Shown> shown = show_all(bus, taken, with_actions);
-  wait_for_user(bus, shown, options.wait_seconds, run.argv0);
+  if (!wait_for_user(bus, shown, options.wait_seconds, run.argv0)) run.exit_code = exit_write;
 }
 
 }  // namespace
