@@ -177,8 +177,9 @@ std::vector<Shown> show_all(platform::DesktopNotifications& bus,
 }
 
 // On the bus until each notification is acted on or closed, or the time is
-// up; nothing stays behind: what is still up then is closed, as its
-// buttons would do nothing.
+// up. What is still up then stays: the server keeps it for a user who was
+// away, and that reminder is worth more than its buttons, which do nothing
+// once this run has ended.
 // A move that cannot be stored is said and ends the run with exit code 1,
 // after the other notifications had their answers.
 bool wait_for_user(platform::DesktopNotifications& bus, std::vector<Shown>& shown, int seconds,
@@ -210,8 +211,6 @@ bool wait_for_user(platform::DesktopNotifications& bus, std::vector<Shown>& show
       }
     }
   }
-  for (const Shown& s : shown)
-    if (!s.settled) bus.close(s.id);
   return all_stored;
 }
 
@@ -238,7 +237,8 @@ void run_notify(const NotifyOptions& options, CalRun& run) {
     forget_notified(taken);
     throw CalError(exit_write, "no notification server on the session bus: " + error);
   }
-  const bool with_actions =
+  // With no time to wait nobody would hear a button.
+  const bool with_actions = options.wait_seconds > 0 &&
       std::find(capabilities.begin(), capabilities.end(), "actions") != capabilities.end();
   std::vector<Shown> shown = show_all(bus, taken, with_actions);
   if (!wait_for_user(bus, shown, options.wait_seconds, run.argv0)) run.exit_code = exit_write;

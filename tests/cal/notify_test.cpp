@@ -175,14 +175,21 @@ TEST_F(Notify, MoreThanFiveShowFiveAndOneThatCountsTheOthersWithoutActionsTheSer
   EXPECT_EQ(bus.calls_of("Notify").size(), 6u) << "all seven count as shown today";
 }
 
-TEST_F(Notify, WhatIsLeftUnansweredIsClosedAtTheTimeLimit) {
+TEST_F(Notify, AtTheTimeLimitItEndsAndLeavesWhatIsUnansweredShown) {
   write_list({make_event("Dentist", on(2026, 12, 16), 0)});
   SessionBus bus;
   const Run result = ended(notify(bus, {"--wait", "1"}));
   EXPECT_EQ(result.status, 0) << result.err;
-  const auto closed = bus.calls_of("CloseNotification");
-  ASSERT_EQ(closed.size(), 1u);
-  EXPECT_EQ(closed[0][0], 1);
+  const auto calls = bus.calls_of("Notify");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(actions(calls[0]), kAllActions);
+  EXPECT_TRUE(bus.calls_of("CloseNotification").empty());
+  // Without time to wait for an answer, no buttons.
+  set_today(2026, 12, 17);
+  EXPECT_EQ(ended(notify(bus, {"--wait", "0"})).status, 0);
+  const auto next = bus.calls_of("Notify");
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_TRUE(actions(next[1]).empty());
 }
 
 TEST_F(Notify, WithoutABusOneLineAndExitOneAndPrintWritesTheLinesOnceADay) {
