@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
   cal::add_agenda_command(app, run);
   cal::add_export_command(app, run);
   cal::add_import_command(app, run);
+  cal::add_month_command(app, run);
+  cal::add_notify_command(app, run);
   cal::add_sync_command(app, run);
   try {
     app.parse(argc, argv);
