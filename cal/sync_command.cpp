@@ -116,7 +116,7 @@ void run_sync(const SyncArgs& args, CalRun& run) {
          " of its events are on the server: nothing was changed there. Put the list back, or, to take "
          "the calendar's events into a new list, remove " + state_file);
   }
-  caldav::HttpClient http({config.user, config.password, config.ca_file, config.timeout_seconds});
+  caldav::HttpClient http(caldav::http_settings(config));
   if (state.config_url != config.url || state.collection_url.empty()) {
     caldav::Collection found;
     std::string error;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/command_output.h"
-#include "sync/http_client.h"
 #include "sync/private_file.h"
 
 namespace caldav {
@@ -112,10 +111,22 @@ std::string parse_config(std::string_view text, SyncConfig& out) {
       if (value.empty() || *rest || seconds < 1 || seconds > 600)
         return where + "timeout must be a number of seconds from 1 to 600";
       out.timeout_seconds = seconds;
+    } else if (key == "max_answer") {
+      char* rest = nullptr;
+      long mib = std::strtol(value.c_str(), &rest, 10);
+      if (value.empty() || *rest || mib < 1 || mib > 1024)
+        return where + "max_answer must be a number of MiB from 1 to 1024";
+      out.max_answer_mib = mib;
     } else if (key == "holidays") {
       if (!yes_no(value, out.holidays)) return where + "holidays must be yes or no";
     } else {
-      return where + "unknown setting '" + key + "'";
+      // Named only when it reads as a setting's name: a line like
+      // "password s3cret = x" must not put its password into the message.
+      bool name = !key.empty() && key.size() <= 24;
+      for (char c : key)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+          name = false;
+      return where + (name ? "unknown setting '" + key + "'" : std::string("unknown setting"));
     }
     if (end == text.size()) break;
   }
@@ -152,6 +163,12 @@ std::string resolve_password(SyncConfig& config) {
   return {};
 }
 
+HttpSettings http_settings(const SyncConfig& config) {
+  HttpSettings s{config.user, config.password, config.ca_file, config.timeout_seconds};
+  s.max_answer_bytes = static_cast<std::size_t>(config.max_answer_mib) << 20;
+  return s;
+}
+
 std::string config_text(const SyncConfig& config) {
   std::string text = "# velmor-cal sync settings (see velmor-cal(1))\n";
   text += "url = " + config.url + "\n";
@@ -164,6 +181,7 @@ std::string config_text(const SyncConfig& config) {
   if (config.has_password) text += "password = " + config.password + "\n";
   if (!config.ca_file.empty()) text += "ca_file = " + config.ca_file + "\n";
   if (config.timeout_seconds != 30) text += "timeout = " + std::to_string(config.timeout_seconds) + "\n";
+  if (config.max_answer_mib != 64) text += "max_answer = " + std::to_string(config.max_answer_mib) + "\n";
   if (config.holidays) text += "holidays = yes\n";
   return text;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sync/http_client.h"
+
 namespace caldav {
 
 struct SyncConfig {
@@ -16,6 +18,7 @@ struct SyncConfig {
   bool has_password = false;
   std::string ca_file;
   long timeout_seconds = 30;
+  long max_answer_mib = 64;  // the bound on one answer of the server
   bool holidays = false;  // push the holiday fill's events too
 };
 
@@ -37,6 +40,9 @@ std::string load_config(const std::string& path, SyncConfig& out);
 // The password: the first line of password_command's output, or the one
 // from the file. Empty or the reason.
 std::string resolve_password(SyncConfig& config);
+
+// What the HTTP client is given of the settings.
+HttpSettings http_settings(const SyncConfig& config);
 
 // The file's text for a config (the password only when has_password).
 std::string config_text(const SyncConfig& config);

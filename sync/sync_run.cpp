@@ -390,6 +390,10 @@ SyncOutcome Sync::run() {
     outcome_.error = error;
     return outcome_;
   }
+  for (const IgnoredItem& i : changes.ignored) {
+    say("left alone: " + i.href + " (" + i.reason + ")");
+    ++outcome_.left;
+  }
   removed_.assign(list_.size(), false);
   for (const ServerItem& item : changes.changed) by_href_[item.href] = &item;
   gone_.insert(changes.gone.begin(), changes.gone.end());

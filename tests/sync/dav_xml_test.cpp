@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sync/dav_href.h"
 #include "sync/http_client.h"
 
 namespace {
@@ -20,11 +21,11 @@ END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat
   caldav::Multistatus ms = caldav::read_multistatus(answer);
   ASSERT_EQ(ms.error, "");
   ASSERT_EQ(ms.responses.size(), 2u);
-  EXPECT_EQ(ms.responses[0].href, "/ann/cal/a b.ics");
+  EXPECT_EQ(ms.responses[0].href, "/ann/cal/a%20b.ics");  // as written: the server's client reads it
   EXPECT_EQ(ms.responses[0].etag, "\"e1\"");
   EXPECT_TRUE(ms.responses[0].has_calendar_data);
   EXPECT_EQ(ms.responses[0].calendar_data, "BEGIN:VCALENDAR\r\nEND:VCALENDAR");
-  EXPECT_EQ(ms.responses[1].href, "/ann/cal/gone.ics");
+  EXPECT_EQ(ms.responses[1].href, "http://127.0.0.1:5232/ann/cal/gone.ics");
   EXPECT_EQ(ms.responses[1].status, 404);
   EXPECT_EQ(ms.sync_token, "http://radicale.org/ns/sync/42");
 }
@@ -71,10 +72,10 @@ TEST(Multistatus, HostileOrForeignAnswersAreRefusedOrInert) {
 
 TEST(Paths, EscapedForRequestsAndReadBack) {
   EXPECT_EQ(caldav::escape_path("/cal/a b%.ics"), "/cal/a%20b%25.ics");
-  EXPECT_EQ(caldav::href_path(caldav::escape_path("/cal/ä x.ics")), "/cal/ä x.ics");
+  EXPECT_EQ(caldav::unescape(caldav::escape_path("/cal/ä x.ics")), "/cal/ä x.ics");
   // A phone's file name with delimiters: a server cuts a path at a raw ';'.
   EXPECT_EQ(caldav::escape_path("/cal/a;b,c+d=e@f.ics"), "/cal/a%3Bb%2Cc%2Bd%3De%40f.ics");
-  EXPECT_EQ(caldav::href_path("https://h:8443/x/y%2"), "/x/y%2");
+  EXPECT_EQ(caldav::unescape("/x/y%2"), "/x/y%2");
   EXPECT_NE(caldav::multiget_body({"/a&b.ics"}).find("<d:href>/a%26b.ics</d:href>"), std::string::npos);
   EXPECT_NE(caldav::sync_collection_body("t<1>").find("t&lt;1&gt;"), std::string::npos);
 }
