@@ -120,12 +120,12 @@ std::string parse_config(std::string_view text, SyncConfig& out) {
     } else if (key == "holidays") {
       if (!yes_no(value, out.holidays)) return where + "holidays must be yes or no";
     } else {
-      // Named only when it reads as a setting's name: a line like
-      // "password s3cret = x" must not put its password into the message.
+      // Named only when it reads as a setting's name (small letters and
+      // '_'): a line like "password s3cret = x" must not put its password
+      // into the message.
       bool name = !key.empty() && key.size() <= 24;
       for (char c : key)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
-          name = false;
+        if (!((c >= 'a' && c <= 'z') || c == '_')) name = false;
       return where + (name ? "unknown setting '" + key + "'" : std::string("unknown setting"));
     }
     if (end == text.size()) break;
