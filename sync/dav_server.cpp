@@ -16,7 +16,7 @@ constexpr int kMaxSyncRounds = 50;
 constexpr int kMaxRedirects = 3;
 
 const char* const kOutside = "its href leads outside the calendar";
-const char* const kNotText = "the server's data for it is not text (invalid UTF-8 or control bytes)";
+const char* const kNotText = "the server's data for it is not text: invalid UTF-8 or control bytes";
 
 const std::vector<std::string> kXml = {"Content-Type: application/xml; charset=utf-8"};
 
