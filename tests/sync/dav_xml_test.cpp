@@ -15,18 +15,21 @@ TEST(Multistatus, ChangesWithDataDeletionsAndTheToken) {
 END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat>
   <propstat><prop><displayname/></prop><status>HTTP/1.1 404 Not Found</status></propstat>
  </response>
+ <response><href>/ann/cal/weak.ics</href>
+  <propstat><prop><getetag> W/"e2" </getetag></prop><status>HTTP/1.1 200 OK</status></propstat></response>
  <response><href>http://127.0.0.1:5232/ann/cal/gone.ics</href><status>HTTP/1.1 404 Not Found</status></response>
  <sync-token>http://radicale.org/ns/sync/42</sync-token>
 </multistatus>)";
   caldav::Multistatus ms = caldav::read_multistatus(answer);
   ASSERT_EQ(ms.error, "");
-  ASSERT_EQ(ms.responses.size(), 2u);
+  ASSERT_EQ(ms.responses.size(), 3u);
   EXPECT_EQ(ms.responses[0].href, "/ann/cal/a%20b.ics");  // as written: the server's client reads it
   EXPECT_EQ(ms.responses[0].etag, "\"e1\"");
   EXPECT_TRUE(ms.responses[0].has_calendar_data);
   EXPECT_EQ(ms.responses[0].calendar_data, "BEGIN:VCALENDAR\r\nEND:VCALENDAR");
-  EXPECT_EQ(ms.responses[1].href, "http://127.0.0.1:5232/ann/cal/gone.ics");
-  EXPECT_EQ(ms.responses[1].status, 404);
+  EXPECT_EQ(ms.responses[1].etag, "W/\"e2\"");  // weak, kept as it came
+  EXPECT_EQ(ms.responses[2].href, "http://127.0.0.1:5232/ann/cal/gone.ics");
+  EXPECT_EQ(ms.responses[2].status, 404);
   EXPECT_EQ(ms.sync_token, "http://radicale.org/ns/sync/42");
 }
 

@@ -106,13 +106,15 @@ TEST(AnswerBound, AnAnswerPastTheBoundIsCutOffWithAClearError) {
   }
 }
 
-TEST(AnswerBound, AnAnswerWithinTheBoundIsReadWhole) {
-  OneAnswerServer server("HTTP/1.1 207 Multi-Status\r\nContent-Length: " + std::to_string(kMiB) + "\r\n\r\n", kMiB,
-                         false);
+TEST(AnswerBound, AnAnswerWithinTheBoundIsReadWholeAndItsWeakETagKeptAsItCame) {
+  OneAnswerServer server("HTTP/1.1 207 Multi-Status\r\nETag:  W/\"e 1\" \r\nContent-Length: " +
+                             std::to_string(kMiB) + "\r\n\r\n",
+                         kMiB, false);
   caldav::HttpResponse r = propfind(server.url(), kMiB);
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.status, 207);
   EXPECT_EQ(r.body.size(), kMiB);
+  EXPECT_EQ(r.etag, "W/\"e 1\"");
 }
 
 }  // namespace
