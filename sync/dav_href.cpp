@@ -162,6 +162,8 @@ bool href_on_server(std::string_view href, std::string_view base_url, std::strin
   if (decoded.find('\0') != std::string::npos || decoded.find('\\') != std::string::npos) return false;
   path = remove_dot_segments(decoded);
   if (path.empty()) path = "/";
+  // "//x" written back as an href would name the server x.
+  if (path.compare(0, 2, "//") == 0) return false;
   return true;
 }
 

@@ -12,7 +12,8 @@ namespace caldav {
 // The path href names on base_url's server (same scheme, host and port,
 // the default port written or not): escapes decoded, dot segments
 // removed. False for another server, and for an href with a user, a query
-// or a fragment, a NUL or a backslash in its path.
+// or a fragment, a NUL or a backslash in its path, or a path that starts
+// with "//".
 bool href_on_server(std::string_view href, std::string_view base_url, std::string& path);
 
 // Whether path lies inside the collection at collection_path (which ends

@@ -88,15 +88,10 @@ void DavServer::unreadable(const std::string& path, const std::string& href,
 bool DavServer::discover(HttpTransport& http, const std::string& start, Collection& out, std::string& error) {
   std::string url = start;
   const std::string origin = url_origin(start);
+  // Hrefs of the answers are followed only on this server: the password
+  // goes nowhere else.
   const std::string elsewhere = "the server sends the calendar to another server: give that URL in sync.conf";
-  // An href of the answer as a URL on this server: the password goes
-  // nowhere else.
-  auto on_server = [&](const std::string& href, const std::string& from, std::string& to) {
-    std::string path;
-    if (!href_on_server(href, from, path)) return false;
-    to = origin + escape_path(path);
-    return true;
-  };
+  auto url_at = [&](const std::string& path) { return origin + escape_path(with_slash(path)); };
   std::set<std::string> seen;
   for (int step = 0; step < 8; ++step) {
     HttpResponse r;
@@ -119,32 +114,34 @@ bool DavServer::discover(HttpTransport& http, const std::string& start, Collecti
     }
     const DavResponse& here = ms.responses.front();
     if (here.is_calendar) {
-      out.url = origin + escape_path(with_slash(unescape(url_path(url))));
+      out.url = url_at(unescape(url_path(url)));
       out.sync_collection = here.offers_sync_collection;
       return true;
     }
-    std::string home;
-    if (!here.calendar_home.empty() && !on_server(here.calendar_home, url, home)) {
+    std::string home_path;
+    if (!here.calendar_home.empty() && !href_on_server(here.calendar_home, url, home_path)) {
       error = elsewhere;
       return false;
     }
-    if (home.empty() && !here.principal.empty() && seen.insert(here.principal).second) {
-      if (!on_server(here.principal, url, url)) {
+    if (home_path.empty() && !here.principal.empty() && seen.insert(here.principal).second) {
+      std::string principal;
+      if (!href_on_server(here.principal, url, principal)) {
         error = elsewhere;
         return false;
       }
+      url = origin + escape_path(principal);
       continue;
     }
-    if (home.empty()) home = url;  // perhaps a home or a folder of calendars
-    home = origin + escape_path(with_slash(unescape(url_path(home))));
+    if (home_path.empty()) home_path = unescape(url_path(url));  // perhaps a home or a folder of calendars
+    const std::string home = url_at(home_path);
     HttpResponse list = http.request("PROPFIND", home, xml_headers("1"), calendars_body());
     Multistatus cals;
     if (!multistatus(list, cals, error, "finding the calendar")) return false;
     std::vector<std::pair<std::string, const DavResponse*>> found;
     for (const DavResponse& c : cals.responses) {
-      std::string at;
-      if (c.is_calendar && c.offers_vevent && !c.damaged && on_server(c.href, home, at))
-        found.push_back({origin + escape_path(with_slash(unescape(url_path(at)))), &c});
+      std::string path;
+      if (c.is_calendar && c.offers_vevent && !c.damaged && href_on_server(c.href, home, path))
+        found.push_back({url_at(path), &c});
     }
     if (found.size() == 1) {
       out.url = found[0].first;

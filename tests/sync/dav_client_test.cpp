@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -152,5 +153,61 @@ TEST_P(DavClient, AnItemThatIsNotTextIsLeftAloneAndTheRestSyncs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangeTokensOrETags, DavClient, ::testing::Bool());
+
+// Answers each PROPFIND from a table of URLs; 404 for any other.
+class ScriptedServer : public caldav::HttpTransport {
+ public:
+  std::map<std::string, std::string> answers;
+  std::vector<std::string> asked;
+  caldav::HttpResponse request(const std::string&, const std::string& url, const std::vector<std::string>&,
+                               const std::string&) override {
+    asked.push_back(url);
+    caldav::HttpResponse r;
+    auto it = answers.find(url);
+    r.status = it == answers.end() ? 404 : 207;
+    if (it != answers.end()) r.body = it->second;
+    return r;
+  }
+};
+
+std::string answer(const std::string& href, const std::string& props) {
+  return "<d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:response><d:href>" + href +
+         "</d:href><d:propstat><d:prop>" + props +
+         "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>";
+}
+
+TEST(Discovery, FollowsHrefsOnlyOnTheServerOfTheUrlGiven) {
+  const std::string root = "https://dav.example.com/";
+  const std::string calendar = "<d:resourcetype><d:collection/><c:calendar/></d:resourcetype>";
+  for (const char* principal : {"https://evil.example/principals/ann/", "//evil.example/principals/ann/",
+                                "http://dav.example.com/principals/ann/"}) {
+    SCOPED_TRACE(principal);
+    ScriptedServer server;
+    server.answers[root] =
+        answer("/", "<d:current-user-principal><d:href>" + std::string(principal) + "</d:href></d:current-user-principal>");
+    caldav::Collection found;
+    std::string error;
+    EXPECT_FALSE(caldav::DavServer::discover(server, root, found, error));
+    EXPECT_EQ(error, "the server sends the calendar to another server: give that URL in sync.conf");
+    EXPECT_EQ(server.asked, std::vector<std::string>{root});
+  }
+  ScriptedServer server;
+  server.answers[root] =
+      answer("/", "<d:current-user-principal><d:href>principals/ann/</d:href></d:current-user-principal>");
+  server.answers[root + "principals/ann/"] = answer(
+      "/principals/ann/", "<c:calendar-home-set><d:href>/cal/ann/</d:href></c:calendar-home-set>");
+  // Two calendars, one of them on another server: the one here is found.
+  server.answers[root + "cal/ann/"] =
+      "<d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">"
+      "<d:response><d:href>https://evil.example/cal/ann/x/</d:href><d:propstat><d:prop>" + calendar +
+      "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+      "<d:response><d:href>/cal/ann/my%20dates</d:href><d:propstat><d:prop>" + calendar +
+      "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>";
+  caldav::Collection found;
+  std::string error;
+  ASSERT_TRUE(caldav::DavServer::discover(server, root, found, error)) << error;
+  EXPECT_EQ(found.url, root + "cal/ann/my%20dates/");
+  for (const std::string& url : server.asked) EXPECT_EQ(url.rfind(root, 0), 0u) << url;
+}
 
 }  // namespace

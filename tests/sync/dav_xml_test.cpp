@@ -145,6 +145,8 @@ TEST(Hrefs, ResolvedAgainstTheCalendarsUrlOrRefused) {
       {"/ann/cal/a.ics#x", nullptr},
       {"/ann/cal/a%00.ics", nullptr},
       {"/ann/cal/..%5c..%5cx", nullptr},
+      {"/.//evil.example/x", nullptr},
+      {"/%2F/evil.example/x", nullptr},
       {"https:/ann/cal/a.ics", nullptr},
       {"https://[::1/ann/cal/a.ics", nullptr},
       {"mailto:ann@dav.example.com", nullptr},
