@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -105,8 +106,9 @@ std::size_t forbidden_reference(std::string_view s, std::size_t i) {
   std::size_t digits = 0;
   for (; k < s.size() && s[k] != ';'; ++k, ++digits) {
     int d = hex ? hex_value(s[k]) : (s[k] >= '0' && s[k] <= '9' ? s[k] - '0' : -1);
-    if (d < 0 || digits > 8) return 0;
-    cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+    if (d < 0) return 0;
+    // Held past U+10FFFF, where any longer number is as forbidden.
+    cp = std::min<std::uint32_t>(cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(d), 0x110000);
   }
   if (k == s.size() || digits == 0 || xml_char(cp)) return 0;
   return k + 1 - i;

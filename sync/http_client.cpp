@@ -112,13 +112,13 @@ bool loopback_host(const std::string& host) {
   return loopback_address(h.c_str());
 }
 
-}  // namespace
-
 std::string answer_too_large(std::size_t max_answer_bytes) {
   std::string size = max_answer_bytes % (1u << 20) == 0 ? std::to_string(max_answer_bytes >> 20) + " MiB"
                                                          : std::to_string(max_answer_bytes) + " bytes";
   return "the server's answer is larger than " + size + ": stopped reading it (max_answer in sync.conf)";
 }
+
+}  // namespace
 
 std::string check_url(const std::string& url) {
   UrlParts parts = split_url(url);

@@ -56,9 +56,6 @@ class HttpClient : public HttpTransport {
   int requests_ = 0;
 };
 
-// The error of an answer cut off at the bound.
-std::string answer_too_large(std::size_t max_answer_bytes);
-
 // A URL the client will talk to: http or https, a host, no user or password
 // in it, plain http only to a loopback name or address. Empty or the reason.
 std::string check_url(const std::string& url);

@@ -88,6 +88,8 @@ TEST(Multistatus, AResponseThatIsNotTextIsMarkedAndTheRestRead) {
       {"a reference to a control", "&#27;"},
       {"a hex reference to one", "&#x1;"},
       {"a reference to U+FFFE", "&#xFFFE;"},
+      {"a long reference to a control", "&#00000000000000000001;"},
+      {"a reference past U+10FFFF", "&#x7FFFFFFFFFFF;"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
