@@ -18,6 +18,7 @@ struct ServerItem {
 struct IgnoredItem {
   std::string href;    // as the server wrote it
   std::string reason;
+  std::string path;    // inside the calendar: the item's path; else empty
 };
 
 struct ServerChanges {

@@ -81,7 +81,7 @@ DavServer::Place DavServer::place(const DavResponse& r, std::string& path) const
 
 void DavServer::unreadable(const std::string& path, const std::string& href,
                            const std::map<std::string, std::string>& known, ServerChanges& out) const {
-  out.ignored.push_back({href, kNotText});
+  out.ignored.push_back({href, kNotText, path});
   if (auto k = known.find(path); k != known.end()) out.changed.push_back({path, k->second, {}});
 }
 
@@ -186,7 +186,7 @@ bool DavServer::sync_report(const std::string& token, const std::map<std::string
         continue;
       }
       if (where == Place::kOutside) {
-        out.ignored.push_back({item.href, kOutside});
+        out.ignored.push_back({item.href, kOutside, {}});
         continue;
       }
       if (item.status == 404) {
@@ -231,7 +231,7 @@ bool DavServer::full_listing(const std::map<std::string, std::string>& known, Se
     Place where = place(item, path);
     if (where == Place::kSelf || item.is_collection) continue;
     if (where == Place::kOutside) {
-      out.ignored.push_back({item.href, kOutside});
+      out.ignored.push_back({item.href, kOutside, {}});
       continue;
     }
     if (item.damaged) {
@@ -260,7 +260,7 @@ bool DavServer::fetch_data(const std::vector<std::string>& paths, const std::map
       if (place(item, path) != Place::kItem || !asked.count(path)) continue;  // nothing asked for
       if (item.status == 404 || !item.has_calendar_data) continue;  // deleted since it was listed
       if (item.damaged) {
-        out.ignored.push_back({item.href, kNotText});
+        out.ignored.push_back({item.href, kNotText, path});
         continue;
       }
       sent.insert(path);

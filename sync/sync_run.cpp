@@ -392,7 +392,9 @@ SyncOutcome Sync::run() {
   }
   for (const IgnoredItem& i : changes.ignored) {
     say("left alone: " + i.href + " (" + i.reason + ")");
-    ++outcome_.left;
+    // One left alone before stands as it was, and is counted with those.
+    auto before = [&](const LeftAlone& o) { return o.event && !i.path.empty() && o.href == i.path; };
+    if (std::none_of(state_.others.begin(), state_.others.end(), before)) ++outcome_.left;
   }
   removed_.assign(list_.size(), false);
   for (const ServerItem& item : changes.changed) by_href_[item.href] = &item;

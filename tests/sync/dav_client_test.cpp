@@ -123,6 +123,7 @@ TEST_P(DavClient, AnItemThatIsNotTextIsLeftAloneAndTheRestSyncs) {
     server.tokens = GetParam();
     server.store("/cal/good.ics", phone_item("Good", 200));
     server.store("/cal/bad.ics", "Bad" + std::string(bytes) + "|1|-1|300|phone");
+    server.store("/cal/trip.ics", "cannot:lasts several days");
     Device laptop;
     laptop.list = {make_event("Mine", 100, 1)};
 
@@ -131,17 +132,19 @@ TEST_P(DavClient, AnItemThatIsNotTextIsLeftAloneAndTheRestSyncs) {
     EXPECT_TRUE(laptop.holds("Good"));
     EXPECT_TRUE(laptop.holds("Mine"));
     EXPECT_EQ(laptop.list.size(), 2u);
-    EXPECT_EQ(server.items.size(), 3u);
-    EXPECT_EQ(o.left, 1);
+    EXPECT_EQ(server.items.size(), 4u);
+    EXPECT_EQ(o.left, 2);
     EXPECT_TRUE(says(o, "left alone: /cal/bad.ics (the server's data for it is not text")) << o.lines.size();
 
     // A synced event whose item turns unreadable stays in the list, and
-    // its next readable change comes in.
+    // its next readable change comes in; one left alone before is counted
+    // once.
     server.store("/cal/good.ics", "Good" + std::string(bytes) + "|1|-1|200|phone");
+    server.store("/cal/trip.ics", "cannot:lasts" + std::string(bytes) + " several days");
     o = laptop.sync(server);
     ASSERT_EQ(o.error, "");
     EXPECT_TRUE(laptop.holds("Good"));
-    EXPECT_EQ(o.left, 2);
+    EXPECT_EQ(o.left, 3);
     EXPECT_TRUE(says(o, "left alone: /cal/good.ics"));
     server.store("/cal/good.ics", phone_item("Better", 200));
     o = laptop.sync(server);
@@ -149,6 +152,7 @@ TEST_P(DavClient, AnItemThatIsNotTextIsLeftAloneAndTheRestSyncs) {
     EXPECT_TRUE(laptop.holds("Better"));
     EXPECT_FALSE(laptop.holds("Good"));
     EXPECT_EQ(o.in, 1);
+    EXPECT_EQ(o.left, 2);
   }
 }
 
