@@ -383,6 +383,12 @@ SyncOutcome Sync::run() {
   }
   SyncPlan plan = make_plan(list_, state_, changes, codec_, options_.holidays);
   if (stopped_by_guard(plan)) return outcome_;
+  for (const IgnoredItem& i : changes.ignored) {
+    say("left alone: " + i.href + " (" + i.reason + ")");
+    // One left alone before stands as it was, and is counted with those.
+    auto before = [&](const LeftAlone& o) { return o.event && !i.path.empty() && o.href == i.path; };
+    if (std::none_of(state_.others.begin(), state_.others.end(), before)) ++outcome_.left;
+  }
 
   removed_.assign(list_.size(), false);
   hrefs_taken_.insert(plan.hrefs_taken.begin(), plan.hrefs_taken.end());

@@ -50,7 +50,7 @@ struct SyncOutcome {
   int in = 0;         // changes brought into the list
   int out = 0;        // changes sent to the server
   int conflicts = 0;  // events changed on both sides, kept twice
-  int left = 0;       // server events the list cannot hold
+  int left = 0;       // server events the list cannot hold, or that the sync may not read
   bool list_changed = false;
   // Stopped before changing anything: every event synced last time is gone
   // from the calendar and the list still holds two or more of them.

@@ -105,7 +105,7 @@ bool Session::sync() {
                 " of its events are on the server: nothing was changed there. Put the list back, or, to take "
                 "the calendar's events into a new list, remove " + state_path_);
   }
-  HttpClient http({config_.user, config_.password, config_.ca_file, config_.timeout_seconds});
+  HttpClient http(http_settings(config_));
   if (!find_calendar(http)) return false;
   report_.notes.push_back("calendar: " + state_.collection_url);
 
