@@ -1,5 +1,6 @@
 #include "sync/sync_run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>

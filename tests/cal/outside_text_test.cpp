@@ -60,8 +60,9 @@ TEST_F(OutsideText, EveryRoadOfAFileNameATextOrASettingToTheTerminal) {
        "can't write "},
       {"a date on the command line", {"agenda", "--from", kHostile}, 2, "--from: "},
       {"an option nobody knows", {"agenda", "--x" + kHostile}, 2, "--help"},
+      // A name that is not a setting's is not quoted at all: it may hold a password.
       {"a setting nobody knows", {"sync", "--config", config("a.conf", "url = http://127.0.0.1/\n" + kHostile + " = 1\n")},
-       1, "unknown setting"},
+       1, "unknown setting", false},
       {"a password command that is not there",
        {"sync", "--config", config("b.conf", "url = http://127.0.0.1/\npassword_command = /no" + kHostile + "\n")}, 1,
        "can't start /no"},
