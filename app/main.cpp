@@ -82,6 +82,11 @@ int main(int argc, char** argv) {
   build_paths(dos_program_path.c_str());
   if (today_day == 0) fatal_error("system date must be between 1970 and 2069");
   caps_lock_saved = caps_lock(0);
+  // -o on a day already searched, the run of every login: it would load
+  // the list only to end without a screen. The stamp alone decides, so the
+  // run costs the same whatever the list holds; a fill must run first.
+  if (request.search_mode == 2 && !request.fill_requested && day_already_searched())
+    program_exit(0);
   create_list_head();
   bool first_run = !platform::file_exists(data_path);
   if (const char* message = load_events()) fatal_error("%s", message);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -127,6 +128,34 @@ TEST(VelmorStart, OnceADayLeavesTheTerminalUntouched) {
       << "the terminal saw output";
   EXPECT_TRUE(std::filesystem::file_size(t.home() + "/.local/share/velmor/bin/velmor.dat") > 0);
   expect_handed_back(t);
+}
+
+// -o looks at the data file's stamp before its list: on a day already
+// searched it ends at once whatever the file holds, here no list at all.
+// On the day's first run the list is read, and a broken one is reported
+// as ever, the day left unsearched.
+TEST(VelmorStart, OnceADayReadsTheStampBeforeTheList) {
+  const std::string list = "/.local/share/velmor/bin/velmor.dat";
+  for (bool searched_today : {true, false}) {
+    SCOPED_TRACE(searched_today ? "searched today" : "searched yesterday");
+    TmuxSession t;
+    std::filesystem::create_directories(t.home() + "/.local/share/velmor/bin");
+    std::ofstream(t.home() + list) << "abc";  // stamped now, by the real clock
+    const auto yesterday = std::filesystem::last_write_time(t.home() + list) - std::chrono::hours(24);
+    if (searched_today) {
+      EXPECT_EQ(terminal_output(t, kVelmor + " -o"), "END\r\n") << "the terminal saw output";
+      expect_handed_back(t);
+      continue;
+    }
+    std::filesystem::last_write_time(t.home() + list, yesterday);
+    t.start({kVelmor, "-o"});
+    EXPECT_EQ(t.wait_for_exit(), 1);
+    const std::string report = "VELMOR ERROR: Invalid VELMOR.DAT file";
+    EXPECT_TRUE(t.wait_for_text(report) || t.stderr_text().find(report) != std::string::npos)
+        << t.dump() << t.stderr_text();
+    EXPECT_EQ(std::filesystem::last_write_time(t.home() + list), yesterday);
+    expect_handed_back(t);
+  }
 }
 
 // velmor -s with nothing due shows nothing either: the search looks at
