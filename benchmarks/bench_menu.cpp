@@ -4,7 +4,7 @@
 // writes while nothing changes, and the bytes of one highlight move against
 // those of the whole first screen.
 //
-//   bench_menu [seconds at rest, default 5]
+//   bench_menu [seconds at rest, default 5] [another velmor to measure instead]
 // Exits with 1 when the menu at rest takes more than 0.1 % of one core,
 // wakes more than twice a second, or writes anything.
 #include <fcntl.h>
@@ -95,6 +95,7 @@ pid_t start_blocked_process() {
 
 int main(int argc, char** argv) {
   const double rest = argc > 1 ? std::atof(argv[1]) : 5.0;
+  const char* velmor = argc > 2 ? argv[2] : VELMOR_PROGRAM;
   char pattern[] = "/tmp/velmor-bench-menu-XXXXXX";
   if (!mkdtemp(pattern)) return 2;
   const std::string home = pattern;
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     unsetenv("XDG_DATA_HOME");
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
-    execl(VELMOR_PROGRAM, VELMOR_PROGRAM, static_cast<char*>(nullptr));
+    execl(velmor, velmor, static_cast<char*>(nullptr));
     _exit(127);
   }
 
