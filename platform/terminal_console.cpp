@@ -95,8 +95,8 @@ class TerminalConsole : public ConsoleBackend {
     terminal_session::honour_termination();
     if (finished_ || !start()) return false;
     // A wait that found nothing this very millisecond needs no second look:
-    // the 3 ms waits of every screen ask at each pass, and a byte arriving
-    // in between ends the next wait at once.
+    // the poll loops of the screens ask after each wait, and a byte
+    // arriving in between ends the next wait at once.
     if (idle_at_ != monotonic_ms()) pump(0);
     idle_at_ = -1;
     terminal_session::honour_termination();
