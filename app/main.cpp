@@ -82,16 +82,14 @@ int main(int argc, char** argv) {
   build_paths(dos_program_path.c_str());
   if (today_day == 0) fatal_error("system date must be between 1970 and 2069");
   caps_lock_saved = caps_lock(0);
+  // -o on a day already searched, the run of every login: it would load
+  // the list only to end without a screen. The stamp alone decides, so the
+  // run costs the same whatever the list holds; a fill must run first.
+  if (request.search_mode == 2 && !request.fill_requested && day_already_searched())
+    program_exit(0);
   create_list_head();
   bool first_run = !platform::file_exists(data_path);
-  // -o at every later login of a day ends without a search: the date stamp
-  // says so before the list is read, so that such a start costs the same
-  // at any list size.
-  const bool searched_today =
-      request.search_mode == 2 && !first_run && !request.fill_requested && !search_due_today();
-  if (!searched_today) {
-    if (const char* message = load_events()) fatal_error("%s", message);
-  }
+  if (const char* message = load_events()) fatal_error("%s", message);
   // 17. A first run creates the data file with the re-occurring holidays.
   if (first_run || request.fill_requested) {
     fill_holidays(0);

@@ -29,6 +29,8 @@ constexpr ItemKeys kItemKeys[6] = {
     {{'6', 'Q', 'q', kF6, kEsc, kMouseRight, 0}},
 };
 
+constexpr int kPrinterCheckMs = 1000;
+
 bool something_due() { return event_count > 0 && recount_events() > 0; }
 
 // Search needs a due event, View and Print an event at all.
@@ -66,7 +68,9 @@ class Menu {
   int pointer_column_ = 14, pointer_row_ = 5;
 };
 
-// One status read a pass: item 4 and the dot change only when it changes.
+// The printer tells no one when it comes or goes: its status is read once
+// a second while the menu waits (the printer command is looked up as
+// often), and item 4 and the dot change only when it changed.
 void Menu::follow_printer() {
   const bool ready = printer_ready(0);
   if (ready == menu_printer_ok) return;
@@ -90,7 +94,8 @@ MenuChoice Menu::wait_input() {
                                   .pointer_row = pointer_row_,
                                   .flush_first = true,
                                   .flush_always = false,
-                                  .each_pass = [this] { follow_printer(); }});
+                                  .each_pass = [this] { follow_printer(); },
+                                  .pass_every_ms = kPrinterCheckMs});
   // The items' screens hold the pointer where they need it.
   mouse_limits(mouse_present, 1, 1, 80, 25);
   return choice;

@@ -33,10 +33,11 @@ void boot_search(int mode);
 // 1 the first time it runs on a day (the data file's date stamp moves to
 // today), else 0.
 int stamp_today();
-
-// Whether stamp_today would find the day's search still to do; changes
-// nothing.
-bool search_due_today();
+// True when the data file opens and stamp_today would give 0 on it as it
+// stands, from its stamp alone: there is no terminal, or the stamp is
+// today. False when the file cannot be opened or its stamp read: the load
+// then reports what it finds.
+bool day_already_searched();
 
 // Null when a temporary file can be made in the current directory of the
 // drive, else " : drive is not writable" with the drive letter in front.

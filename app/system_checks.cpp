@@ -37,27 +37,40 @@ const char* drive_writable(char drive) {
 
 namespace {
 
-// Whether the data file's date stamp can be read and is not today; with
-// stamp, it is moved to today then.
-bool stamp_not_today(bool stamp) {
-  // Without a terminal nobody saw the day's reminder: keep it for the next run.
-  if (!console().backend().has_terminal()) return false;
-  platform::FileHandle handle = platform::open_read(data_path);
-  if (handle < 0) return false;
-  platform::FileDate date{};
-  const bool old = platform::get_file_date(handle, date) &&
-                   !(date.day == today_date.day && date.month == today_date.month &&
-                     date.year == today_date.year);
-  if (old && stamp) platform::set_file_date(handle, {today_date.day, today_date.month, today_date.year});
-  platform::close_file(handle);
-  return old;
+bool is_today(const platform::FileDate& stamp) {
+  return stamp.day == today_date.day && stamp.month == today_date.month &&
+         stamp.year == today_date.year;
 }
+
+// Without a terminal nobody saw the day's reminder: keep it for the next run.
+bool reminder_can_be_seen() { return console().backend().has_terminal(); }
 
 }  // namespace
 
-int stamp_today() { return stamp_not_today(true) ? 1 : 0; }
+int stamp_today() {
+  if (!reminder_can_be_seen()) return 0;
+  platform::FileHandle handle = platform::open_read(data_path);
+  if (handle < 0) return 0;
+  platform::FileDate stamp{};
+  int result = 0;
+  if (platform::get_file_date(handle, stamp) && !is_today(stamp)) {
+    platform::set_file_date(handle, {today_date.day, today_date.month, today_date.year});
+    result = 1;
+  }
+  platform::close_file(handle);
+  return result;
+}
 
-bool search_due_today() { return stamp_not_today(false); }
+bool day_already_searched() {
+  // A missing file is a first run, which creates it even without a terminal.
+  platform::FileHandle handle = platform::open_read(data_path);
+  if (handle < 0) return false;
+  platform::FileDate stamp{};
+  const bool searched =
+      !reminder_can_be_seen() || (platform::get_file_date(handle, stamp) && is_today(stamp));
+  platform::close_file(handle);
+  return searched;
+}
 
 std::int16_t caps_lock(int op) {
   bool before = platform::caps_lock_state();

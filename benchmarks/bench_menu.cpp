@@ -1,11 +1,12 @@
 // The main menu in a pseudo terminal, as a user leaves it waiting: the
-// processor time it takes at rest against a bare loop that wakes every 3 ms
-// like the menu's wait, measured in the same run, the bytes it writes while
-// nothing changes, and the bytes of one highlight move against those of the
-// whole first screen.
+// processor time it takes at rest and how often it wakes, beside a process
+// that only blocks in poll, measured over the same seconds; the bytes it
+// writes while nothing changes, and the bytes of one highlight move against
+// those of the whole first screen.
 //
-//   bench_menu [seconds at rest, default 3]
-// Exits with 1 when the menu at rest takes more than 1 % of one core.
+//   bench_menu [seconds at rest, default 5] [another velmor to measure instead]
+// Exits with 1 when the menu at rest takes more than 0.1 % of one core,
+// wakes more than twice a second, or writes anything.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -40,6 +41,15 @@ double cpu_seconds(pid_t pid) {
   return ns / 1e9;
 }
 
+// How often a process went to sleep of its own accord so far: each sleep
+// ends in a wake-up.
+long voluntary_switches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+  return 0;
+}
+
 // Everything the program writes within timeout_ms of quiet.
 std::string read_until_quiet(int fd, int quiet_ms) {
   std::string out;
@@ -68,12 +78,15 @@ std::string read_until(int fd, const std::string& text, int timeout_ms) {
   return out;
 }
 
-// The baseline: a process that only wakes every 3 ms, as the menu's wait
-// does, measured over the same seconds as the menu.
-pid_t start_bare_loop() {
+// The baseline: a process that blocks in poll on a pipe nobody writes to,
+// the least a waiting program can cost.
+pid_t start_blocked_process() {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
-    for (;;) ::poll(nullptr, 0, 3);
+    pollfd p = {fds[0], POLLIN, 0};
+    for (;;) ::poll(&p, 1, -1);
   }
   return pid;
 }
@@ -81,7 +94,8 @@ pid_t start_bare_loop() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double rest = argc > 1 ? std::atof(argv[1]) : 3.0;
+  const double rest = argc > 1 ? std::atof(argv[1]) : 5.0;
+  const char* velmor = argc > 2 ? argv[2] : VELMOR_PROGRAM;
   char pattern[] = "/tmp/velmor-bench-menu-XXXXXX";
   if (!mkdtemp(pattern)) return 2;
   const std::string home = pattern;
@@ -97,7 +111,7 @@ int main(int argc, char** argv) {
     unsetenv("XDG_DATA_HOME");
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
-    execl(VELMOR_PROGRAM, VELMOR_PROGRAM, static_cast<char*>(nullptr));
+    execl(velmor, velmor, static_cast<char*>(nullptr));
     _exit(127);
   }
 
@@ -111,16 +125,20 @@ int main(int argc, char** argv) {
   }
 
   // At rest, beside the baseline.
-  const pid_t bare = start_bare_loop();
-  const double cpu_before = cpu_seconds(pid), bare_before = cpu_seconds(bare);
+  const pid_t blocked = start_blocked_process();
+  if (blocked < 0) return 2;
+  const double cpu_before = cpu_seconds(pid), blocked_before = cpu_seconds(blocked);
+  const long wakes_before = voluntary_switches(pid), blocked_wakes_before = voluntary_switches(blocked);
   const auto rest_start = Clock::now();
   std::size_t rest_bytes = 0;
   while (seconds_since(rest_start) < rest) rest_bytes += read_until_quiet(master, 100).size();
   const double wall = seconds_since(rest_start);
   const double menu_cpu = cpu_seconds(pid) - cpu_before;
-  const double bare_cpu = cpu_seconds(bare) - bare_before;
-  kill(bare, SIGKILL);
-  waitpid(bare, nullptr, 0);
+  const double blocked_cpu = cpu_seconds(blocked) - blocked_before;
+  const long menu_wakes = voluntary_switches(pid) - wakes_before;
+  const long blocked_wakes = voluntary_switches(blocked) - blocked_wakes_before;
+  kill(blocked, SIGKILL);
+  waitpid(blocked, nullptr, 0);
 
   // Highlight moves: Down through the six items and back to the start.
   constexpr int kMoves = 12;
@@ -139,13 +157,17 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(home, ignored);
 
   const double menu_share = 100.0 * menu_cpu / wall;
-  const double bare_share = 100.0 * bare_cpu / wall;
-  std::printf("menu at rest        %6.3f %% of one core over %.1f s\n", menu_share, wall);
-  std::printf("bare 3 ms wake-ups  %6.3f %% of one core (ratio menu / bare %.2f)\n", bare_share,
-              bare_cpu > 0 ? menu_cpu / bare_cpu : 0.0);
+  const double blocked_share = 100.0 * blocked_cpu / wall;
+  const double menu_rate = static_cast<double>(menu_wakes) / wall;
+  std::printf("menu at rest        %6.3f %% of one core, %5.2f wake-ups a second over %.1f s\n",
+              menu_share, menu_rate, wall);
+  std::printf("blocked in poll     %6.3f %% of one core, %5.2f wake-ups a second\n", blocked_share,
+              static_cast<double>(blocked_wakes) / wall);
   std::printf("bytes at rest       %6zu\n", rest_bytes);
   std::printf("one highlight move  %6.1f bytes (first screen %zu bytes, ratio %.4f)\n",
               static_cast<double>(move_bytes) / kMoves, first.size(),
               static_cast<double>(move_bytes) / kMoves / static_cast<double>(first.size()));
-  return menu_share > 1.0 || rest_bytes > 0 ? 1 : 0;
+  const bool met = menu_share <= 0.1 && menu_rate <= 2.0 && rest_bytes == 0;
+  if (!met) std::printf("goal missed: at most 0.1 %% of a core, 2 wake-ups a second, no bytes at rest\n");
+  return met ? 0 : 1;
 }

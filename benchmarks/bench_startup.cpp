@@ -1,17 +1,17 @@
 // The start of velmor -o at login on a day already searched, the most
-// frequent run of all: it looks at the list's date stamp and ends without
-// a screen or a look at the list. Run in
-// a pseudo terminal as a login shell runs it, side by side with a trivial
-// C++ program (hello world, built by the same compiler and dynamically
-// linked) started the same way in the same run.
+// frequent run of all: it reads the list's date stamp and ends without a
+// screen, at the same cost whatever the list holds. Run in a pseudo
+// terminal as a login shell runs it, side by side with a trivial C++
+// program (hello world, built by the same compiler, linked statically and
+// dynamically) started the same way in the same run.
 //
 //   bench_startup [runs, default 300] [another velmor to measure instead]
-// Reports median wall times and their ratios, and the median peak resident
-// memory of each program with its range (it varies by some 200 KiB from run
-// to run with where the libraries land: the kernel maps the file pages
-// around each one touched). Exits with 1 when velmor -o with 2,002 or with
-// 200,000 events takes more than 1.5 x the hello world, or more than
-// 2.5 MiB: the list's size must not count.
+// Reports median wall times and their ratios to the static hello world, and
+// the median peak resident memory of each program with its range (it varies
+// by some 200 KiB from run to run with where the libraries land: the kernel
+// maps the file pages around each one touched). Exits with 1 when velmor -o
+// with 2,002 or with 200,000 events takes more than 1.5 x the static hello
+// world or more than 2.5 MiB.
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -33,6 +33,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_test_controls.h"
 #include "store/data_file.h"
+#include "store/event_batch.h"
 #include "store/event_list.h"
 
 namespace {
@@ -60,10 +61,8 @@ std::string home_with_events(int events) {
   build_paths("C:\\velmor");
   create_list_head();
   empty_event_list();
-  // Filed in date order from where the one before went: a large list in
-  // one walk.
-  std::vector<EventRecord> records;
-  records.reserve(static_cast<std::size_t>(events));
+  // Filed in one sort, as a load files them: one by one would take minutes.
+  EventBatch batch;
   for (int i = 0; i < events; ++i) {
     EventRecord record{};
     std::snprintf(record.description, sizeof record.description, "Birthday of person %d", i);
@@ -71,13 +70,9 @@ std::string home_with_events(int events) {
     record.reference_year = static_cast<std::int16_t>(i % 3 ? -1 : 1950 + i % 60);
     record.remind_date = 20454 + (i * 7) % 366;  // 2026 onwards
     record.notify_date = record.remind_date - record.advance_days;
-    records.push_back(record);
+    batch.add(record);
   }
-  std::stable_sort(records.begin(), records.end(), [](const EventRecord& a, const EventRecord& b) {
-    return a.remind_date < b.remind_date;
-  });
-  EventNode* start = nullptr;
-  for (const EventRecord& record : records) insert_event_from(start, record);
+  batch.file_into_list();
   data_changed = 1;
   if (const char* message = save_events()) {
     std::fprintf(stderr, "bench_startup: %s\n", message);
@@ -168,7 +163,8 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
   const char* velmor = argc > 2 ? argv[2] : VELMOR_PROGRAM;
-  Program hello{"hello world", BENCH_HELLO, {BENCH_HELLO}, "", {}, {}};
+  Program hello{"hello world, static", BENCH_HELLO_STATIC, {BENCH_HELLO_STATIC}, "", {}, {}};
+  Program shared{"hello world, shared libs", BENCH_HELLO, {BENCH_HELLO}, "", {}, {}};
   Program small{"velmor -o, 2,002 events", velmor, {velmor, "-o"},
                 home_with_events(2002), {}, {}};
   Program large{"velmor -o, 200,000 events", velmor, {velmor, "-o"},
@@ -177,7 +173,7 @@ int main(int argc, char** argv) {
   // velmor, and so no mouse either.
   Program plain{"  the same on TERM=dumb", velmor, {velmor, "-o"}, small.home,
                 {}, {}, "dumb"};
-  Program* programs[] = {&hello, &small, &plain, &large};
+  Program* programs[] = {&hello, &shared, &small, &plain, &large};
 
   winsize size{};
   size.ws_col = 80;
@@ -210,8 +206,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(p->home, ignored);
   }
   bool met = true;
-  for (Program* p : {&small, &large})
+  for (const Program* p : {&small, &large})
     met = met && median(p->ms) <= 1.5 * base && median(p->peak_kib) <= 2560;
-  if (!met) std::printf("goal missed: at most 1.5 x hello and 2.5 MiB, at 2,002 and at 200,000 events\n");
+  if (!met)
+    std::printf("goal missed: at most 1.5 x the static hello and 2.5 MiB, with 2,002 and 200,000 events\n");
   return met ? 0 : 1;
 }

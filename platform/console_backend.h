@@ -48,6 +48,13 @@ class ConsoleBackend {
   // a pasted character as kPastedByte + its code.
   virtual int read_key_byte() = 0;
 
+  // Blocks until input may have come (a keystroke byte waits, a mouse
+  // button reached the driver), a signal asked for something, or timeout_ms
+  // passed (negative: no limit); what arrives meanwhile is handled as
+  // pause_ms handles it. The milliseconds it waited. The caller looks with
+  // key_ready and the mouse: a return with neither is no error.
+  virtual int wait_input(int timeout_ms) = 0;
+
   virtual void pause_ms(int ms) = 0;
   virtual void speaker_on(int hz) = 0;
   virtual void speaker_off() = 0;

@@ -1,5 +1,6 @@
 #include "platform/memory_console.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace platform {
@@ -49,23 +50,26 @@ void MemoryConsole::push_move(int column, int row) {
 
 void MemoryConsole::push_idle(int ms) { script_.push_back({Step::kIdle, ms}); }
 
-void MemoryConsole::run_mouse_steps() {
+bool MemoryConsole::run_mouse_steps() {
+  bool clicked = false;
   while (!script_.empty()) {
     Step& s = script_.front();
     if (s.kind == Step::kClick) {
       mouse_.button(s.a, true, s.b, s.c);
       mouse_.button(s.a, false, s.b, s.c);
+      clicked = true;
     } else if (s.kind == Step::kMove) {
       mouse_.pointer_at(s.b, s.c);
     } else if (s.kind == Step::kIdle) {
       if (idle_until_ == 0) idle_until_ = elapsed_ms_ + s.a;
-      if (elapsed_ms_ < idle_until_) return;
+      if (elapsed_ms_ < idle_until_) return clicked;
       idle_until_ = 0;
     } else {
-      return;
+      return clicked;
     }
     script_.pop_front();
   }
+  return clicked;
 }
 
 void MemoryConsole::present(const ScreenCell*, const CursorState& cursor) {
@@ -102,6 +106,24 @@ int MemoryConsole::read_key_byte() {
   int byte = script_.front().a;
   script_.pop_front();
   return byte;
+}
+
+int MemoryConsole::wait_input(int timeout_ms) {
+  waits_.push_back(timeout_ms);
+  if (run_mouse_steps() || key_ready()) return 0;
+  std::int64_t step = timeout_ms;
+  if (!script_.empty()) {
+    // The front is an idle step under way: the next input comes at its end.
+    const std::int64_t left = idle_until_ - elapsed_ms_;
+    step = timeout_ms < 0 ? left : std::min<std::int64_t>(left, timeout_ms);
+  } else if (timeout_ms < 0) {
+    starved("wait_input, waiting for input with nothing to come");
+    return 0;
+  }
+  elapsed_ms_ += step;
+  if (script_.empty() && elapsed_ms_ - idle_since_input_ > kStarvedMs)
+    starved("wait_input, waiting with nothing to come");
+  return static_cast<int>(step);
 }
 
 void MemoryConsole::pause_ms(int ms) {

@@ -44,6 +44,8 @@ class MemoryConsole : public ConsoleBackend {
   std::int64_t elapsed_ms() const { return elapsed_ms_; }
   const std::vector<int>& tones() const { return tones_; }  // hz per speaker_on
   const std::vector<int>& pauses() const { return pauses_; }
+  // The timeout of each wait_input (-1: none).
+  const std::vector<int>& waits() const { return waits_; }
   int presents() const { return presents_; }
   const CursorState& cursor() const { return cursor_; }
   bool finished() const { return finished_; }
@@ -51,6 +53,9 @@ class MemoryConsole : public ConsoleBackend {
   void present(const ScreenCell* cells, const CursorState& cursor) override;
   bool key_ready() override;
   int read_key_byte() override;
+  // Up to the next step of the script, or the timeout when that comes
+  // first.
+  int wait_input(int timeout_ms) override;
   void pause_ms(int ms) override;
   void speaker_on(int hz) override;
   void speaker_off() override {}
@@ -66,7 +71,9 @@ class MemoryConsole : public ConsoleBackend {
     enum Kind { kByte, kClick, kMove, kIdle } kind;
     int a = 0, b = 0, c = 0;
   };
-  void run_mouse_steps();
+  // Runs the mouse steps up to the next key or idle step; true when it
+  // ran a click.
+  bool run_mouse_steps();
   bool drop_unwanted_paste();  // true when it dropped some
   void starved(const char* what);
 
@@ -78,6 +85,7 @@ class MemoryConsole : public ConsoleBackend {
   std::int64_t idle_since_input_ = 0;
   std::vector<int> tones_;
   std::vector<int> pauses_;
+  std::vector<int> waits_;
   int presents_ = 0;
   CursorState cursor_;
   bool finished_ = false;

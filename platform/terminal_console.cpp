@@ -97,8 +97,8 @@ class TerminalConsole : public ConsoleBackend {
     terminal_session::honour_termination();
     if (finished_ || !start()) return false;
     // A wait that found nothing this very millisecond needs no second look:
-    // the 3 ms waits of every screen ask at each pass, and a byte arriving
-    // in between ends the next wait at once.
+    // the poll loops of the screens ask after each wait, and a byte
+    // arriving in between ends the next wait at once.
     if (idle_at_ != monotonic_ms()) pump(0);
     idle_at_ = -1;
     terminal_session::honour_termination();
@@ -118,6 +118,25 @@ class TerminalConsole : public ConsoleBackend {
     int byte = bytes_.front();
     bytes_.pop_front();
     return byte;
+  }
+
+  int wait_input(int timeout_ms) override {
+    const std::int64_t start = monotonic_ms();
+    const std::int64_t until = timeout_ms < 0 ? -1 : start + timeout_ms;
+    const unsigned buttons_before = button_reports_;
+    for (std::int64_t now = start;; now = monotonic_ms()) {
+      terminal_session::honour_termination();
+      if (!bytes_.empty() || button_reports_ != buttons_before) return static_cast<int>(now - start);
+      if (until >= 0 && now >= until) return static_cast<int>(now - start);
+      const int left = until < 0 ? -1 : static_cast<int>(until - now);
+      if (!started_) {
+        ::poll(nullptr, 0, left);  // a signal cuts it short
+        continue;
+      }
+      // One poll until the terminal sends, a signal handler wakes us, a
+      // lone Esc is due or the time is up: at rest nothing runs.
+      pump(left);
+    }
   }
 
   void pause_ms(int ms) override {
@@ -295,10 +314,12 @@ class TerminalConsole : public ConsoleBackend {
       if (mouse_.buttons() == 0) continue;
       // The driver keeps the drawn pointer inside its limits (and so inside
       // 80 x 25); a press keeps its real cell, which may lie beyond them.
-      if (in.mouse.button >= 0)
+      if (in.mouse.button >= 0) {
         mouse_.button(in.mouse.button, in.mouse.down, in.mouse.column, in.mouse.row);
-      else
+        ++button_reports_;
+      } else {
         mouse_.pointer_at(in.mouse.column, in.mouse.row);
+      }
       pointer_moved = true;
     }
     if (pointer_moved && mouse_.pointer_shown()) render();
@@ -334,6 +355,7 @@ class TerminalConsole : public ConsoleBackend {
   bool started_ = false;
   bool finished_ = false;
   bool report_only_ = false;
+  unsigned button_reports_ = 0;  // presses and releases handed to the driver
   std::int64_t idle_at_ = -1;  // when the last poll had waited and nothing came
   std::deque<int> bytes_;
   ScreenCell shown_cells_[kCells];

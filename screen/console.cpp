@@ -228,6 +228,11 @@ void Console::pause_ms(int ms) {
   backend_.pause_ms(ms);
 }
 
+int Console::wait_input(int timeout_ms) {
+  flush();
+  return backend_.wait_input(timeout_ms);
+}
+
 void Console::speaker_on(int hz) { backend_.speaker_on(hz); }
 void Console::speaker_off() { backend_.speaker_off(); }
 

@@ -46,6 +46,8 @@ class Console {
   void read_cursor_shape(int& start, int& end) const;
   void set_cursor_shape(int start, int end);
   void pause_ms(int ms);
+  // The backend's wait_input, with what was drawn shown first.
+  int wait_input(int timeout_ms);
   void speaker_on(int hz);
   void speaker_off();
   bool key_ready();

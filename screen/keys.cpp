@@ -11,10 +11,6 @@
 
 namespace {
 
-// Pause of a poll loop with nothing to do, so a waiting screen does not
-// spin the processor.
-constexpr int kPollMs = 3;
-
 std::int16_t pointer_shown = 0;
 
 // Where the press that mouse_button last reported happened. The zones are
@@ -101,7 +97,7 @@ KeyCode wait_key_or_click(int mode) {
   while (!con.key_ready() && mouse_present != 0) {
     KeyCode button = mouse_button(mouse_present, 1);
     if (button != kNoKey) return button;
-    con.pause_ms(kPollMs);
+    con.wait_input(-1);
   }
   return read_key(mode);
 }
@@ -252,7 +248,7 @@ KeyCode store_changes_input() {
       mouse_pointer(mouse_present, 0);
       return kEsc;
     }
-    con.pause_ms(kPollMs);
+    con.wait_input(-1);
   }
   mouse_pointer(mouse_present, 0);
   return read_key(1);

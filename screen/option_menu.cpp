@@ -1,5 +1,7 @@
 #include "screen/option_menu.h"
 
+#include <algorithm>
+
 #include "screen/console.h"
 #include "screen/settings.h"
 
@@ -12,10 +14,16 @@ MenuChoice OptionMenu::wait(const MenuWait& w) {
 
   KeyCode click = kNoKey;
   if (!pending) {
+    // One blocking wait at a time, until an input, a signal or the next
+    // pass: a screen at rest takes no processor time.
+    int until_pass = w.pass_every_ms;
     while (!con.key_ready()) {
-      con.pause_ms(3);
-      if (w.each_pass) w.each_pass();
       if (mouse_present != 0 && (click = w.click()) != kNoKey) break;
+      if (w.each_pass && until_pass <= 0) {
+        w.each_pass();
+        until_pass = w.pass_every_ms;
+      }
+      until_pass -= con.wait_input(w.each_pass ? std::max(until_pass, 1) : -1);
     }
   }
   mouse_pointer(mouse_present, 0);

@@ -25,8 +25,11 @@ struct MenuWait {
   bool flush_first = false;
   // Also after a click or a pending select, not only after a typed key.
   bool flush_always = true;
-  // Each pass of the wait, every 3 ms.
+  // Run every pass_every_ms while the wait goes on, for what the screen
+  // must draw without an input; without it the wait blocks until an input
+  // or a signal.
   std::function<void()> each_pass = nullptr;
+  int pass_every_ms = 0;
 };
 
 struct MenuChoice {

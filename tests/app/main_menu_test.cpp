@@ -495,18 +495,20 @@ TEST_F(Menu, CapitalWWithoutChangesSaysTheListIsUpToDate) {
   EXPECT_EQ(highlighted_when(2), 2);
 }
 
-// The printer is asked once every pass of the 3 ms wait; item 4 and the
-// dot change at the pass after the status did, and only then.
+// Nobody tells the menu when the printer comes or goes: while it waits it
+// reads the status once a second, with no key pressed, and redraws item 4
+// and the dot at the first read after the status changed. In between the
+// wait blocks: a handful of waits and reads in three and a half seconds.
 TEST_F(Menu, PrinterStatusIsFollowedWhileTheMenuWaits) {
   explode_delay = 1;  // no time spent drawing
   add_events(0, 3);
-  printer_flips_at = backend.elapsed_ms() + 1000;
-  backend.push_idle(990);
+  printer_flips_at = backend.elapsed_ms() + 2500;
+  backend.push_idle(2400);
+  backend.push_key(kDown);  // before the printer went off
+  backend.push_idle(1100);  // one read after it
   backend.push_key(kDown);
-  backend.push_idle(20);  // the printer went off 10 ms before this key
-  backend.push_key(kDown);
-  key(kDown);
   key('q');
+  const int reads_before = printer.status_reads;
   EXPECT_EQ(run(), 0);
 
   const Frame& before = backend.seen.at(0);
@@ -517,10 +519,9 @@ TEST_F(Menu, PrinterStatusIsFollowedWhileTheMenuWaits) {
   EXPECT_EQ(frame_attr(after, 24, 14), kDimmed);
   EXPECT_EQ(frame_attr(after, 19, 14), kDimmed);
 
-  int passes = 0;
-  for (int ms : backend.pauses()) passes += ms == 3;
-  EXPECT_GE(printer.status_reads, passes);
-  EXPECT_LE(printer.status_reads, passes + 4);  // plus the drawings of the screen
+  EXPECT_LE(backend.waits().size(), 8u);
+  for (int timeout : backend.waits()) EXPECT_GE(timeout, 100);
+  EXPECT_LE(printer.status_reads - reads_before, 8);  // three passes and the drawings of the screen
 }
 
 TEST_F(Menu, MonochromeCarriesCaretsUnderHotLettersAndAGreyBar) {

@@ -103,6 +103,42 @@ TEST_F(SystemChecks, StampMovesOncePerDay) {
   }
 }
 
+// The early look of -o agrees with stamp_today and moves nothing: no file
+// is no day done (a first run creates it, with or without a terminal).
+TEST_F(SystemChecks, DayAlreadySearchedReadsTheStampAlone) {
+  EXPECT_FALSE(day_already_searched());
+  backend.set_has_terminal(false);
+  EXPECT_FALSE(day_already_searched());
+  backend.set_has_terminal(true);
+  make_data_file();
+  struct Case {
+    const char* what;
+    platform::FileDate stamp;
+    bool terminal, searched;
+  };
+  const Case cases[] = {
+      {"stamped today", {21, 12, 2026}, true, true},
+      {"stamped the day before", {20, 12, 2026}, true, false},
+      {"same day of another year", {21, 12, 2025}, true, false},
+      {"no terminal", {20, 12, 2026}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::FileHandle h = platform::open_read(data_path);
+    ASSERT_GE(h, 0);
+    ASSERT_TRUE(platform::set_file_date(h, c.stamp));
+    platform::close_file(h);
+    backend.set_has_terminal(c.terminal);
+    EXPECT_EQ(day_already_searched(), c.searched);
+    h = platform::open_read(data_path);
+    platform::FileDate after{};
+    ASSERT_TRUE(platform::get_file_date(h, after));
+    platform::close_file(h);
+    EXPECT_EQ(after.day, c.stamp.day) << "the stamp moved";
+    EXPECT_EQ(stamp_today() == 0, c.searched) << "the early look and the stamp disagree";
+  }
+}
+
 TEST_F(SystemChecks, NoTerminalKeepsTheDayForTheNextRun) {
   make_data_file();
   backend.set_has_terminal(false);

@@ -130,27 +130,31 @@ TEST(VelmorStart, OnceADayLeavesTheTerminalUntouched) {
   expect_handed_back(t);
 }
 
-// At a later login of the day -o looks at the list's date stamp and not at
-// the list: a list that went bad since the day's search does not stop the
-// login, and a list that has not been searched today is still read (and
-// its fault still shown).
-TEST(VelmorStart, OnceADayLooksAtTheStampBeforeTheList) {
-  for (const bool stamped_today : {true, false}) {
+// -o looks at the data file's stamp before its list: on a day already
+// searched it ends at once whatever the file holds, here no list at all.
+// On the day's first run the list is read, and a broken one is reported
+// as ever, the day left unsearched.
+TEST(VelmorStart, OnceADayReadsTheStampBeforeTheList) {
+  const std::string list = "/.local/share/velmor/bin/velmor.dat";
+  for (bool searched_today : {true, false}) {
+    SCOPED_TRACE(searched_today ? "searched today" : "searched yesterday");
     TmuxSession t;
-    const std::string list = t.home() + "/.local/share/velmor/bin/velmor.dat";
     std::filesystem::create_directories(t.home() + "/.local/share/velmor/bin");
-    std::ofstream(list) << "not a list";  // no whole number of records
-    if (!stamped_today)
-      std::filesystem::last_write_time(list, std::filesystem::last_write_time(list) - std::chrono::hours(48));
-    start_held(t, kVelmor + " -o; echo \"exit $?\"; exit 0");
-    release(t);
-    EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
-    if (stamped_today) {
-      EXPECT_TRUE(t.wait_for_text("exit 0")) << t.dump() << t.stderr_text();
-    } else {
-      EXPECT_NE(t.stderr_text().find("Invalid VELMOR.DAT file"), std::string::npos)
-          << t.dump() << t.stderr_text();
+    std::ofstream(t.home() + list) << "abc";  // stamped now, by the real clock
+    const auto yesterday = std::filesystem::last_write_time(t.home() + list) - std::chrono::hours(24);
+    if (searched_today) {
+      EXPECT_EQ(terminal_output(t, kVelmor + " -o"), "END\r\n") << "the terminal saw output";
+      expect_handed_back(t);
+      continue;
     }
+    std::filesystem::last_write_time(t.home() + list, yesterday);
+    t.start({kVelmor, "-o"});
+    EXPECT_EQ(t.wait_for_exit(), 1);
+    const std::string report = "VELMOR ERROR: Invalid VELMOR.DAT file";
+    EXPECT_TRUE(t.wait_for_text(report) || t.stderr_text().find(report) != std::string::npos)
+        << t.dump() << t.stderr_text();
+    EXPECT_EQ(std::filesystem::last_write_time(t.home() + list), yesterday);
+    expect_handed_back(t);
   }
 }
 

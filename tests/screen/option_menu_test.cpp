@@ -98,13 +98,23 @@ TEST_F(Wait, APendingSelectTakesTheHighlightedItemWithoutWaiting) {
   EXPECT_EQ(menu.wait(rules()).input, 'Z');
 }
 
+// A click mapping that types "q" while it takes a click, as a hand on the
+// keyboard may.
+platform::MemoryConsole* typing_backend = nullptr;
+KeyCode click_and_type() {
+  const KeyCode click = view_click();
+  if (click != kNoKey) typing_backend->push_keys("q");
+  return click;
+}
+
 TEST_F(Wait, AClickIsItsItemAndTheKeysBehindItGoOnlyWhenAsked) {
+  typing_backend = &backend;
   for (bool flush_always : {true, false}) {
     OptionMenu menu{kKeys, 6, 3, 1};
     backend.push_click(0, 43, 22);
-    backend.push_idle(1);  // typed while the click is taken
-    backend.push_keys("q");
-    const MenuChoice choice = menu.wait(rules(flush_always));
+    MenuWait typing = rules(flush_always);
+    typing.click = click_and_type;
+    const MenuChoice choice = menu.wait(typing);
     EXPECT_EQ(choice.input, 6);
     EXPECT_EQ(choice.item, 6);
     EXPECT_EQ(backend.script_done(), flush_always);
