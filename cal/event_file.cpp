@@ -82,7 +82,9 @@ void store_list_keeping_stamp() {
       std::fflush(stderr);
       told = true;
     }
-    return waited < limit;
+    if (waited >= limit) return false;
+    platform::sleep_ms(20);
+    return true;
   };
   // Nothing of the run is lost when the store fails: the list goes to a
   // rescue file, named in the message.

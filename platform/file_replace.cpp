@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,7 +170,11 @@ bool sync_replacement_directory(const Replacement& replacement, const char* dos_
 }
 
 FileLock::FileLock(const char* lock_dos_path, int wait_ms)
-    : FileLock(lock_dos_path, [until = monotonic_ms() + wait_ms] { return monotonic_ms() < until; }) {}
+    : FileLock(lock_dos_path, [until = monotonic_ms() + wait_ms] {
+        if (monotonic_ms() >= until) return false;
+        sleep_ms(10);
+        return true;
+      }) {}
 
 FileLock::FileLock(const char* lock_dos_path, const std::function<bool()>& keep_waiting) {
   std::string path;
@@ -194,7 +197,6 @@ FileLock::FileLock(const char* lock_dos_path, const std::function<bool()>& keep_
       busy_ = true;
       break;
     }
-    ::poll(nullptr, 0, 10);
   }
   ::close(fd);
 }

@@ -63,9 +63,10 @@ bool sync_replacement_directory(const Replacement& replacement, const char* dos_
 // An exclusive advisory lock (flock) on lock_dos_path, a file created for
 // it; where that name is held by anything but a regular file, the lock is
 // on its directory instead. Waits up to wait_ms for another holder, or for
-// as long as keep_waiting, asked every 10 ms while another holds it, says
-// so; after that busy() is true. When no lock can be had at all, locked()
-// is false and busy() too. Released by the destructor.
+// as long as keep_waiting, asked after each try that found another holder,
+// says so: keep_waiting paces the tries with pauses of its own. After that
+// busy() is true. When no lock can be had at all, locked() is false and
+// busy() too. Released by the destructor.
 class FileLock {
  public:
   FileLock(const char* lock_dos_path, int wait_ms);

@@ -315,7 +315,11 @@ const char* save_events(const TurnWait& wait) {
 
 const char* save_events() {
   const std::int64_t until = platform::monotonic_ms() + unwatched_wait_ms;
-  return save_events([until] { return platform::monotonic_ms() < until; });
+  return save_events([until] {
+    if (platform::monotonic_ms() >= until) return false;
+    platform::sleep_ms(10);
+    return true;
+  });
 }
 
 bool save_took_in_changes() { return merged_at_last_save; }

@@ -68,9 +68,16 @@ class CalProgram : public ::testing::Test {
   // File times as the disk holds them: faketime would shift what stat
   // reports, and the list's date stamp is what is tested.
   Run run(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
+    return finish(start(args, {}, input));
+  }
+  // The program started with extra variables (NAME=value), not waited for.
+  pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+              const std::string& input = "/dev/null") {
     const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-    std::vector<std::string> argv = {"env", "-u", "XDG_DATA_HOME", "HOME=" + home_.string(), "TZ=UTC",
+    std::vector<std::string> argv = {"env", "-u", "XDG_DATA_HOME", "-u", "XDG_STATE_HOME",
+                                     "HOME=" + home_.string(), "TZ=UTC",
                                      "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1"};
+    argv.insert(argv.end(), env.begin(), env.end());
     for (std::string& word : test_support::faketime_env(date_)) argv.push_back(word);
     argv.push_back(VELMOR_CAL);
     argv.insert(argv.end(), args.begin(), args.end());
@@ -84,17 +91,21 @@ class CalProgram : public ::testing::Test {
     for (std::string& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
     pid_t pid = 0;
-    Run result;
     const int rc = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(rc, 0);
+    return rc == 0 ? pid : -1;
+  }
+  // Waits for a program start() started.
+  Run finish(pid_t pid) {
+    Run result;
     int status = 0;
-    if (rc == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-      result.status = WEXITSTATUS(status);
-    result.out = bytes(out);
-    result.err = bytes(err);
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.out = bytes(dir_ / "stdout");
+    result.err = bytes(dir_ / "stderr");
     return result;
   }
+  std::string err_so_far() const { return bytes(dir_ / "stderr"); }
 
   fs::path file(const std::string& name) const { return dir_ / name; }
   fs::path write_file(const std::string& name, const std::string& content) const {
@@ -107,6 +118,8 @@ class CalProgram : public ::testing::Test {
   }
 
   fs::path data_path() const { return home_ / ".local/share/velmor/bin/velmor.dat"; }
+  fs::path lock_path() const { return home_ / ".local/share/velmor/bin/velmor.lck"; }
+  fs::path rescue_dir() const { return home_ / ".local/state/velmor"; }
 
   // The list written through the store, its date stamp two days back.
   void write_list(const std::vector<EventRecord>& events) {
