@@ -2,6 +2,7 @@
 // another copy stores, past the 10 s after which a store once went on
 // without it, says so, and gives up only after its bound, the list kept in
 // a rescue file; and a list file holding what no VELMOR writes is refused.
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -30,14 +31,18 @@ TEST_F(CalStore, AnImportWaitsWhileAnotherCopyStoresAndTakesInWhatItStored) {
   const std::string before = bytes(data_path());
   test_support::LockHolder other(lock_path().string());
   ASSERT_TRUE(other.held());
-  const auto started = steady_clock::now();
   const pid_t pid = start({"import", cards().string()}, {});
   ASSERT_GT(pid, 0);
-  // Past the old wait: still waiting, the line said once, nothing written.
-  while (steady_clock::now() < started + milliseconds(10500)) {
+  // The line comes 2 s into the wait; past the old 10 s it still waits,
+  // and nothing is written.
+  std::optional<steady_clock::time_point> said;
+  const auto give_up = steady_clock::now() + seconds(60);
+  while (!said || steady_clock::now() < *said + milliseconds(8500)) {
+    ASSERT_LT(steady_clock::now(), give_up) << err_so_far();
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "ended while the other copy held the lock";
     ASSERT_EQ(bytes(data_path()), before);
+    if (!said && !err_so_far().empty()) said = steady_clock::now();
     std::this_thread::sleep_for(milliseconds(100));
   }
   EXPECT_EQ(err_so_far(), waiting_line);

@@ -39,7 +39,7 @@ void expect_waiting_without_writing(TmuxSession& t, const DataFile& file) {
   const auto until = steady_clock::now() + kPastTheOldWait;
   while (steady_clock::now() < until) {
     ASSERT_EQ(DataFile::bytes(file.path()), before) << "stored without the lock";
-    ASSERT_TRUE(t.wait_for_text(kWaiting, 100)) << t.dump();
+    ASSERT_TRUE(t.wait_for_text(kWaiting)) << t.dump();
     std::this_thread::sleep_for(milliseconds(100));
   }
 }
