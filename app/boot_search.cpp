@@ -1,5 +1,8 @@
 // The boot-time search of -s and -o, and its loop after a refused store.
+#include <algorithm>
+
 #include "app/shell.h"
+#include "dialog/store_dialog.h"
 #include "platform/fatal.h"
 #include "remind/reminder_search.h"
 #include "screen/effects.h"
@@ -28,12 +31,18 @@ int run_search(int mode) {
 }  // namespace
 
 void boot_search(int mode) {
-  // program_exit comes back only when the user refused to store what the
-  // search changed: the file is searched again as it stands.
-  for (int r = run_search(mode); r != -1; r = run_search(1)) {
-    program_exit(r);
+  // program_exit comes back when the user refused to store what the search
+  // changed: the file is searched again as it stands. When the user left
+  // the wait for another copy's store instead, the list as it is in memory,
+  // changes and all, is searched again, and the store asked for at its end.
+  for (int r = run_search(mode); r != -1;) {
+    if (program_exit(r) == kStorePutOff) {
+      r = std::max(r, searched(1));
+      continue;
+    }
     data_changed = 0;  // refused: a termination signal now must not store it
     dim_screen();
     if (const char* message = load_events()) fatal_error("%s", message);
+    r = run_search(1);
   }
 }

@@ -106,6 +106,10 @@ int main(int argc, char** argv) {
   if (screen_open == 0) opening_effect();
   menu_started = 1;
   main_screen();
-  program_exit(main_loop());
-  return 0;
+  // program_exit comes back only when the user left the wait for another
+  // copy's store: the menu again, the changes still unstored.
+  for (;;) {
+    program_exit(main_loop());
+    main_screen();
+  }
 }

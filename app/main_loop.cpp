@@ -147,8 +147,12 @@ void Menu::run_item(int item, KeyCode input) {
 void Menu::store_or_undo() {
   remove_highlight();
   if (data_changed == 1) {
-    store_dialog(1);
-    const bool undone = data_changed == 1;
+    const int answer = store_dialog(1);
+    if (answer == kStorePutOff) {  // another copy kept storing: still unstored
+      highlight_again();
+      return;
+    }
+    const bool undone = answer == 0;
     // Undo: the list as the data file holds it; a store that took in what
     // another copy stored meanwhile holds other events than the menu shows.
     // The bar may rest on an item that list cannot reach (no due event, no

@@ -55,7 +55,9 @@ void leave_program() {
   int code = boot_search_running && screen_open == 1 ? 1 : 0;
   if (data_changed == 1) {
     console().set_window(1, 1, 80, 25);
-    if (store_dialog(0) == 0) data_changed = 0;  // refused: dropped
+    const int answer = store_dialog(0);
+    if (answer == kStorePutOff) return;  // kept unstored: back to the screen
+    if (answer == 0) data_changed = 0;   // refused: dropped
   }
   // At once: no dissolve nobody could watch.
   explode_delay = 1;
@@ -75,12 +77,15 @@ int program_exit(int code) {
   if (screen_open == 1 && menu_started == 1) {
     // Refused changes are dropped, so that a termination signal during the
     // closing effect does not store them.
-    if (store_dialog(0) == 0) data_changed = 0;
+    const int answer = store_dialog(0);
+    if (answer == kStorePutOff) return kStorePutOff;
+    if (answer == 0) data_changed = 0;
     closing_effect();
   } else {
     if (data_changed == 1) {
       console().set_window(1, 1, 80, 25);
-      if (store_dialog(0) == 0) return 0;
+      const int answer = store_dialog(0);
+      if (answer != 1) return answer;
     }
     if (screen_open == 1) closing_effect();
   }

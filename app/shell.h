@@ -3,8 +3,10 @@
 #include <cstdint>
 
 // The common exit path: the store dialog when changes are unsaved, the
-// closing effect, cursor and Caps Lock back. Returns 0 only when the user
-// refused to store the changes of a boot-time search; otherwise never.
+// closing effect, cursor and Caps Lock back. Returns 0 when the user
+// refused to store the changes of a boot-time search, and kStorePutOff
+// (store_dialog.h) when another copy kept storing and the user went back
+// with the changes kept unstored; otherwise never.
 int program_exit(int code);
 
 // From now on SIGHUP and SIGTERM store unsaved changes before the program
@@ -19,7 +21,8 @@ constexpr int kExitStoreFailedAtSignal = 3;
 // the terminal has room) and the program ends whatever the answer; with
 // nothing changed it ends at once. The exit code is the one leaving the
 // screen gives: 1 from a boot-time search that showed an event, else 0.
-// Returns (the Esc dropped) while the store dialog already asks.
+// Returns (the Esc dropped) while the store dialog already asks, and when
+// the user leaves the store's wait for another copy with Esc.
 void leave_program();
 // Tells leave_program that a boot-time search runs.
 void set_boot_search(bool running);

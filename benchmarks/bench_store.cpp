@@ -41,7 +41,7 @@ void fill_list(int events) {
     std::snprintf(record.description, sizeof record.description, "Birthday of person %d", i);
     record.advance_days = static_cast<std::int16_t>(i % 46);
     record.reference_year = static_cast<std::int16_t>(1900 + i % 120);
-    record.remind_date = 20000 + i / 4;
+    record.remind_date = 20000 + i / 16;  // up to 2059 for 200,000 events
     record.notify_date = record.remind_date - record.advance_days;
     insert_event_from(start, record);
   }
@@ -139,6 +139,7 @@ double timed_save() {
 void add_event(const char* text, std::int32_t date) {
   EventRecord record{};
   std::strcpy(record.description, text);
+  record.reference_year = -1;
   record.remind_date = date;
   record.notify_date = date;
   insert_event(record);
@@ -154,7 +155,9 @@ void store_as_another_copy() {
   }
   EventRecord theirs{};
   std::strcpy(theirs.description, "Added by another copy");
+  theirs.reference_year = -1;
   theirs.remind_date = 30000;
+  theirs.notify_date = 30000;
   encode_record(theirs, one);
   bytes.insert(bytes.end(), one, one + record_size);
   bytes.push_back('X');
@@ -196,7 +199,9 @@ void BM_InsertAtTheEnd(benchmark::State& state) {
   while (tail->next) tail = tail->next;
   EventRecord record{};
   std::strcpy(record.description, "New event");
+  record.reference_year = -1;
   record.remind_date = tail->record.remind_date + 1;
+  record.notify_date = record.remind_date;
   for (auto _ : state) {
     if (insert_event(record) != 1) std::abort();
     release_event(unlink_next(tail));  // keeps the list at its size

@@ -1,5 +1,7 @@
 #include "cal/event_file.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "cal/commands.h"
@@ -8,8 +10,31 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "store/data_file.h"
+#include "store/rescue_file.h"
 
 namespace cal {
+namespace {
+
+// While another copy of VELMOR stores, velmor-cal waits its turn, says so
+// after a moment, and gives up only after a long while (tests shorten it).
+constexpr std::int64_t quiet_wait_ms = 2000;
+constexpr std::int64_t default_turn_wait_seconds = 300;
+
+std::int64_t turn_wait_ms() {
+  if (const char* text = std::getenv("VELMOR_LOCK_WAIT_SECONDS")) {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(text, &end, 10);
+    if (end != text && *end == '\0' && seconds >= 0) return seconds * 1000;
+  }
+  return default_turn_wait_seconds * 1000;
+}
+
+std::string list_file_name() {
+  std::string host;
+  return platform::host_path(data_path, host) ? host : std::string(data_path);
+}
+
+}  // namespace
 
 void set_today_from_clock() {
   const platform::LocalTime now = platform::local_now();
@@ -25,7 +50,7 @@ void load_list(const char* argv0) {
   if (program.empty()) throw CalError(exit_usage, "can't find the program's own path");
   build_paths(program.c_str());
   create_list_head();
-  if (const char* message = load_events()) throw CalError(exit_usage, message);
+  if (const char* message = load_events()) throw CalError(exit_usage, list_file_name() + ": " + message);
 }
 
 std::vector<EventRecord> list_events() {
@@ -48,7 +73,23 @@ void store_list_keeping_stamp() {
     split_day(today_day > 1 ? today_day - 1 : today_day, yesterday);
     stamp = {yesterday.day, yesterday.month, yesterday.year};
   }
-  if (const char* message = save_events()) throw CalError(exit_write, message);
+  const std::int64_t started = platform::monotonic_ms(), limit = turn_wait_ms();
+  bool told = false;
+  const auto wait = [&] {
+    const std::int64_t waited = platform::monotonic_ms() - started;
+    if (!told && waited >= quiet_wait_ms) {
+      std::fprintf(stderr, "velmor-cal: waiting for another copy of VELMOR to store the list...\n");
+      std::fflush(stderr);
+      told = true;
+    }
+    if (waited >= limit) return false;
+    platform::sleep_ms(20);
+    return true;
+  };
+  // Nothing of the run is lost when the store fails: the list goes to a
+  // rescue file, named in the message.
+  if (const char* message = save_events(wait))
+    throw CalError(exit_write, list_file_name() + ": " + message + "\n" + rescue_unsaved_events());
   data_changed = 0;
   if (platform::FileHandle file = platform::open_read(data_path); file >= 0) {
     platform::set_file_date(file, stamp);

@@ -30,6 +30,51 @@ bool refuses(int answer) {
   return answer == kEsc || answer == 'C' || answer == 'N' || answer == 'U' || answer == 'Q';
 }
 
+// While another copy of the program stores, the store waits for its turn:
+// after a moment (a store takes milliseconds) a box under the dialog says
+// so, and Esc gives the store up. Other keys are dropped.
+class TurnWaitBox {
+ public:
+  TurnWaitBox(int frame_fg, int bg) : frame_fg_(frame_fg), bg_(bg) {}
+  ~TurnWaitBox() {
+    if (!under_) return;
+    console().set_window(1, 1, 80, 25);
+    save_region(kLeft, kTop, kRight + 2, kBottom + 1, 1, std::move(under_));
+  }
+  TurnWaitBox(const TurnWaitBox&) = delete;
+  TurnWaitBox& operator=(const TurnWaitBox&) = delete;
+
+  bool keep_waiting() {
+    Console& con = console();
+    if (!under_ && waited_ms_ >= kShowAfterMs) show();
+    while (con.key_ready())
+      if (read_key(0) == kEsc) return false;
+    con.pause_ms(kStepMs);
+    waited_ms_ += kStepMs;
+    return true;
+  }
+
+ private:
+  static constexpr int kLeft = 15, kTop = 19, kRight = 65, kBottom = 22;
+  static constexpr int kShowAfterMs = 200, kStepMs = 20;
+
+  void show() {
+    Console& con = console();
+    con.set_window(1, 1, 80, 25);
+    under_ = save_region(kLeft, kTop, kRight + 2, kBottom + 1);
+    if (!under_ || !draw_box(kLeft, kTop, kRight, kBottom, 1, color_display, frame_fg_, bg_, 1, 1))
+      internal_error();
+    con.set_window(kLeft + 1, kTop + 1, kRight - 1, kBottom - 1);
+    text_at(2, 1, 15, "Waiting for another copy of VELMOR to store...");
+    text_at(2, 2, color_display == 1 ? 0 : 15, "ESC: back, nothing stored");
+    con.flush();
+  }
+
+  int frame_fg_, bg_;
+  int waited_ms_ = 0;
+  RegionBuffer under_;
+};
+
 }  // namespace
 
 int store_dialog(int form) {
@@ -65,6 +110,7 @@ int store_dialog(int form) {
 
   int result = 0;
   if (!refuses(store_changes_input())) {
+    result = 1;
     text_at(8, 1, 15, "Just a moment.....");
     if (color_display == 1) button_boxes(8, bg);
     text_at(7, 3, 8, "OKAY");
@@ -73,11 +119,18 @@ int store_dialog(int form) {
     con.flush();
     // A failed store ends the program: what it could not store is kept in
     // a rescue file, and the report says where.
-    if (const char* message = save_events()) {
-      fatal_error("%s\n\r   %s", message, rescue_unsaved_events().c_str());
+    const char* message = nullptr;
+    {
+      TurnWaitBox waiting(frame_fg, bg);
+      message = save_events([&waiting] { return waiting.keep_waiting(); });
     }
-    data_changed = 0;
-    result = 1;
+    if (message == turn_given_up_message) {
+      result = kStorePutOff;
+    } else if (message) {
+      fatal_error("%s\n\r   %s", message, rescue_unsaved_events().c_str());
+    } else {
+      data_changed = 0;
+    }
   }
 
   dialog_open = false;

@@ -3,7 +3,10 @@
 
 // form 0 offers OKAY and Cancel, form 1 OKAY and Undo. 1 when nothing
 // needed storing or the store was done; 0 when the user refused and
-// nothing was written.
+// nothing was written; kStorePutOff when another copy of the program was
+// storing and the user left its wait with Esc: nothing was written, and the
+// list is kept unstored (data_changed stays 1).
+constexpr int kStorePutOff = 2;
 int store_dialog(int form);
 
 // True while the dialog is on the screen: a request to leave then waits for

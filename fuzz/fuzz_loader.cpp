@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!platform::rename_file(other, data_path)) std::abort();
   EventRecord added{};
   std::strcpy(added.description, "Added while another copy stored");
+  added.reference_year = -1;  // none, as the add screen writes it
   added.remind_date = 1;
   added.notify_date = 1;
   insert_event(added);

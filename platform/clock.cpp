@@ -30,6 +30,12 @@ std::int64_t monotonic_ms() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+void sleep_ms(int ms) {
+  timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000};
+  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) != 0) {
+  }
+}
+
 std::uint32_t timer_ticks() {
   std::int64_t ms = tick_clock ? tick_clock() : monotonic_ms();
   // 18.2 a second: 182 ticks in 10,000 ms; the count wraps at 32 bits.

@@ -27,6 +27,9 @@ LocalTime local_now();
 // Milliseconds of CLOCK_MONOTONIC; never follows the wall clock.
 std::int64_t monotonic_ms();
 
+// Waits ms milliseconds of the monotonic clock (signals do not cut it short).
+void sleep_ms(int ms);
+
 // The PC timer: 18.2 ticks a second of the monotonic clock, as a 32-bit
 // count that wraps.
 std::uint32_t timer_ticks();

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,7 +169,14 @@ bool sync_replacement_directory(const Replacement& replacement, const char* dos_
   return ok;
 }
 
-FileLock::FileLock(const char* lock_dos_path, int wait_ms) {
+FileLock::FileLock(const char* lock_dos_path, int wait_ms)
+    : FileLock(lock_dos_path, [until = monotonic_ms() + wait_ms] {
+        if (monotonic_ms() >= until) return false;
+        sleep_ms(10);
+        return true;
+      }) {}
+
+FileLock::FileLock(const char* lock_dos_path, const std::function<bool()>& keep_waiting) {
   std::string path;
   if (!host_path(lock_dos_path, path)) return;
   int fd = open_retrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
@@ -181,18 +187,16 @@ FileLock::FileLock(const char* lock_dos_path, int wait_ms) {
   }
   if (fd < 0) fd = open_retrying(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
-  const std::int64_t until = monotonic_ms() + wait_ms;
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       fd_ = fd;
       return;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) break;
-    if (monotonic_ms() >= until) {
+    if (errno == EWOULDBLOCK && !keep_waiting()) {
       busy_ = true;
       break;
     }
-    ::poll(nullptr, 0, 10);
   }
   ::close(fd);
 }

@@ -11,6 +11,7 @@
 // - saves of several copies of the program are serialised by a lock.
 // Only regular files are created, removed or renamed over; other entries
 // under the names used are left alone.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,15 @@ bool sync_replacement_directory(const Replacement& replacement, const char* dos_
 
 // An exclusive advisory lock (flock) on lock_dos_path, a file created for
 // it; where that name is held by anything but a regular file, the lock is
-// on its directory instead. Waits up to wait_ms for another holder; after
-// that, or when no lock can be had at all, locked() is false and the caller
-// goes on without one. Released by the destructor.
+// on its directory instead. Waits up to wait_ms for another holder, or for
+// as long as keep_waiting, asked after each try that found another holder,
+// says so: keep_waiting paces the tries with pauses of its own. After that
+// busy() is true. When no lock can be had at all, locked() is false and
+// busy() too. Released by the destructor.
 class FileLock {
  public:
   FileLock(const char* lock_dos_path, int wait_ms);
+  FileLock(const char* lock_dos_path, const std::function<bool()>& keep_waiting);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "calendar/day_number.h"
+#include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/file_replace.h"
 #include "platform/start_state.h"
@@ -37,14 +39,16 @@ constexpr std::size_t records_per_read = 94;  // about 8 KiB
 // Saves of every copy of the program take turns on this file.
 char lock_path[path_size] = "";
 const platform::StartValues kept(data_dir, data_path, backup_path, data_changed, lock_path);
-constexpr int lock_wait_ms = 10000;
+// Long enough for any store on a slow disk; a holder that keeps the lock
+// longer is stopped or hung.
+constexpr int unwatched_wait_ms = 60000;
 
 // The data file as this copy last loaded or stored it: what a store
-// merges against when another copy stored in between.
+// merges against. Every store merges with what it finds on disk, whatever
+// the file's times, size or inode say: a merge with an unchanged file
+// changes nothing.
 struct Base {
-  bool known = false;         // a load or a store happened since build_paths
-  bool file = false;          // ... and found or left a data file
-  platform::FileIdentity identity;
+  bool known = false;  // a load or a store happened since build_paths
   RecordPrints prints;
 };
 Base base;
@@ -68,6 +72,29 @@ std::int32_t stored_date(std::int32_t field) {
   auto value = static_cast<std::uint32_t>(field);
   if (value > seconds_threshold) value /= seconds_per_day;
   return static_cast<std::int32_t>(value);
+}
+
+constexpr std::int16_t most_advance_days = 45;
+constexpr std::int16_t first_reference_year = 1800;
+
+// What some version of the program could have written: a terminated
+// description, a notice of 0-45 days, no reference year or one of
+// 1800-2069, a handled mark of 0 or 1, a date of 1970-2069 and the notice's
+// first day before it (dates as days or as seconds). The reserved field is
+// a sync's number and may hold any. `record` is the decoded form of
+// `bytes`, its dates converted; raw_notify the notice's field as it stands.
+bool written_by_velmor(const unsigned char* bytes, const EventRecord& record, std::int32_t raw_notify) {
+  if (std::memchr(bytes, 0, description_size) == nullptr) return false;
+  if (record.advance_days < 0 || record.advance_days > most_advance_days) return false;
+  if (record.reference_year != -1 &&
+      (record.reference_year < first_reference_year || record.reference_year > last_valid_year))
+    return false;
+  if (record.handled != 0 && record.handled != 1) return false;
+  if (record.remind_date < 1 || record.remind_date > last_valid_day) return false;
+  const std::int32_t notify = record.remind_date - record.advance_days;
+  // A notice that starts before 1970 was written as a negative number,
+  // which the seconds rule reads as a large count.
+  return record.notify_date == notify || raw_notify == notify;
 }
 
 const char* ensure_data_dir() {
@@ -111,22 +138,23 @@ bool write_event_list(const ListSink& put) {
 namespace {
 
 // The new content into a file of this save's own beside the real data
-// file, and what it will be known by; null, or the message.
-const char* write_replacement(platform::Replacement& target, platform::FileIdentity& identity) {
+// file; null, or the message.
+const char* write_replacement(platform::Replacement& target) {
   platform::FileHandle file = platform::create_replacement(target);
   if (file < 0) return open_message;
   const auto put = [file](const unsigned char* bytes, std::size_t count) {
     return platform::write_file(file, bytes, count);
   };
-  bool written = write_event_list(put) && platform::sync_file(file) &&
-                 platform::get_file_identity(file, identity);
+  bool written = write_event_list(put) && platform::sync_file(file);
   bool closed = platform::close_file(file);
   return written && closed ? nullptr : write_message;
 }
 
 // Reads the records of an open data file of `length` bytes, each handed
 // to add with its dates converted and its handled mark cleared; null, or
-// the message.
+// the message. A record no version of the program writes makes the whole
+// file invalid, as a wrong length does; records before it may have been
+// handed to add already.
 template <class Add>
 const char* read_records(platform::FileHandle file, std::int64_t length, Add&& add) {
   if (length < 0) return open_message;
@@ -142,9 +170,12 @@ const char* read_records(platform::FileHandle file, std::int64_t length, Add&& a
     if (got < 0) return open_message;
     std::size_t records = static_cast<std::size_t>(got) / record_size;
     for (std::size_t i = 0; i < records; ++i) {
-      EventRecord record = decode_record(chunk.data() + i * record_size);
+      const unsigned char* bytes = chunk.data() + i * record_size;
+      EventRecord record = decode_record(bytes);
+      const std::int32_t raw_notify = record.notify_date;
       record.remind_date = stored_date(record.remind_date);
       record.notify_date = stored_date(record.notify_date);
+      if (!written_by_velmor(bytes, record, raw_notify)) return invalid_message;
       record.handled = 0;
       add(record);
     }
@@ -154,26 +185,17 @@ const char* read_records(platform::FileHandle file, std::int64_t length, Add&& a
   return nullptr;
 }
 
-// Another copy stored since this one loaded or stored: what it added or
-// removed comes into the list before the list is written. A file that is
-// not a list (its length says so) is replaced as before, and kept as the
-// backup.
+// What another copy added or removed since this one loaded or stored comes
+// into the list before the list is written; when none stored, the merge
+// changes nothing. A file that is not a list is replaced as before, and
+// kept as the backup.
 const char* take_in_other_changes() {
   if (!base.known) return nullptr;  // nothing loaded: the list is all there is
   platform::FileHandle file = platform::open_read(data_path);
   if (file < 0) return platform::failed_not_found() ? nullptr : open_message;
-  platform::FileIdentity now;
-  if (!platform::get_file_identity(file, now)) {
-    platform::close_file(file);
-    return open_message;
-  }
-  if (base.file && now == base.identity) {
-    platform::close_file(file);
-    return nullptr;
-  }
   std::vector<EventRecord> theirs;
-  const char* message =
-      read_records(file, now.size, [&theirs](const EventRecord& record) { theirs.push_back(record); });
+  const char* message = read_records(file, platform::file_length(file),
+                                     [&theirs](const EventRecord& record) { theirs.push_back(record); });
   platform::close_file(file);
   if (message == invalid_message) return nullptr;
   if (message) return message;
@@ -182,6 +204,8 @@ const char* take_in_other_changes() {
 }
 
 }  // namespace
+
+const char* const turn_given_up_message = "another copy of VELMOR kept storing the list; nothing was stored";
 
 void prepend_text(char* text, std::size_t size, const char* front) {
   std::size_t used = std::strlen(text);
@@ -219,27 +243,23 @@ const char* load_events() {
     base.known = true;
     return nullptr;
   }
-  platform::FileIdentity identity;
   // Filed at the end in one sort: a file in any order loads in n log n.
   // The prints are taken while each record is at hand; a duplicate the
   // list leaves out among them changes no merge, as the list keeps its
   // equal.
   EventBatch batch;
   RecordPrints prints;
-  const bool identified = platform::get_file_identity(file, identity);
-  if (identified && identity.size > 0) prints.reserve(static_cast<std::size_t>(identity.size) / record_size);
-  const char* message = identified
-                            ? read_records(file, identity.size,
-                                           [&batch, &prints](const EventRecord& record) {
-                                             batch.add(record);
-                                             prints.push_back(record_print(record));
-                                           })
-                            : open_message;
+  const std::int64_t length = platform::file_length(file);
+  if (length > 0) prints.reserve(static_cast<std::size_t>(length) / record_size);
+  const char* message = read_records(file, length, [&batch, &prints](const EventRecord& record) {
+    batch.add(record);
+    prints.push_back(record_print(record));
+  });
   platform::close_file(file);
   if (message) return message;
   batch.file_into_list();
   data_changed = 0;
-  base = Base{true, true, identity, std::move(prints)};
+  base = Base{true, std::move(prints)};
   return nullptr;
 }
 
@@ -247,15 +267,13 @@ const char* load_events() {
 // another) may save at overlapping moments: the lock makes each save whole
 // in turn, from the first look at the files to the last sync, so velmor.bak
 // is always the data file as it was just before this save (another copy's
-// list when it saved in between) and never a second name of the new one.
-// The lock is never held while the user is asked anything. A holder that
-// does not let go in time (a stopped process) is not waited for longer:
-// each save writes a file of its own, so the data file is still whole.
-const char* save_events() {
-  merged_at_last_save = false;
-  if (data_changed == 0) return nullptr;
-  if (const char* message = ensure_data_dir()) return message;
-  platform::FileLock lock(lock_path, lock_wait_ms);
+// list when it saved in between) and never a second name of the new one,
+// and no save merges against a file another is about to replace. The lock
+// is never held while the user is asked anything.
+namespace {
+
+const char* save_holding(platform::FileLock& lock) {
+  if (lock.busy()) return turn_given_up_message;
   platform::Replacement target;
   if (!platform::find_replacement(data_path, target)) return open_message;
   if (target.exists && !target.regular) return open_message;  // a directory, a FIFO...
@@ -266,8 +284,7 @@ const char* save_events() {
   if (target.exists) {
     if (const char* message = take_in_other_changes()) return message;
   }
-  platform::FileIdentity written;
-  if (const char* message = write_replacement(target, written)) {
+  if (const char* message = write_replacement(target)) {
     platform::discard_replacement(target);
     return message;
   }
@@ -282,8 +299,27 @@ const char* save_events() {
   // In place now, even when the flush of its name fails: what the next
   // store merges against.
   const bool flushed = platform::sync_replacement_directory(target, data_dir);
-  base = Base{true, true, written, list_prints()};
+  base = Base{true, list_prints()};
   return flushed ? nullptr : write_message;
+}
+
+}  // namespace
+
+const char* save_events(const TurnWait& wait) {
+  merged_at_last_save = false;
+  if (data_changed == 0) return nullptr;
+  if (const char* message = ensure_data_dir()) return message;
+  platform::FileLock lock(lock_path, wait);
+  return save_holding(lock);
+}
+
+const char* save_events() {
+  const std::int64_t until = platform::monotonic_ms() + unwatched_wait_ms;
+  return save_events([until] {
+    if (platform::monotonic_ms() >= until) return false;
+    platform::sleep_ms(10);
+    return true;
+  });
 }
 
 bool save_took_in_changes() { return merged_at_last_save; }

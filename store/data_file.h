@@ -24,7 +24,9 @@ void build_paths(const char* program_path);
 
 // Empties the list and loads the data file; a missing file is an empty list.
 // Null or the message for fatal_error. What it loaded is what the next
-// store merges against.
+// store merges against. A file of the wrong length, or holding a record no
+// version of the program writes (a notice outside 0-45, a date outside
+// 1970-2069...), is refused with the invalid-file message and left as it is.
 const char* load_events();
 
 // Writes the list when data_changed is 1. At every moment velmor.dat holds
@@ -36,6 +38,16 @@ const char* load_events();
 // or last stored it, the list first takes in what that copy added and
 // removed (list_merge.h), so the file and the list afterwards hold the
 // changes of both.
+//
+// Stores of every copy take turns (a lock), and none writes without its
+// turn. While another copy stores, `wait` is called about every 10 ms: it
+// may show that the store waits and pause a moment itself; false gives the
+// store up, which then returns turn_given_up_message with nothing written.
+using TurnWait = std::function<bool()>;
+extern const char* const turn_given_up_message;
+const char* save_events(const TurnWait& wait);
+// save_events for the stores no one watches (a termination signal, the
+// first start's holidays): waits up to a minute.
 const char* save_events();
 
 // The list in the data file's form, handed to put in pieces of about 64 KiB:

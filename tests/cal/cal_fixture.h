@@ -82,7 +82,7 @@ class CalProgram : public ::testing::Test {
     const std::string n = std::to_string(++starts_);
     Started started{-1, dir_ / ("stdout" + n), dir_ / ("stderr" + n)};
     // env(1) takes its -u options before any assignment.
-    std::vector<std::string> argv = {"env", "-u", "XDG_DATA_HOME"}, assignments;
+    std::vector<std::string> argv = {"env", "-u", "XDG_DATA_HOME", "-u", "XDG_STATE_HOME"}, assignments;
     for (std::size_t i = 0; i < env.size(); ++i) {
       if (env[i] == "-u" && i + 1 < env.size()) {
         argv.push_back("-u");
@@ -131,6 +131,7 @@ class CalProgram : public ::testing::Test {
     result.err = bytes(started.err);
     return true;
   }
+  std::string err_so_far(const Started& started) const { return bytes(started.err); }
 
   fs::path file(const std::string& name) const { return dir_ / name; }
   fs::path write_file(const std::string& name, const std::string& content) const {
@@ -143,6 +144,8 @@ class CalProgram : public ::testing::Test {
   }
 
   fs::path data_path() const { return home_ / ".local/share/velmor/bin/velmor.dat"; }
+  fs::path lock_path() const { return home_ / ".local/share/velmor/bin/velmor.lck"; }
+  fs::path rescue_dir() const { return home_ / ".local/state/velmor"; }
 
   // The list written through the store, its date stamp two days back.
   void write_list(const std::vector<EventRecord>& events) {

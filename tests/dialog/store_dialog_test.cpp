@@ -5,6 +5,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/file_test_controls.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/remind_fixture.h"
 #include "screen/keys.h"
 
@@ -154,6 +155,81 @@ TEST_F(StoreDialog, AFailedStoreReportsWhereTheListIsKept) {
       ::testing::ExitedWithCode(1),
       "The unsaved events are kept in .*/state/velmor/velmor-[0-9]+-[0-9]+\\.dat");
   unsetenv("XDG_STATE_HOME");
+}
+
+// Another copy of the program holds the store's lock for 15 s of the
+// dialog's clock, longer than a store ever waited before it went on without
+// it: the dialog says that it waits, writes nothing until the lock is free,
+// and stores then; Esc during the wait goes back with nothing written and
+// the list still unstored.
+struct LockWatch : platform::MemoryConsole {
+  using MemoryConsole::MemoryConsole;
+  void present(const platform::ScreenCell* cells, const platform::CursorState& cursor) override {
+    Frame f;
+    std::copy(cells, cells + f.size(), f.begin());
+    if (frame_text(f, 17, 20, 46) == "Waiting for another copy of VELMOR to store...") {
+      if (waits.empty()) written_when_shown = platform::file_exists(data_path);
+      waits.push_back(f);
+    }
+    MemoryConsole::present(cells, cursor);
+  }
+  void pause_ms(int ms) override {
+    if (holder && elapsed_ms() >= release_at_ms) {
+      written_while_held = platform::file_exists(data_path);
+      holder->release();
+      holder = nullptr;
+    }
+    MemoryConsole::pause_ms(ms);
+  }
+  test_support::LockHolder* holder = nullptr;
+  std::int64_t release_at_ms = 0;
+  std::vector<Frame> waits;
+  bool written_when_shown = false, written_while_held = false;
+};
+
+std::string lock_file(const std::string& home) {
+  std::filesystem::create_directories(home + "/velmor/bin");
+  return home + "/velmor/bin/velmor.lck";
+}
+
+TEST_F(StoreDialog, AStoreWaitsWhileAnotherCopyStoresAndSaysSo) {
+  test_support::LockHolder holder(lock_file(home_));
+  ASSERT_TRUE(holder.held());
+  LockWatch watching{0, 3};
+  Console watched(watching);
+  install_console(&watched);
+  watching.holder = &holder;
+  watching.release_at_ms = 15000;
+  watching.push_key('O');
+  EXPECT_EQ(store_dialog(0), 1);
+  install_console(&con);
+  EXPECT_EQ(watching.holder, nullptr) << "stored while the other copy held the lock";
+  EXPECT_FALSE(watching.written_while_held);
+  ASSERT_FALSE(watching.waits.empty());
+  EXPECT_FALSE(watching.written_when_shown);
+  EXPECT_EQ(frame_text(watching.waits.front(), 17, 21, 25), "ESC: back, nothing stored");
+  EXPECT_TRUE(stored());
+  EXPECT_EQ(data_changed, 0);
+}
+
+TEST_F(StoreDialog, EscWhileAnotherCopyStoresGoesBackWithTheListUnstored) {
+  test_support::LockHolder holder(lock_file(home_));
+  ASSERT_TRUE(holder.held());
+  const Frame before = screen();
+  key('O');
+  backend.push_idle(15000);  // beyond the old 10 s
+  backend.push_key(kEsc);
+  EXPECT_EQ(store_dialog(0), kStorePutOff);
+  EXPECT_GE(backend.elapsed_ms(), 15000);
+  EXPECT_EQ(data_changed, 1);
+  EXPECT_FALSE(stored());
+  EXPECT_EQ(screen(), before);
+  EXPECT_EQ(event_count, 1);
+  // The other copy is done: the next store goes through.
+  holder.release();
+  key('O');
+  EXPECT_EQ(store_dialog(0), 1);
+  EXPECT_TRUE(stored());
 }
 
 TEST_F(StoreDialog, NothingChangedAsksNothing) {

@@ -75,6 +75,14 @@ class DataFile {
     EXPECT_EQ(load_events(), nullptr);
     return test_support::listed_records();
   }
+  // The list as another copy's store leaves it, written without the lock.
+  void write_as_another_copy(const std::vector<Event>& events) const {
+    std::vector<EventRecord> records;
+    for (const Event& e : events)
+      records.push_back(make_event(e.description, e.remind, e.advance, e.reference_year));
+    test_support::store_as_another_copy(path(), records);
+  }
+  fs::path lock_file() const { return fs::path(root_) / "velmor" / "bin" / "velmor.lck"; }
   // A new session that starts from this file, as another login would.
   void copy_to(const TmuxSession& again) const {
     const fs::path to = DataFile(again).path();

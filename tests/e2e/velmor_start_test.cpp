@@ -277,6 +277,34 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"word"}, std::vector<std::string>{"-?"},
                       std::vector<std::string>{"-check", "-s"}));
 
+// A list file of the right length holding random bytes (no VELMOR writes
+// such records) ends the program with the invalid-file report, from the
+// menu and from the login reminder, and stays as it is.
+TEST(VelmorStart, AListFileHoldingWhatNoVelmorWritesIsRefusedAndLeftAsItIs) {
+  for (const char* option : {"", "-o"}) {
+    TmuxSession t(on_date("2027-03-01 08:00:00"));
+    const std::filesystem::path bin = t.home() + "/.local/share/velmor/bin";
+    std::filesystem::create_directories(bin);
+    std::string noise(19 * 87 + 1, '\0');
+    unsigned seed = 20270103;
+    for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+    std::ofstream(bin / "velmor.dat", std::ios::binary) << noise;
+    // -o reads a list only on the day's first run, which an old stamp makes.
+    std::filesystem::last_write_time(bin / "velmor.dat",
+                                     std::filesystem::last_write_time(bin / "velmor.dat") - std::chrono::hours(48));
+    const auto stamp = std::filesystem::last_write_time(bin / "velmor.dat");
+    std::vector<std::string> argv = {kVelmor};
+    if (*option) argv.push_back(option);
+    t.start(argv);
+    EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
+    EXPECT_NE(t.stderr_text().find("Invalid VELMOR.DAT file"), std::string::npos) << t.stderr_text();
+    std::ifstream in(bin / "velmor.dat", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), noise) << option;
+    EXPECT_EQ(std::filesystem::last_write_time(bin / "velmor.dat"), stamp) << option;
+    EXPECT_FALSE(std::filesystem::exists(bin / "velmor.bak")) << option;
+  }
+}
+
 // With standard error on the same terminal the report is there once.
 TEST(VelmorStart, FatalReportOnceWhenStandardErrorIsTheTerminal) {
   TmuxSession::Options options = on_date("2027-03-01 08:00:00");

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,6 +8,14 @@
 #include <iterator>
 #include <sstream>
 
+#include <functional>
+#include <random>
+
+#include "calendar/settings.h"
+#include "platform/memory_console.h"
+#include "screen/console.h"
+#include "remind/holidays.h"
+#include "store/due_rules.h"
 #include "store_fixture.h"
 
 namespace {
@@ -103,15 +113,138 @@ TEST_F(DataFileTest, LoadConvertsSecondsClearsMarksSortsAndDropsDuplicates) {
   for (EventNode* node = list_head->next; node; node = node->next) EXPECT_EQ(node->record.handled, 0);
 }
 
-TEST_F(DataFileTest, HostileRecordsLoadSafely) {
-  std::vector<unsigned char> bytes(record_size, 0xFF);  // no terminator, every number at its extreme
-  write_host("bin/velmor.dat", bytes);
+// A record no version of the program writes makes the whole file invalid,
+// as a wrong length does: nothing loads, and the file stays as it was.
+TEST_F(DataFileTest, RecordsNoVersionWritesMakeTheFileInvalid) {
+  const EventRecord good = event("Dentist", 20000, 5, 1990);
+  struct Case {
+    const char* name;
+    std::function<void(EventRecord&, unsigned char*)> damage;  // on the record, then on its bytes
+  };
+  const std::vector<Case> cases = {
+      {"notice 46", [](EventRecord& r, unsigned char*) { r.advance_days = 46; r.notify_date = r.remind_date - 46; }},
+      {"notice -1", [](EventRecord& r, unsigned char*) { r.advance_days = -1; r.notify_date = r.remind_date + 1; }},
+      {"reference year 1799", [](EventRecord& r, unsigned char*) { r.reference_year = 1799; }},
+      {"reference year 2070", [](EventRecord& r, unsigned char*) { r.reference_year = 2070; }},
+      {"reference year 0", [](EventRecord& r, unsigned char*) { r.reference_year = 0; }},
+      {"handled mark 2", [](EventRecord& r, unsigned char*) { r.handled = 2; }},
+      {"no date", [](EventRecord& r, unsigned char*) { r.remind_date = 0; r.notify_date = -5; }},
+      {"a date in 2070", [](EventRecord& r, unsigned char*) { r.remind_date = 36526; r.notify_date = 36521; }},
+      {"seconds of 2070", [](EventRecord& r, unsigned char*) {
+         r.remind_date = static_cast<std::int32_t>(36526u * 86400u);
+         r.notify_date = static_cast<std::int32_t>(36521u * 86400u);
+       }},
+      {"a notice that is not the date's", [](EventRecord& r, unsigned char*) { r.notify_date -= 1; }},
+      {"a description without its end", [](EventRecord&, unsigned char* bytes) { std::memset(bytes, 'a', 71); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventRecord damaged = good;
+    unsigned char bytes[record_size];
+    c.damage(damaged, bytes);
+    encode_record(damaged, bytes);
+    c.damage(damaged, bytes);
+    std::vector<unsigned char> file = bytes_of({good}, false);
+    file.insert(file.end(), bytes, bytes + record_size);
+    file.push_back('X');
+    write_host("bin/velmor.dat", file);
+    const auto stamp = std::filesystem::last_write_time(host("bin/velmor.dat"));
+    insert_event(event("held before", 300, 1));
+    EXPECT_STREQ(load_events(), "Invalid VELMOR.DAT file, invalid file ?? new version ??");
+    EXPECT_EQ(event_count, 0);
+    EXPECT_EQ(list_head->next, nullptr);
+    EXPECT_EQ(read_host("bin/velmor.dat"), file);
+    EXPECT_EQ(std::filesystem::last_write_time(host("bin/velmor.dat")), stamp);
+  }
+  // Random bytes of a list's length.
+  std::mt19937 random(20270103);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<unsigned char> noise(19 * record_size + 1);
+    for (unsigned char& byte : noise) byte = static_cast<unsigned char>(random());
+    write_host("bin/velmor.dat", noise);
+    EXPECT_STREQ(load_events(), "Invalid VELMOR.DAT file, invalid file ?? new version ??") << round;
+    EXPECT_EQ(read_host("bin/velmor.dat"), noise);
+  }
+}
+
+// What every road of the program writes loads: the add screen's events,
+// the holiday fill's, the reminder's moves, a sync's numbers, and records
+// of early versions (dates as seconds, handled marks of 0, text behind a
+// description's end, a notice that begins before 1970).
+TEST_F(DataFileTest, FilesOfEveryRoadLoad) {
+  set_today({2069, 20, 6});
+  platform::MemoryConsole backend;  // the fill asks for it, showing nothing
+  Console console{backend};
+  install_console(&console);
+  fill_holidays(0);
+  install_console(nullptr);
+  insert_event(event("Birthday: Ann", today_day + 3, 45, 1800));
+  insert_event(event(std::string(70, '\xDB').c_str(), today_day, 0, 2069));
+  EventRecord moved = event("Moved", today_day - 3, 10);
+  moved.remind_date = next_week(moved.remind_date);
+  moved.notify_date = moved.remind_date - moved.advance_days;
+  insert_event(moved);
+  moved = event("Next month", today_day - 30, 2);
+  set_remind_date(moved, next_month(moved.remind_date));
+  lower_advance(moved, 1);
+  insert_event(moved);
+  moved = event("Next year", date_to_day(1, 7, 2068), 7);
+  set_remind_date(moved, next_year(moved.remind_date, moved.description));
+  insert_event(moved);
+  EventRecord synced = event("Synced", today_day + 1, 10);
+  synced.reserved = 65535;
+  insert_event(synced);
+  ASSERT_GT(event_count, 6);  // holidays among them
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  // Sorted: events equal in date and notice change places at each load.
+  std::vector<std::string> stored = listing(), back = loaded();
+  std::sort(stored.begin(), stored.end());
+  std::sort(back.begin(), back.end());
+  ASSERT_EQ(back, stored);
+
+  EventRecord seconds = event("seconds", 0, 3);
+  seconds.remind_date = 725846400;
+  seconds.notify_date = static_cast<std::int32_t>(725846400u - 3u * 86400u);
+  EventRecord unhandled = event("unhandled", 9000, 0);
+  EventRecord early = event("early in 1970", 10, 20);  // its notice field holds -10
+  std::vector<unsigned char> old = bytes_of({seconds, unhandled, early}, true);
+  old[75] = 1;  // the first one's handled mark
+  std::memcpy(old.data() + record_size + 20, "behind the end", 14);
+  write_host("bin/velmor.dat", old);
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"early in 1970@10/20", "seconds@8401/3", "unhandled@9000/0"}));
+}
+
+// Another copy's store that leaves the file's inode, size and times as
+// they were (a store in the same second on a file system of whole seconds,
+// on a reused inode) is merged all the same.
+TEST_F(DataFileTest, AnotherCopysStoreIsSeenWhateverTheFileTimesSay) {
+  write_host("bin/velmor.dat", bytes_of({event("Dentist", 100, 3), event("Plumber", 200, 3)}, true));
   ASSERT_EQ(load_events(), nullptr);
-  ASSERT_EQ(event_count, 1);
-  const EventRecord& record = list_head->next->record;
-  EXPECT_EQ(std::strlen(record.description), 70u);
-  EXPECT_EQ(record.remind_date, 49710);  // 0xFFFFFFFF taken as seconds
-  EXPECT_EQ(record.notify_date, 49710);
+  const std::string path = host("bin/velmor.dat").string();
+  struct stat before{};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  // The other copy changed the plumber's date and text, in place.
+  const std::vector<unsigned char> theirs =
+      bytes_of({event("Dentist", 100, 3), event("Painter", 250, 3)}, true);
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, theirs.data(), theirs.size(), 0), static_cast<ssize_t>(theirs.size()));
+  ::close(fd);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  struct stat after{};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  insert_event(event("Added here", 300, 3));
+  data_changed = 1;
+  ASSERT_EQ(save_events(), nullptr);
+  EXPECT_TRUE(save_took_in_changes());
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"Dentist@100/3", "Painter@250/3", "Added here@300/3"}));
 }
 
 TEST_F(DataFileTest, DataFileThatCannotBeOpenedStopsTheLoad) {

@@ -67,14 +67,26 @@ class EventBatchTest : public StoreTest {
     return full_listing();
   }
 
+  // Records no program writes (a damaged file's, which a load refuses)
+  // straight into a batch.
+  static std::vector<std::string> batched(const std::vector<EventRecord>& records) {
+    empty_event_list();
+    EventBatch batch;
+    for (const EventRecord& record : records) batch.add(record);
+    batch.file_into_list();
+    return full_listing();
+  }
+
   static std::vector<std::string> one_by_one(const std::vector<EventRecord>& records) {
     empty_event_list();
     for (const EventRecord& record : records) insert_event(record);
     return full_listing();
   }
 
-  static EventRecord with_notify(EventRecord record, DayNumber notify) {
-    record.notify_date = notify;
+  // A sync's number in the reserved field, which the duplicate rule does
+  // not look at: it tells the copies of a duplicate apart.
+  static EventRecord numbered(EventRecord record, std::uint16_t number) {
+    record.reserved = number;
     return record;
   }
 };
@@ -83,6 +95,7 @@ TEST_F(EventBatchTest, LoadGivesTheListOfOneByOneInsertion) {
   struct Case {
     const char* name;
     std::vector<EventRecord> file;
+    bool damaged = false;
   };
   const std::vector<Case> cases = {
       {"empty", {}},
@@ -90,10 +103,10 @@ TEST_F(EventBatchTest, LoadGivesTheListOfOneByOneInsertion) {
       {"equal keys: the later record first",
        {event("first", 100, 5), event("second", 100, 5), event("third", 100, 5)}},
       {"same date: more notice first", {event("two", 100, 2), event("nine", 100, 9), event("none", 100, 0)}},
-      {"negative notice from a damaged file", {event("minus", 100, -3), event("plus", 100, 3)}},
+      {"negative notice from a damaged file", {event("minus", 100, -3), event("plus", 100, 3)}, true},
       {"duplicates apart in the file, the first stays",
-       {with_notify(event("dup", 100, 5, 1990), 1), event("other", 100, 5),
-        with_notify(event("dup", 100, 5, 1990), 2), with_notify(event("dup", 100, 5, 1990), 3)}},
+       {numbered(event("dup", 100, 5, 1990), 1), event("other", 100, 5),
+        numbered(event("dup", 100, 5, 1990), 2), numbered(event("dup", 100, 5, 1990), 3)}},
       {"near duplicates stay", {event("a", 100, 5, 1990), event("a", 100, 5, 1991), event("a", 100, 4, 1990),
                                 event("a", 101, 5, 1990), event("A", 100, 5, 1990)}},
       {"mixed", {event("x", 50, 1), event("y", 10, 1), event("x", 50, 1), event("z", 50, 2),
@@ -103,14 +116,15 @@ TEST_F(EventBatchTest, LoadGivesTheListOfOneByOneInsertion) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> expected = reference(c.file);
     EXPECT_EQ(one_by_one(c.file), expected);
-    EXPECT_EQ(loaded(c.file), expected);
+    EXPECT_EQ(c.damaged ? batched(c.file) : loaded(c.file), expected);
   }
 }
 
 // Random files over small domains, so that equal dates, equal keys and
 // duplicates are frequent: as they come, on one date and notice only (long
 // runs of equal keys), in date order as a saved file is, and with dates and
-// notices far apart (a damaged file's), each byte of the keys varying.
+// notices far apart (a damaged file's, which only a batch gets), each byte
+// of the keys varying.
 TEST_F(EventBatchTest, RandomFilesLoadAsOneByOneInsertionWouldFileThem) {
   std::mt19937 random(20261222);
   const char* const texts[] = {"a", "b", "c", "Birthday"};
@@ -142,9 +156,9 @@ TEST_F(EventBatchTest, RandomFilesLoadAsOneByOneInsertionWouldFileThem) {
                                               : a.advance_days > b.advance_days;
       });
     for (std::size_t i = 0; i < file.size(); ++i)
-      file[i].notify_date = static_cast<DayNumber>(i);  // tells copies apart
+      file[i].reserved = static_cast<std::uint16_t>(i);  // tells copies apart
     const std::vector<std::string> expected = reference(file);
-    ASSERT_EQ(loaded(file), expected);
+    ASSERT_EQ(kind == wide ? batched(file) : loaded(file), expected);
   }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The list on disk as a test sets it up and reads it back, through the
 // store, for the data file the store's paths name at the time.
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "store/data_file.h"
@@ -24,6 +27,24 @@ inline std::vector<EventRecord> listed_records() {
   std::vector<EventRecord> out;
   for (EventNode* n = list_head->next; n; n = n->next) out.push_back(n->record);
   return out;
+}
+
+// The list file as another copy's store leaves it (a new file renamed over
+// the old one), written without taking the store's lock: the test holds it
+// for that copy.
+inline void store_as_another_copy(const std::filesystem::path& list_file,
+                                  const std::vector<EventRecord>& events) {
+  std::string bytes;
+  for (EventRecord record : events) {
+    unsigned char one[record_size];
+    record.handled = 1;
+    encode_record(record, one);
+    bytes.append(reinterpret_cast<const char*>(one), record_size);
+  }
+  if (!events.empty()) bytes += 'X';
+  const std::filesystem::path temp = list_file.string() + ".other";
+  std::ofstream(temp, std::ios::binary) << bytes;
+  std::filesystem::rename(temp, list_file);
 }
 
 }  // namespace test_support

@@ -124,7 +124,10 @@ TEST_P(SyncE2E, FirstSyncBothWaysThenFewRequestsForNoChangeAndForOne) {
 
   std::vector<EventRecord> events = list().read();
   for (EventRecord& e : events)
-    if (std::strcmp(e.description, "Alpha") == 0) e.remind_date = day_of("20300111");
+    if (std::strcmp(e.description, "Alpha") == 0) {
+      e.remind_date = day_of("20300111");
+      e.notify_date = e.remind_date - e.advance_days;
+    }
   list().write(events);
   before = server_->requests();
   EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are");
@@ -345,7 +348,10 @@ TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
   // either answer reaches the sync.
   std::vector<EventRecord> more = list().read();
   for (EventRecord& e : more)
-    if (std::strcmp(e.description, "Event 0") == 0) e.remind_date = day_of("20300901");
+    if (std::strcmp(e.description, "Event 0") == 0) {
+      e.remind_date = day_of("20300901");
+      e.notify_date = e.remind_date - e.advance_days;
+    }
   for (int i = 0; i < 5; ++i) more.push_back(event(("Later " + std::to_string(i)).c_str(), "20301001"));
   list().write(more);
   std::atomic<int> written{0};
