@@ -19,13 +19,35 @@ struct IcalFree {
 };
 using Component = std::unique_ptr<icalcomponent, IcalFree>;
 
+// What libical reports of a property it removed that no app needs: an
+// empty one (Google writes "DESCRIPTION:" and "LOCATION:"), or a private
+// X- one it cannot read. An empty DTSTART is no such property: the event
+// has no day then.
+bool harmless_error(const char* text) {
+  if (!text) return false;
+  const std::string_view s = text;
+  if (s.starts_with("No value for ")) return !s.starts_with("No value for DTSTART ");
+  return s.find(" in X property.") != std::string_view::npos;
+}
+
+// Drops the harmless errors of c and its components; the first error left,
+// or null when none is.
 const char* first_error_text(icalcomponent* c) {
-  if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY))
-    return icalproperty_get_xlicerror(p);
+  const char* found = nullptr;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;) {
+    icalproperty* next = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY);
+    if (harmless_error(icalproperty_get_xlicerror(p))) {
+      icalcomponent_remove_property(c, p);
+      icalproperty_free(p);
+    } else if (!found) {
+      found = icalproperty_get_xlicerror(p);
+    }
+    p = next;
+  }
   for (icalcomponent* child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); child;
        child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
-    if (const char* text = first_error_text(child)) return text;
-  return nullptr;
+    if (const char* text = first_error_text(child); text && !found) found = text;
+  return found;
 }
 
 // The line libical refused: each content line tried alone in an event of
@@ -46,8 +68,8 @@ void locate_error(const std::vector<Line>& lines, IcalRead& out) {
     }
     probe += "END:VEVENT\r\nEND:VCALENDAR\r\n";
     Component c(icalparser_parse_string(probe.c_str()));
-    if (!c || icalcomponent_count_errors(c.get()) > 0) {
-      const char* text = c ? first_error_text(c.get()) : nullptr;
+    const char* text = c ? first_error_text(c.get()) : nullptr;
+    if (!c || text) {
       out.error = text ? text : "not an iCalendar line";
       out.error_line = lines[i].number;
       return;
@@ -89,9 +111,9 @@ void read_part(Part& part, const std::string& frame_lines) {
     part.unreadable = true;
     return;
   }
-  if (icalcomponent_count_errors(root.get()) > 0) {
+  if (const char* text = first_error_text(root.get())) {
     part.errors = true;
-    if (const char* text = first_error_text(root.get())) part.first_error = text;
+    part.first_error = text;
     return;
   }
   std::vector<icalcomponent*> vevents;
@@ -189,18 +211,17 @@ std::string write_icalendar(const std::vector<EventRecord>& events) {
 
 IcalRead read_icalendar(std::string_view text) {
   IcalRead out;
+  text = without_byte_order_mark(text);
   const std::vector<Line> lines = split_lines(text);
   if (const int line = control_byte_line(lines)) {
     out.error = "a control byte, not text";
     out.error_line = line;
     return out;
   }
-  for (const Line& line : lines) {
-    if (utf8_error_at(line.text) != std::string_view::npos) {
-      out.error = "bytes that are not UTF-8 text";
-      out.error_line = line.number;
-      return out;
-    }
+  if (const int line = non_utf8_line(lines)) {
+    out.error = "bytes that are not UTF-8 text";
+    out.error_line = line;
+    return out;
   }
   const Frame structure = check_frame(lines, "VCALENDAR", "VEVENT");
   if (!structure.error.empty()) {

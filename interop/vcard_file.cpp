@@ -319,6 +319,7 @@ char* feed_line(char* out, std::size_t size, void* data) {
 
 FileReading read_vcards(std::string_view text) {
   FileReading out;
+  text = without_byte_order_mark(text);
   const std::vector<Line> lines = split_lines(text);
   if (const int line = control_byte_line(lines)) {
     fault(out, "a control byte, not text", line);
@@ -342,9 +343,9 @@ FileReading read_vcards(std::string_view text) {
   bool qp_open = false;  // the last value is quoted-printable and ends in a soft break
   for (char* raw; (raw = icalparser_get_line(parser, feed_line)) != nullptr;) {
     // Each line is a new buffer, released as libical's own parse does.
-    const std::string text = raw;
+    const std::string physical = raw;
     icalmemory_free_buffer(raw);
-    std::string_view line = text;
+    std::string_view line = physical;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     if (line.empty()) continue;  // the reader's own start; blank lines were left out
     const int number = logical < starts.size() ? starts[logical] : 0;

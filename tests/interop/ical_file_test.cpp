@@ -175,6 +175,45 @@ TEST_F(Ical, AFaultyFileNamesItsLineAndGivesNoEvents) {
   }
 }
 
+// What apps write and the library flags without harm: empty properties,
+// a byte order mark, a fold between the bytes of one character.
+TEST_F(Ical, FilesAsAppsWriteThemAreReadWhole) {
+  const IcalRead google = read_icalendar(app_file("google.ics"));
+  ASSERT_EQ(google.error, "") << google.error_line;
+  ASSERT_EQ(google.events.size(), 2u);
+  EXPECT_TRUE(google.events[0].held) << google.events[0].skipped;
+  EXPECT_STREQ(google.events[0].record.description, "Jos\x82's birthday");
+
+  const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+                           "DTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:20270301\r\n";
+  const std::string tail = "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"byte order mark", "\xEF\xBB\xBF" + head + "SUMMARY:Caf\xC3\xA9\r\n" + tail, "Caf\x82"},
+      {"fold inside a character", head + "SUMMARY:Caf\xC3\r\n \xA9 au lait\r\n" + tail, "Caf\x82 au lait"},
+      {"empty private property", head + "SUMMARY:x\r\nX-ALT-DESC;FMTTYPE=text/html:\r\n" + tail, "x"},
+      {"unreadable private property", head + "SUMMARY:x\r\nX-APP;VALUE=DATE:soon\r\n" + tail, "x"},
+      {"empty alarm trigger", head + "SUMMARY:x\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:\r\n"
+                                 "END:VALARM\r\n" + tail, "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const IcalRead read = read_icalendar(c.text);
+    ASSERT_EQ(read.error, "") << read.error_line;
+    ASSERT_EQ(read.events.size(), 1u);
+    ASSERT_TRUE(read.events[0].held) << read.events[0].skipped;
+    EXPECT_STREQ(read.events[0].record.description, c.description);
+  }
+  // What leaves no day stays a fault of the file: an empty DTSTART, a
+  // character cut by the file's end.
+  EXPECT_NE(read_icalendar(head.substr(0, head.find("DTSTART")) + "DTSTART:\r\nSUMMARY:x\r\n" + tail).error, "");
+  EXPECT_EQ(read_icalendar(head + "SUMMARY:Caf\xC3\r\n" + tail).error, "bytes that are not UTF-8 text");
+}
+
 }  // namespace
 
 namespace {

@@ -54,6 +54,11 @@ TEST_F(Vcard, CardsAsExportersWriteThemGiveBirthdaysAndAnniversaries) {
                  {"Birthday: D\\\x81", on(2027, 2, 1), 1980}});
 }
 
+TEST_F(Vcard, AByteOrderMarkIsSkipped) {
+  expect_events(read_vcards("\xEF\xBB\xBF" "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nBDAY:1990-04-15\r\nEND:VCARD\r\n"),
+                {{"Birthday: Ann", on(2027, 4, 15), 1990}});
+}
+
 TEST_F(Vcard, FiveHundredCards) {
   std::string file;
   std::vector<Expected> expected;
