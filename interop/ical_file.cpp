@@ -6,8 +6,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <unordered_map>
 #include <thread>
 
+#include "calendar/settings.h"
 #include "interop/content_lines.h"
 #include "interop/cp437_text.h"
 
@@ -77,10 +80,13 @@ void locate_error(const std::vector<Line>& lines, IcalRead& out) {
   }
 }
 
-void add_events(icalcomponent* calendar, std::vector<icalcomponent*>& vevents) {
+// The calendar's events; its to-dos and journal entries are counted.
+int add_events(icalcomponent* calendar, std::vector<icalcomponent*>& vevents) {
   for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
        e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
     vevents.push_back(e);
+  return icalcomponent_count_components(calendar, ICAL_VTODO_COMPONENT) +
+         icalcomponent_count_components(calendar, ICAL_VJOURNAL_COMPONENT);
 }
 
 // A piece of the file libical parses on its own: the calendar's own lines
@@ -92,6 +98,7 @@ struct Part {
   bool errors = false;
   std::string first_error;
   std::vector<VeventReading> events;
+  int not_events = 0;
 };
 
 // The part's text is put together by the thread that parses it.
@@ -118,11 +125,11 @@ void read_part(Part& part, const std::string& frame_lines) {
   }
   std::vector<icalcomponent*> vevents;
   if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
-    add_events(root.get(), vevents);
+    part.not_events += add_events(root.get(), vevents);
   } else {
     for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT);
          c; c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
-      add_events(c, vevents);
+      part.not_events += add_events(c, vevents);
   }
   part.events.reserve(vevents.size());
   for (icalcomponent* e : vevents) part.events.push_back(vevent_to_event(e));
@@ -192,6 +199,46 @@ void read_parts(std::vector<Part>& parts, const std::string& frame_lines) {
   for (std::thread& t : helpers) t.join();
 }
 
+// A repeat's changed occurrences (RECURRENCE-ID) are one event with it: the
+// occurrence each replaces leaves the repeat's dates and its own date, when
+// it has one from today on, joins them. An override whose repeat the file
+// lacks stays an event of its own.
+void merge_overrides(std::vector<VeventReading>& events) {
+  std::unordered_map<std::string, std::vector<std::size_t>> overrides;
+  for (std::size_t i = 0; i < events.size(); ++i)
+    if (events[i].recurrence_day != 0 && !events[i].uid.empty()) overrides[events[i].uid].push_back(i);
+  if (overrides.empty()) return;
+  std::vector<bool> merged(events.size(), false);
+  for (VeventReading& master : events) {
+    if (master.recurrence_day != 0) continue;
+    const auto found = overrides.find(master.uid);
+    if (found == overrides.end()) continue;
+    std::set<DayNumber> dates(master.upcoming.begin(), master.upcoming.end());
+    for (const std::size_t i : found->second) {
+      merged[i] = true;
+      dates.erase(events[i].recurrence_day);
+      if (events[i].held && events[i].record.remind_date >= today_day) dates.insert(events[i].record.remind_date);
+    }
+    if (!master.held || master.upcoming.empty()) continue;
+    if (dates.empty()) {
+      master.held = false;
+      master.skipped = "ended";
+      continue;
+    }
+    master.record.remind_date = *dates.begin();
+    master.record.notify_date = master.record.remind_date - master.record.advance_days;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    events[i].upcoming.clear();
+    if (!merged[i]) {
+      if (kept != i) events[kept] = std::move(events[i]);
+      ++kept;
+    }
+  }
+  events.resize(kept);
+}
+
 }  // namespace
 
 std::string write_icalendar(const std::vector<EventRecord>& events) {
@@ -249,6 +296,7 @@ IcalRead read_icalendar(std::string_view text) {
   std::size_t i = 0;
   out.events.reserve(structure.items.size());
   for (Part& part : parts) {
+    out.not_events += part.not_events;
     for (VeventReading& reading : part.events) {
       const Span* span = i < structure.items.size() ? &structure.items[i] : nullptr;
       ++i;
@@ -262,6 +310,7 @@ IcalRead read_icalendar(std::string_view text) {
       out.events.push_back(std::move(reading));
     }
   }
+  merge_overrides(out.events);
   return out;
 }
 

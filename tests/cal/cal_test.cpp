@@ -175,12 +175,15 @@ TEST_F(Cal, ImportReportsSkippedAndChangedEventsAndDryRunChangesNothing) {
   EXPECT_EQ(dry.status, 0) << dry.err;
   EXPECT_EQ(dry.out,
             "would add 2028-02-29 Birthday: Lukasz\n"
-            "changed " + cards.string() + ":9: \"Birthday: Lukasz\" (characters code page 437 lacks)\n"
+            "changed " + cards.string() + ":9: \"Birthday: \xC5\x81ukasz\" to \"Birthday: Lukasz\" "
+            "(characters code page 437 lacks)\n"
+            "leap day " + cards.string() + ":9: \"Birthday: Lukasz\" is reminded in leap years only "
+            "(next 2028-02-29)\n"
             "skipped " + events.string() + ":4: before 1970\n"
             "skipped " + events.string() + ":10: repeats other than yearly\n"
             "1 event would be added, 1 already there, 2 skipped (before 1970: 1, repeats other "
             "than yearly: 1)\n"
-            "1 description with characters code page 437 lacks: nearest letters or '?' instead\n");
+            "1 description with characters code page 437 lacks: in Latin letters or '?' instead\n");
   EXPECT_EQ(bytes(data_path()), before);
 
   const Run real = run({"import", cards.string(), events.string()});
@@ -303,6 +306,46 @@ TEST_F(Cal, AnExportThatCannotBeWrittenLeavesNoFileAndExitsOne) {
   EXPECT_EQ(fs::status(existing).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   fs::permissions(file("locked"), fs::perms::owner_all);
+}
+
+std::string app_file(const std::string& name) {
+  return VELMOR_SOURCE_DIR "/tests/interop/files/" + name;
+}
+
+// Calendars as apps write them: what cannot be one day of the list is
+// skipped with the reason, past appointments wait for --past, to-dos are
+// counted, and reading the same files again adds nothing.
+TEST_F(Cal, AppCalendarsComeInAsMeantAndOnlyOnce) {
+  const std::string google = app_file("google.ics"), thunderbird = app_file("thunderbird.ics");
+  const Run first = run({"import", google, thunderbird});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out,
+            "skipped " + google + ":57: lasts several days\n"
+            "skipped " + google + ":78: cancelled\n"
+            "skipped " + thunderbird + ":76: ended\n"
+            "6 events added, 0 already there, 3 skipped (cancelled: 1, ended: 1, lasts several days: 1), "
+            "1 in the past (--past takes them), 1 not an event (to-dos, journal entries)\n");
+  std::vector<EventRecord> list = read_list();
+  ASSERT_EQ(list.size(), 6u);
+  std::map<std::string, DayNumber> dates;
+  for (const EventRecord& e : list) dates[e.description] = e.remind_date;
+  EXPECT_EQ(dates["Call with Lee"], on(2027, 1, 5));  // 23:00 in Los Angeles: 5 January in UTC
+  EXPECT_EQ(dates["Night train"], on(2027, 1, 10));   // from 23:30 to 00:30: its first day
+  EXPECT_EQ(dates["Mum's birthday dinner"], on(2027, 3, 13));  // this year's moved
+
+  const Run again = run({"import", "--past", google, thunderbird});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("1 event added, 6 already there, 3 skipped"), std::string::npos) << again.out;
+  list = read_list();
+  ASSERT_EQ(list.size(), 7u);
+  EXPECT_STREQ(list[0].description, "Haircut");
+  EXPECT_EQ(list[0].remind_date, on(2021, 6, 14));
+
+  // A year on, the birthday the list moved on is still the file's.
+  set_today(2027, 4, 16);
+  const Run later = run({"import", "--past", google});
+  EXPECT_NE(later.out.find("0 events added, 4 already there"), std::string::npos) << later.out;
+  EXPECT_EQ(read_list().size(), 7u);
 }
 
 }  // namespace

@@ -115,4 +115,40 @@ TEST_F(Vcard, DatesThatAreNoDatesAreSkippedWithWhy) {
   EXPECT_EQ(read.events[1].skipped, "a card without a name");
 }
 
+// Each address book's own way to give an anniversary; other labelled
+// dates are skipped with their label.
+TEST_F(Vcard, AnniversariesOfEveryAddressBook) {
+  struct Case {
+    const char* file;
+    std::vector<Expected> events;
+    std::vector<std::string> skipped;
+  };
+  const Case cases[] = {
+      {"apple.vcf",
+       {{"Birthday: Jos\x82 Silva", on(2027, 4, 15), -1}, {"Anniversary: Jos\x82 Silva", on(2027, 6, 2), 2001}},
+       {"a date labelled Other", "a date labelled Graduation"}},
+      {"outlook.vcf",
+       {{"Birthday: Lukasz Nowak", on(2027, 7, 10), 1985}, {"Anniversary: Lukasz Nowak", on(2027, 6, 12), 2010}},
+       {}},
+      {"evolution.vcf",
+       {{"Birthday: Kim Lee", on(2027, 11, 30), 1979}, {"Anniversary: Kim Lee", on(2027, 5, 14), 2004}},
+       {}},
+      {"kaddressbook.vcf",
+       {{"Birthday: Anna Berg", on(2027, 3, 14), 1993}, {"Anniversary: Anna Berg", on(2027, 7, 21), 2018}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    FileReading read = read_vcards(app_file(c.file));
+    std::vector<std::string> skipped;
+    std::erase_if(read.events, [&](const VeventReading& r) {
+      if (!r.held) skipped.push_back(r.skipped);
+      return !r.held;
+    });
+    expect_events(read, c.events);
+    EXPECT_EQ(skipped, c.skipped);
+    for (const VeventReading& r : read.events) EXPECT_TRUE(r.yearly);
+  }
+}
+
 }  // namespace
