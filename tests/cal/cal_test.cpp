@@ -348,4 +348,26 @@ TEST_F(Cal, AppCalendarsComeInAsMeantAndOnlyOnce) {
   EXPECT_EQ(read_list().size(), 7u);
 }
 
+// Names the code page lacks come in Latin letters, each change named;
+// a 29 February birthday says when it is reminded.
+TEST_F(Cal, AddressBookNamesInOtherScriptsAreNamedAsTheyChange) {
+  const std::string cards = app_file("google.vcf");
+  const Run r = run({"import", cards});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "changed " + cards + ":5: \"Birthday: \xE7\x8E\x8B\xE8\x8A\xB3\" to \"Birthday: Wang Fang\" "
+            "(characters code page 437 lacks)\n"
+            "changed " + cards + ":6: \"Anniversary: \xE7\x8E\x8B\xE8\x8A\xB3\" to \"Anniversary: Wang Fang\" "
+            "(characters code page 437 lacks)\n"
+            "changed " + cards + ":14: \"Birthday: \xE6\x9D\x8E\xE5\xA8\x9C\" to \"Birthday: Li Na\" "
+            "(characters code page 437 lacks)\n"
+            "changed " + cards + ":21: \"Birthday: \xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7 "
+            "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\" to \"Birthday: Elene Pappa\" "
+            "(characters code page 437 lacks)\n"
+            "leap day " + cards + ":21: \"Birthday: Elene Pappa\" is reminded in leap years only (next 2028-02-29)\n"
+            "4 events added, 0 already there, 0 skipped\n"
+            "4 descriptions with characters code page 437 lacks: in Latin letters or '?' instead\n");
+  EXPECT_EQ(read_list().size(), 4u);
+}
+
 }  // namespace

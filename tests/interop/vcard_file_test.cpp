@@ -127,6 +127,12 @@ TEST_F(Vcard, AnniversariesOfEveryAddressBook) {
       {"apple.vcf",
        {{"Birthday: Jos\x82 Silva", on(2027, 4, 15), -1}, {"Anniversary: Jos\x82 Silva", on(2027, 6, 2), 2001}},
        {"a date labelled Other", "a date labelled Graduation"}},
+      {"google.vcf",  // names in Latin letters: two people born on one day stay two
+       {{"Birthday: Wang Fang", on(2027, 10, 2), 1988},
+        {"Anniversary: Wang Fang", on(2027, 8, 18), 2012},
+        {"Birthday: Li Na", on(2027, 10, 2), 1990},
+        {"Birthday: Elene Pappa", on(2028, 2, 29), -1}},
+       {}},
       {"outlook.vcf",
        {{"Birthday: Lukasz Nowak", on(2027, 7, 10), 1985}, {"Anniversary: Lukasz Nowak", on(2027, 6, 12), 2010}},
        {}},
