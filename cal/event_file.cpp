@@ -1,6 +1,7 @@
 #include "cal/event_file.h"
 
 #include <string>
+#include <string_view>
 
 #include "cal/commands.h"
 #include "calendar/day_number.h"
@@ -20,12 +21,26 @@ void set_today_from_clock() {
   if (today_day == 0) throw CalError(exit_usage, "system date must be between 1970 and 2069");
 }
 
+namespace {
+
+// The store's words, with the list's path and the system's reason where
+// it could not open the file.
+std::string list_message(const char* message) {
+  if (std::string_view(message) != "can't open file") return message;
+  const std::string reason = platform::failure_reason();
+  std::string host;
+  if (!platform::host_path(data_path, host)) host = data_path;
+  return std::string(message) + " " + host + ": " + reason;
+}
+
+}  // namespace
+
 void load_list(const char* argv0) {
   const std::string program = platform::program_dos_path(argv0);
   if (program.empty()) throw CalError(exit_usage, "can't find the program's own path");
   build_paths(program.c_str());
   create_list_head();
-  if (const char* message = load_events()) throw CalError(exit_usage, message);
+  if (const char* message = load_events()) throw CalError(exit_usage, list_message(message));
 }
 
 std::vector<EventRecord> list_events() {
@@ -48,7 +63,7 @@ void store_list_keeping_stamp() {
     split_day(today_day > 1 ? today_day - 1 : today_day, yesterday);
     stamp = {yesterday.day, yesterday.month, yesterday.year};
   }
-  if (const char* message = save_events()) throw CalError(exit_write, message);
+  if (const char* message = save_events()) throw CalError(exit_write, list_message(message));
   data_changed = 0;
   if (platform::FileHandle file = platform::open_read(data_path); file >= 0) {
     platform::set_file_date(file, stamp);

@@ -30,6 +30,17 @@ int main(int argc, char** argv) {
   cal::add_export_command(app, run);
   cal::add_import_command(app, run);
   cal::add_sync_command(app, run);
+  // A word that is no command is named as such, not as an extra argument.
+  const auto known = [&app](const char* word) {
+    for (const CLI::App* sub : app.get_subcommands({}))
+      if (sub->check_name(word)) return true;
+    return false;
+  };
+  if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
+    std::fprintf(stderr, "velmor-cal: unknown command '%s' (agenda, export, import or sync)\n"
+                 "Run 'velmor-cal --help' for more information.\n", argv[1]);
+    return cal::exit_usage;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

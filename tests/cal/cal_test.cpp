@@ -370,4 +370,34 @@ TEST_F(Cal, AddressBookNamesInOtherScriptsAreNamedAsTheyChange) {
   EXPECT_EQ(read_list().size(), 4u);
 }
 
+TEST_F(Cal, MessagesNameWhatIsWrong) {
+  write_list({make_event("Dentist", on(2026, 12, 19), 0)});
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"bogus"}, 2, "", "velmor-cal: unknown command 'bogus' (agenda, export, import or sync)\n"
+                         "Run 'velmor-cal --help' for more information.\n"},
+      {{"agenda", "--days", "abc"}, 2, "",
+       "velmor-cal: --days takes a number of days from 0 to 36525, not 'abc'\n"},
+      {{"--version"}, 0, "velmor-cal 2.09y\n", ""},
+      // In three days, not due: --days widens the listing, not what --quiet answers.
+      {{"agenda", "--quiet", "--days", "3"}, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const Run r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  fs::remove(data_path());
+  fs::create_directories(data_path());  // no list can be read from there
+  const Run r = run({"agenda"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "velmor-cal: can't open file " + data_path().string() + ": Is a directory\n");
+}
+
 }  // namespace
