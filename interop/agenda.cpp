@@ -7,6 +7,7 @@
 
 #include "calendar/date_format.h"
 #include "calendar/day_number.h"
+#include "calendar/holiday_rules.h"
 #include "calendar/settings.h"
 #include "interop/cp437_text.h"
 #include "store/due_rules.h"
@@ -23,12 +24,8 @@ std::string iso_day(DayNumber n) {
 
 // A holiday's name without the frame of characters 17 and 16 around it.
 std::string shown_description(const AgendaEntry& e) {
-  std::string_view text = e.record.description;
-  if (e.holiday) {
-    if (text.starts_with("\x11\x11\x11 ")) text.remove_prefix(4);
-    if (text.ends_with(" \x10\x10\x10")) text.remove_suffix(4);
-  }
-  return cp437_to_utf8(text);
+  const std::string_view text = e.record.description;
+  return cp437_to_utf8(e.holiday ? without_holiday_frame(text) : text);
 }
 
 // "37 Years Old", "5th Anniversary", "3 Years Ago"; empty when none.

@@ -24,6 +24,7 @@ constexpr const char* kReferenceYear = "X-VELMOR-REFERENCE-YEAR";
 constexpr const char* kOwnEvent = "X-VELMOR-EVENT";
 // A holiday's description with the list's frame: other apps show its name.
 constexpr const char* kListDescription = "X-VELMOR-DESCRIPTION";
+constexpr int kAlarmHour = 9;
 constexpr const char* kByDay[7] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 // A yearly rule is followed this far at most: enough for a daily-looking
 // rule from 1800 to 2069, and a bound for a hostile one.
@@ -176,6 +177,15 @@ DayNumber day_of(icaltimetype t) {
                      static_cast<std::int16_t>(t.year));
 }
 
+// The user's day some seconds after t: on the user's clock for a date (from
+// its midnight) and a floating time, without asking the zone rules.
+Days day_after(icaltimetype t, long long seconds) {
+  if (!t.is_date && t.zone) return local_day_of(moment_of(t) + static_cast<std::time_t>(seconds));
+  const long long wall = (t.is_date ? 0 : t.hour * 3600LL + t.minute * 60 + t.second) + seconds;
+  const long long days = wall >= 0 ? wall / 86400 : -((-wall + 86399) / 86400);
+  return civil(t.year, t.month, t.day) + std::chrono::days{days};
+}
+
 bool placeholder_alarm(icalcomponent* alarm) {
   icalproperty* action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
   if (!action) return false;
@@ -208,7 +218,7 @@ std::int16_t advance_from_alarm(icalcomponent* vevent, icaltimetype start) {
         if (!icaltime_is_null_time(end)) base = end;
         else if (start.is_date) base = date_after(start);
       }
-      rings = local_day_of(moment_of(base) + icaldurationtype_as_int(trigger.duration));
+      rings = day_after(base, icaldurationtype_as_int(trigger.duration));
     }
     const long days = (event_day - rings).count();
     return static_cast<std::int16_t>(days < 0 ? 0 : days > 45 ? 45 : days);
@@ -378,7 +388,10 @@ std::vector<std::string> event_uids(const std::vector<EventRecord>& events) {
 
 icalcomponent* event_to_vevent(const EventRecord& event, const std::string& uid) {
   icalcomponent* vevent = icalcomponent_new_vevent();
-  const std::string summary = cp437_to_utf8(event.description);
+  const HolidayRule* holiday = holiday_of(event.description);
+  // Other apps show a holiday by its name; the list's frame travels in a
+  // property of its own, for the way back.
+  const std::string summary = cp437_to_utf8(without_holiday_frame(event.description));
   const icaltimetype start = date_value(event.remind_date);
   icalcomponent_add_property(vevent, icalproperty_new_uid(uid.c_str()));
   icalcomponent_add_property(vevent,
@@ -397,15 +410,19 @@ icalcomponent* event_to_vevent(const EventRecord& event, const std::string& uid)
     add_x(vevent, kReferenceYear, year);
   }
   add_x(vevent, kOwnEvent, "TRUE");
-  if (const HolidayRule* rule = holiday_of(event.description))
-    add_repeats(vevent, *rule, event.remind_date);
+  if (holiday) {
+    icalcomponent_add_property(vevent, icalproperty_new_categories("Holidays"));
+    add_x(vevent, kListDescription, cp437_to_utf8(event.description).c_str());
+    add_repeats(vevent, *holiday, event.remind_date);
+  }
 
   icalcomponent* alarm = icalcomponent_new_valarm();
   icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
   icalcomponent_add_property(alarm, icalproperty_new_description(summary.c_str()));
   icaltriggertype trigger{};
   trigger.time = icaltime_null_time();
-  trigger.duration = icaldurationtype_from_int(-event.advance_days * 86400);
+  // At 09:00 on the notice day, not at its midnight: -PT15H a day before.
+  trigger.duration = icaldurationtype_from_int(-event.advance_days * 86400 + kAlarmHour * 3600);
   icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
   icalcomponent_add_component(vevent, alarm);
   return vevent;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -241,18 +242,38 @@ void merge_overrides(std::vector<VeventReading>& events) {
 
 }  // namespace
 
-std::string write_icalendar(const std::vector<EventRecord>& events) {
+bool write_icalendar(const std::vector<EventRecord>& events,
+                     const std::function<bool(std::string_view)>& put) {
   Component calendar(icalcomponent_new_vcalendar());
   icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
   icalcomponent_add_property(calendar.get(),
                              icalproperty_new_prodid("-//VELMOR//velmor-cal " VELMOR_VERSION "//EN"));
   icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+  const auto text_of = [](icalcomponent* c) {
+    char* text = icalcomponent_as_ical_string_r(c);
+    std::string out(text ? text : "");
+    std::free(text);
+    return out;
+  };
+  // The calendar's own lines, without its END: the events go between.
+  std::string head = text_of(calendar.get());
+  constexpr std::string_view kEnd = "END:VCALENDAR\r\n";
+  if (head.ends_with(kEnd)) head.resize(head.size() - kEnd.size());
+  if (!put(head)) return false;
   const std::vector<std::string> uids = event_uids(events);
-  for (std::size_t i = 0; i < events.size(); ++i)
-    icalcomponent_add_component(calendar.get(), event_to_vevent(events[i], uids[i]));
-  char* text = icalcomponent_as_ical_string_r(calendar.get());
-  std::string out(text ? text : "");
-  std::free(text);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    Component vevent(event_to_vevent(events[i], uids[i]));
+    if (!put(text_of(vevent.get()))) return false;
+  }
+  return put(kEnd);
+}
+
+std::string write_icalendar(const std::vector<EventRecord>& events) {
+  std::string out;
+  write_icalendar(events, [&out](std::string_view text) {
+    out.append(text);
+    return true;
+  });
   return out;
 }
 

@@ -31,11 +31,6 @@ std::vector<EventRecord> every_kind_of_event() {
   return list;
 }
 
-std::string holiday_name(const std::string& summary) {
-  // "◄◄◄ name ►►►": three 3-byte glyphs and a blank on each side.
-  return summary.substr(10, summary.size() - 20);
-}
-
 class Cal : public CalProgram {};
 
 TEST_F(Cal, ExportThenImportGivesTheSameListAndAddsNothingToIt) {
@@ -47,6 +42,15 @@ TEST_F(Cal, ExportThenImportGivesTheSameListAndAddsNothingToIt) {
   const Run exported = run({"export", file("list.ics").string()});
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out + exported.err, "");
+  // A holiday as other apps show one, its frame kept for the way back; an
+  // alarm at 09:00 on the notice day.
+  const std::string text = bytes(file("list.ics"));
+  for (const char* line : {"SUMMARY:Christmas Day\r\n", "CATEGORIES:Holidays\r\n",
+                           "X-VELMOR-DESCRIPTION:\xE2\x97\x84\xE2\x97\x84\xE2\x97\x84 Christmas Day "
+                           "\xE2\x96\xBA\xE2\x96\xBA\xE2\x96\xBA\r\n",
+                           "TRIGGER:-PT15H\r\n", "TRIGGER:PT9H\r\n", "TRIGGER:-P44DT15H\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  EXPECT_EQ(text.find("SUMMARY:\xE2\x97\x84"), std::string::npos);
 
   const Run again = run({"import", file("list.ics").string()});
   EXPECT_EQ(again.status, 0) << again.err;
@@ -94,11 +98,12 @@ TEST_F(Cal, ASecondParserReadsTheExportAndItsRulesGiveTheHolidayDates) {
     read[line.substr(0, tab1)] = {line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)};
   }
   ASSERT_EQ(read.size(), every_kind_of_event().size());
-  for (const auto& [summary, found] : read) {
-    const interop::Cp437Text text = interop::utf8_to_cp437(summary);
-    const HolidayRule* rule = holiday_of(text.text.c_str());
-    if (!rule) continue;
-    SCOPED_TRACE(holiday_name(summary));
+  // Other apps show a holiday by its name alone.
+  for (const HolidayRule& holiday : holiday_table) {
+    const HolidayRule* rule = &holiday;
+    ASSERT_EQ(read.count(rule->name), 1u) << rule->name;
+    const auto& found = read[rule->name];
+    SCOPED_TRACE(rule->name);
     EXPECT_EQ(found.first, std::to_string(rule->advance_days));
     std::string expected;
     for (int y = 2027; y <= 2069; ++y) {

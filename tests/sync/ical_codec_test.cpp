@@ -84,7 +84,7 @@ TEST_F(IcalCodecTest, AChangeOverThePhonesItemKeepsWhatTheListDoesNotHoldOrWrite
   EXPECT_NE(out.find("LOCATION:Boathouse"), std::string::npos) << out;
   EXPECT_NE(out.find("DESCRIPTION:Garden party"), std::string::npos) << out;  // the alarm's text
   EXPECT_EQ(out.find(":Party"), std::string::npos) << out;
-  EXPECT_NE(out.find("TRIGGER:-P4D"), std::string::npos) << out;
+  EXPECT_NE(out.find("TRIGGER:-P3DT15H"), std::string::npos) << out;  // 09:00 four days before
   EXPECT_EQ(out.find("X-VELMOR-EVENT"), std::string::npos) << out;  // still the phone's
   caldav::DecodedItem now = codec.decode(out);
   EXPECT_EQ(now.record.remind_date, moved.remind_date);
