@@ -115,6 +115,18 @@ void run_import(const ImportOptions& options, CalRun& run) {
   std::vector<FileEvents> files;
   for (const std::string& name : options.files) files.push_back(read_file(name));
 
+  // A repeat by the rule of one of the list's holidays becomes that
+  // holiday, which the list moves on by its own rule each year.
+  for (FileEvents& file : files) {
+    for (interop::VeventReading& e : file.reading.events) {
+      if (!e.held || !e.holiday) continue;
+      if (!e.approximated) e.original = interop::cp437_to_utf8(e.record.description);
+      holiday_description(e.holiday, e.record.description, static_cast<int>(description_size));
+      e.yearly = true;
+      e.record.reference_year = -1;
+    }
+  }
+
   load_list(run.argv0);
   ListIndex index;
   index.keys.reserve(static_cast<std::size_t>(event_count > 0 ? event_count : 0) * 3);

@@ -500,12 +500,7 @@ VeventReading vevent_to_event(icalcomponent* vevent) {
     if (!r.uid.empty()) r.upcoming = std::move(dates.upcoming);
     r.yearly = true;
     r.leap_day = !holiday && first.month == 2 && first.day == 29;
-    if (holiday) {
-      // The list's own holiday, moved on by the list's own rule.
-      if (!r.approximated) r.original = summary ? summary : "";
-      r.holiday = holiday->name;
-      holiday_description(holiday->name, r.record.description, static_cast<int>(description_size));
-    }
+    r.holiday = holiday ? holiday->name : nullptr;
   }
 
   std::int16_t reference_year = -1;

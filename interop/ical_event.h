@@ -36,7 +36,7 @@ struct VeventReading {
   bool approximated = false;  // the description lost characters to code page 437
   bool cut = false;           // the description was cut to 70 characters
   std::string original;       // the text as the file gives it, when it changed
-  const char* holiday = nullptr;  // the list's holiday the rule is, by name
+  const char* holiday = nullptr;  // the list's holiday whose rule the repeat's is, by name
   bool yearly = false;        // every year on its day: one event whatever the year
   bool leap_day = false;      // 29 February: reminded in leap years only
   bool past = false;          // a single event before today

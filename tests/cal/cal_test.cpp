@@ -405,4 +405,27 @@ TEST_F(Cal, MessagesNameWhatIsWrong) {
   EXPECT_EQ(r.err, "velmor-cal: can't open file " + data_path().string() + ": Is a directory\n");
 }
 
+// A repeat by the rule of one of the list's holidays is that holiday, and
+// is one with the holiday the list holds.
+TEST_F(Cal, AHolidaysRuleIsTheListsHoliday) {
+  char thanksgiving[description_size];
+  holiday_description("Thanksgiving Day", thanksgiving, sizeof thanksgiving);
+  write_list({make_event(thanksgiving, on(2027, 11, 25), 1)});
+  const std::string apple = app_file("apple.ics");
+  const Run r = run({"import", "--dry-run", apple});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("Thanksgiving"), std::string::npos) << r.out;  // already there
+
+  switch_home("empty");
+  const Run into_empty = run({"import", apple});
+  EXPECT_NE(into_empty.out.find("changed " + apple + ":72: \"Thanksgiving\" is the list's holiday "
+                                "\"Thanksgiving Day\"\n"),
+            std::string::npos)
+      << into_empty.out;
+  bool found = false;
+  for (const EventRecord& e : read_list())
+    found = found || (std::string(e.description) == thanksgiving && e.remind_date == on(2027, 11, 25));
+  EXPECT_TRUE(found);
+}
+
 }  // namespace

@@ -357,14 +357,13 @@ TEST_F(AppCalendars, Google) {
 }
 
 TEST_F(AppCalendars, Apple) {
-  char thanksgiving[description_size];
-  holiday_description("Thanksgiving Day", thanksgiving, sizeof thanksgiving);
   const IcalRead read = read_icalendar(app_file("apple.ics"));
   expect(read, {{"Wedding anniversary", true, on(2027, 3, 2), 1, 1988},  // past the placeholder alarm
                 {"Parents' evening", true, on(2027, 1, 14), 0},
-                {thanksgiving, true, on(2027, 11, 25), 10},              // the list's own rule
+                {"Thanksgiving", true, on(2027, 11, 25), 10},            // the list's own rule
                 {"yearly on a day that moves (not one fixed day a year)", false},
                 {"Birthday: Leo", true, on(2028, 2, 29), 10, 1996}});
+  EXPECT_STREQ(read.events[2].holiday, "Thanksgiving Day");
   EXPECT_TRUE(read.events[4].leap_day);
   EXPECT_TRUE(read.events[0].yearly);
   EXPECT_FALSE(read.events[1].yearly);

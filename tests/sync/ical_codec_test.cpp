@@ -104,4 +104,13 @@ TEST_F(IcalCodecTest, AChangeOverThePhonesItemKeepsWhatTheListDoesNotHoldOrWrite
   EXPECT_TRUE(now.yearly);
 }
 
+// A server's names come in as an import's do: in Latin letters where the
+// code page lacks them.
+TEST_F(IcalCodecTest, NamesInOtherScriptsComeInLatinLetters) {
+  const caldav::DecodedItem item = codec.decode(
+      phone_item("DTSTART;VALUE=DATE:20301002\r\nSUMMARY:Birthday: \xE7\x8E\x8B\xE8\x8A\xB3\r\n"));
+  ASSERT_EQ(item.kind, caldav::DecodedItem::kHeld) << item.reason;
+  EXPECT_STREQ(item.record.description, "Birthday: Wang Fang");
+}
+
 }  // namespace
