@@ -1,8 +1,10 @@
 #include <cstdio>
+#include <string>
 
 #include "app/globals.h"
 #include "app/shell.h"
 #include "platform/fatal.h"
+#include "platform/printable_text.h"
 #include "platform/std_streams.h"
 #include "screen/console.h"
 #include "screen/keys.h"
@@ -17,7 +19,7 @@ namespace {
   set_fatal_handler(nullptr);
   if (!con.backend().has_terminal()) {
     // No screen to keep the report on: standard error alone.
-    std::fprintf(stderr, "\n   VELMOR ERROR: %s\n", message);
+    platform::print_message(stderr, std::string("\n   VELMOR ERROR: ") + message);
     caps_lock(caps_lock_saved);
     program_end(1);
   }
@@ -27,7 +29,7 @@ namespace {
   con.clear_window();
   con.write_formatted("\n\n\r   %s ERROR: ", "VELMOR");
   con.write_string(message);
-  if (!platform::stderr_is_terminal()) std::fprintf(stderr, "VELMOR ERROR: %s\n", message);
+  if (!platform::stderr_is_terminal()) platform::print_message(stderr, std::string("VELMOR ERROR: ") + message);
   con.write_string("\n\n\r");
   con.clear_eol();
   beep(40);

@@ -84,7 +84,14 @@ int main(int argc, char** argv) {
   caps_lock_saved = caps_lock(0);
   create_list_head();
   bool first_run = !platform::file_exists(data_path);
-  if (const char* message = load_events()) fatal_error("%s", message);
+  // -o at every later login of a day ends without a search: the date stamp
+  // says so before the list is read, so that such a start costs the same
+  // at any list size.
+  const bool searched_today =
+      request.search_mode == 2 && !first_run && !request.fill_requested && !search_due_today();
+  if (!searched_today) {
+    if (const char* message = load_events()) fatal_error("%s", message);
+  }
   // 17. A first run creates the data file with the re-occurring holidays.
   if (first_run || request.fill_requested) {
     fill_holidays(0);

@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/shell.h"
+#include "platform/printable_text.h"
 #include "platform/start_state.h"
 #include "platform/terminal_session.h"
 #include "screen/console.h"
@@ -34,7 +35,7 @@ void store_before_termination(int) {
   const std::string rescue = rescue_unsaved_events();
   platform::terminal_session::drain_input(20);
   platform::terminal_session::restore();
-  std::fprintf(stderr, "\nVELMOR ERROR: %s\n%s\n", message, rescue.c_str());
+  platform::print_message(stderr, std::string("\nVELMOR ERROR: ") + message + "\n" + rescue);
   std::fflush(stderr);
   // Not through program_end: the console's final screen is the menu the
   // signal interrupted, not a report.

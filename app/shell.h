@@ -34,6 +34,10 @@ void boot_search(int mode);
 // today), else 0.
 int stamp_today();
 
+// Whether stamp_today would find the day's search still to do; changes
+// nothing.
+bool search_due_today();
+
 // Null when a temporary file can be made in the current directory of the
 // drive, else " : drive is not writable" with the drive letter in front.
 const char* drive_writable(char drive);

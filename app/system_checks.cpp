@@ -35,22 +35,29 @@ const char* drive_writable(char drive) {
   return message;
 }
 
-int stamp_today() {
+namespace {
+
+// Whether the data file's date stamp can be read and is not today; with
+// stamp, it is moved to today then.
+bool stamp_not_today(bool stamp) {
   // Without a terminal nobody saw the day's reminder: keep it for the next run.
-  if (!console().backend().has_terminal()) return 0;
+  if (!console().backend().has_terminal()) return false;
   platform::FileHandle handle = platform::open_read(data_path);
-  if (handle < 0) return 0;
-  platform::FileDate stamp{};
-  int result = 0;
-  if (platform::get_file_date(handle, stamp) &&
-      !(stamp.day == today_date.day && stamp.month == today_date.month &&
-        stamp.year == today_date.year)) {
-    platform::set_file_date(handle, {today_date.day, today_date.month, today_date.year});
-    result = 1;
-  }
+  if (handle < 0) return false;
+  platform::FileDate date{};
+  const bool old = platform::get_file_date(handle, date) &&
+                   !(date.day == today_date.day && date.month == today_date.month &&
+                     date.year == today_date.year);
+  if (old && stamp) platform::set_file_date(handle, {today_date.day, today_date.month, today_date.year});
   platform::close_file(handle);
-  return result;
+  return old;
 }
+
+}  // namespace
+
+int stamp_today() { return stamp_not_today(true) ? 1 : 0; }
+
+bool search_due_today() { return stamp_not_today(false); }
 
 std::int16_t caps_lock(int op) {
   bool before = platform::caps_lock_state();

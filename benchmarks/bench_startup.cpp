@@ -1,5 +1,6 @@
 // The start of velmor -o at login on a day already searched, the most
-// frequent run of all: it loads the list and ends without a screen. Run in
+// frequent run of all: it looks at the list's date stamp and ends without
+// a screen or a look at the list. Run in
 // a pseudo terminal as a login shell runs it, side by side with a trivial
 // C++ program (hello world, built by the same compiler and dynamically
 // linked) started the same way in the same run.
@@ -8,9 +9,9 @@
 // Reports median wall times and their ratios, and the median peak resident
 // memory of each program with its range (it varies by some 200 KiB from run
 // to run with where the libraries land: the kernel maps the file pages
-// around each one touched). Exits with 1 when velmor -o with 2,002 events takes more
-// than 2 x the hello world, more than 2.5 MiB, or when 20,000 events take
-// more than 10 x the time of 2,002.
+// around each one touched). Exits with 1 when velmor -o with 2,002 or with
+// 200,000 events takes more than 1.5 x the hello world, or more than
+// 2.5 MiB: the list's size must not count.
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -59,6 +60,10 @@ std::string home_with_events(int events) {
   build_paths("C:\\velmor");
   create_list_head();
   empty_event_list();
+  // Filed in date order from where the one before went: a large list in
+  // one walk.
+  std::vector<EventRecord> records;
+  records.reserve(static_cast<std::size_t>(events));
   for (int i = 0; i < events; ++i) {
     EventRecord record{};
     std::snprintf(record.description, sizeof record.description, "Birthday of person %d", i);
@@ -66,8 +71,13 @@ std::string home_with_events(int events) {
     record.reference_year = static_cast<std::int16_t>(i % 3 ? -1 : 1950 + i % 60);
     record.remind_date = 20454 + (i * 7) % 366;  // 2026 onwards
     record.notify_date = record.remind_date - record.advance_days;
-    insert_event(record);
+    records.push_back(record);
   }
+  std::stable_sort(records.begin(), records.end(), [](const EventRecord& a, const EventRecord& b) {
+    return a.remind_date < b.remind_date;
+  });
+  EventNode* start = nullptr;
+  for (const EventRecord& record : records) insert_event_from(start, record);
   data_changed = 1;
   if (const char* message = save_events()) {
     std::fprintf(stderr, "bench_startup: %s\n", message);
@@ -161,8 +171,8 @@ int main(int argc, char** argv) {
   Program hello{"hello world", BENCH_HELLO, {BENCH_HELLO}, "", {}, {}};
   Program small{"velmor -o, 2,002 events", velmor, {velmor, "-o"},
                 home_with_events(2002), {}, {}};
-  Program large{"velmor -o, 20,000 events", velmor, {velmor, "-o"},
-                home_with_events(20000), {}, {}};
+  Program large{"velmor -o, 200,000 events", velmor, {velmor, "-o"},
+                home_with_events(200000), {}, {}};
   // A terminal terminfo knows to lack cursor addressing: no terminal for
   // velmor, and so no mouse either.
   Program plain{"  the same on TERM=dumb", velmor, {velmor, "-o"}, small.home,
@@ -193,13 +203,15 @@ int main(int argc, char** argv) {
                 *low / 1024.0, *high / 1024.0);
   }
   const double growth = median(large.ms) / median(small.ms);
-  std::printf("20,000 events against 2,002: %.2f x the time\n", growth);
+  std::printf("200,000 events against 2,002: %.2f x the time\n", growth);
 
   for (Program* p : {&small, &large}) {
     std::error_code ignored;
     std::filesystem::remove_all(p->home, ignored);
   }
-  const bool met = median(small.ms) <= 2 * base && median(small.peak_kib) <= 2560 && growth <= 10;
-  if (!met) std::printf("goal missed: at most 2 x hello, 2.5 MiB, and 10 x for 20,000 events\n");
+  bool met = true;
+  for (Program* p : {&small, &large})
+    met = met && median(p->ms) <= 1.5 * base && median(p->peak_kib) <= 2560;
+  if (!met) std::printf("goal missed: at most 1.5 x hello and 2.5 MiB, at 2,002 and at 200,000 events\n");
   return met ? 0 : 1;
 }

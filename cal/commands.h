@@ -29,6 +29,8 @@ struct CalRun {
 void add_agenda_command(CLI::App& app, CalRun& run);
 void add_export_command(CLI::App& app, CalRun& run);
 void add_import_command(CLI::App& app, CalRun& run);
+void add_month_command(CLI::App& app, CalRun& run);
+void add_notify_command(CLI::App& app, CalRun& run);
 void add_sync_command(CLI::App& app, CalRun& run);
 
 }  // namespace cal

@@ -6,6 +6,7 @@
 #include "cal/event_file.h"
 #include "interop/host_io.h"
 #include "interop/ical_file.h"
+#include "platform/printable_text.h"
 
 namespace cal {
 
@@ -25,7 +26,7 @@ void add_export_command(CLI::App& app, CalRun& run) {
         out.open(*file, error) &&
         interop::write_icalendar(list_events(), [&](std::string_view text) { return out.write(text, error); }) &&
         out.commit(error);
-    if (!written) throw CalError(exit_write, "can't write " + *file + ": " + error);
+    if (!written) throw CalError(exit_write, "can't write " + platform::printable_text(*file) + ": " + error);
   });
 }
 

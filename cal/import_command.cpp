@@ -17,6 +17,7 @@
 #include "interop/host_io.h"
 #include "interop/ical_file.h"
 #include "interop/vcard_file.h"
+#include "platform/printable_text.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
 
@@ -30,7 +31,7 @@ struct ImportOptions {
 };
 
 struct FileEvents {
-  std::string name;
+  std::string name;  // as messages show it, on one line
   interop::FileReading reading;
 };
 
@@ -52,8 +53,8 @@ bool begins_nocase(std::string_view line, std::string_view word) {
 FileEvents read_file(const std::string& name) {
   std::string content, error;
   if (!interop::read_whole_file(name, content, error))
-    throw CalError(exit_usage, "can't read " + name + ": " + error);
-  FileEvents file{name, {}};
+    throw CalError(exit_usage, "can't read " + platform::printable_text(name) + ": " + error);
+  FileEvents file{platform::printable_text(name), {}};
   const std::string_view head = first_line(content);
   if (begins_nocase(head, "BEGIN:VCARD"))
     file.reading = interop::read_vcards(content);
@@ -63,7 +64,7 @@ FileEvents read_file(const std::string& name) {
     file.reading.error = "neither an iCalendar (BEGIN:VCALENDAR) nor a vCard (BEGIN:VCARD) file";
   if (!file.reading.error.empty()) {
     const std::string where =
-        file.reading.error_line > 0 ? name + ":" + std::to_string(file.reading.error_line) : name;
+        file.reading.error_line > 0 ? file.name + ":" + std::to_string(file.reading.error_line) : file.name;
     throw CalError(exit_usage, where + ": " + file.reading.error + "; nothing imported");
   }
   return file;
@@ -222,7 +223,8 @@ void run_import(const ImportOptions& options, CalRun& run) {
     store_list_keeping_stamp();
   }
   std::string error;
-  if (!interop::write_whole_file("-", report + summary, error))
+  // The report quotes the files' names and texts.
+  if (!interop::write_whole_file("-", platform::printable_lines(report + summary), error))
     throw CalError(exit_write, "can't write the summary: " + error);
   run.exit_code = 0;
 }

@@ -6,11 +6,15 @@
 
 #include "cal/commands.h"
 #include "platform/fatal.h"
+#include "platform/printable_text.h"
 
 namespace {
 
+// Every message may quote outside text: a server's, a file's, its name.
+void report(const std::string& message) { platform::print_message(stderr, "velmor-cal: " + message); }
+
 void report_fatal(const char* message) {
-  std::fprintf(stderr, "velmor-cal: %s\n", message);
+  report(message);
   std::exit(cal::exit_write);
 }
 
@@ -29,26 +33,29 @@ int main(int argc, char** argv) {
   cal::add_agenda_command(app, run);
   cal::add_export_command(app, run);
   cal::add_import_command(app, run);
+  cal::add_month_command(app, run);
+  cal::add_notify_command(app, run);
   cal::add_sync_command(app, run);
   // A word that is no command is named as such, not as an extra argument.
-  const auto known = [&app](const char* word) {
-    for (const CLI::App* sub : app.get_subcommands({}))
-      if (sub->check_name(word)) return true;
-    return false;
-  };
-  if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
-    std::fprintf(stderr, "velmor-cal: unknown command '%s' (agenda, export, import or sync)\n"
-                 "Run 'velmor-cal --help' for more information.\n", argv[1]);
+  std::string commands;
+  bool known = argc < 2 || argv[1][0] == '-';
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    commands += (commands.empty() ? "" : ", ") + sub->get_name();
+    known = known || sub->check_name(argv[1]);
+  }
+  if (!known) {
+    report("unknown command '" + std::string(argv[1]) + "' (" + commands +
+           ")\nRun 'velmor-cal --help' for more information.");
     return cal::exit_usage;
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);
-    std::fprintf(stderr, "velmor-cal: %s\nRun 'velmor-cal --help' for more information.\n", e.what());
+    report(std::string(e.what()) + "\nRun 'velmor-cal --help' for more information.");
     return cal::exit_usage;
   } catch (const cal::CalError& e) {
-    std::fprintf(stderr, "velmor-cal: %s\n", e.what());
+    report(e.what());
     return e.code;
   }
   return run.exit_code;

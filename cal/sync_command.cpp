@@ -9,15 +9,10 @@
 
 #include "cal/event_file.h"
 #include "platform/dos_files.h"
-#include "platform/file_replace.h"
-#include "store/data_file.h"
+#include "platform/printable_text.h"
 #include "store/event_list.h"
-#include "sync/dav_server.h"
-#include "sync/http_client.h"
-#include "sync/ical_codec.h"
 #include "sync/sync_config.h"
-#include "sync/sync_run.h"
-#include "sync/sync_state.h"
+#include "sync/sync_session.h"
 
 namespace cal {
 namespace {
@@ -30,6 +25,7 @@ struct SyncArgs {
   bool verbose = false;
   bool holidays = false;
   bool accept_deletions = false;
+  std::string max_delete;
   std::string config;
   std::string url, user, password_command, ca_file;
   bool password_stdin = false;
@@ -39,7 +35,8 @@ struct SyncArgs {
 
 std::string ask(const char* question, const std::string& now) {
   if (!::isatty(STDIN_FILENO)) return now;
-  std::fprintf(stderr, "%s%s%s%s: ", question, now.empty() ? "" : " [", now.c_str(), now.empty() ? "" : "]");
+  std::fprintf(stderr, "%s%s%s%s: ", question, now.empty() ? "" : " [", platform::printable_text(now).c_str(),
+               now.empty() ? "" : "]");
   std::string answer;
   if (!std::getline(std::cin, answer)) return now;
   return answer.empty() ? now : answer;
@@ -75,89 +72,32 @@ void run_setup(const SyncArgs& args) {
   if (std::string why = caldav::parse_config(caldav::config_text(config), check); !why.empty())
     fail("settings not written: " + why);
   if (std::string why = caldav::write_config(path, config); !why.empty()) fail(why);
-  std::printf("Settings written to %s\n", path.c_str());
-}
-
-void file_list(const std::vector<EventRecord>& events) {
-  empty_event_list();
-  for (const EventRecord& e : events) insert_event(e);
-  data_changed = 1;
+  platform::print_message(stdout, "Settings written to " + path);
 }
 
 void run_sync(const SyncArgs& args, CalRun& run) {
-  const std::string path = args.config.empty() ? caldav::config_path() : args.config;
-  caldav::SyncConfig config;
-  if (std::string why = caldav::load_config(path, config); !why.empty()) fail(why);
-  if (std::string why = caldav::resolve_password(config); !why.empty()) fail(why);
   set_today_from_clock();
-
-  // One sync of a list at a time, from before its load to after its state
-  // is stored: a second one would find the state newer than its list.
-  const std::string program = platform::program_dos_path(run.argv0);
-  if (program.empty()) fail("can't find the program's own path");
-  build_paths(program.c_str());
-  if (!platform::is_directory(data_dir)) platform::make_directory(data_dir);
-  const std::string lock_path = std::string(data_dir) + "\\sync.lck";
-  platform::FileLock lock(lock_path.c_str(), 0);
-  if (!lock.locked()) fail("another sync of this list is running");
-  load_list(run.argv0);
-
-  const std::string state_file = caldav::state_path();
-  if (state_file.empty()) fail("can't find the list's folder");
-  caldav::SyncState state;
-  if (std::string why = caldav::load_state(state_file, state); !why.empty()) fail(why);
-  // A list file that is gone (an emptied list is still an empty file) while
-  // its state names synced events would delete every one of them on the
-  // server: nothing is sent until the user says which side is right.
-  if (!state.events.empty() && !platform::file_exists(data_path)) {
-    std::string list_file;
-    if (!platform::host_path(data_path, list_file)) list_file = data_path;
-    fail("the list " + list_file + " is missing, but " + std::to_string(state.events.size()) +
-         " of its events are on the server: nothing was changed there. Put the list back, or, to take "
-         "the calendar's events into a new list, remove " + state_file);
-  }
-  caldav::HttpClient http({config.user, config.password, config.ca_file, config.timeout_seconds});
-  if (state.config_url != config.url || state.collection_url.empty()) {
-    caldav::Collection found;
-    std::string error;
-    if (!caldav::DavServer::discover(http, config.url, found, error)) fail(error);
-    // Another calendar: nothing of the old state applies, and equal events
-    // pair. The same one under another URL keeps it.
-    if (!state.collection_url.empty() && found.url != state.collection_url) {
-      if (args.verbose) std::printf("another calendar: the list and it are paired afresh\n");
-      state = caldav::SyncState{};
-    }
-    state.config_url = config.url;
-    state.collection_url = found.url;
-    state.sync_collection = found.sync_collection;
-  }
-  if (args.verbose) std::printf("calendar: %s\n", state.collection_url.c_str());
-  caldav::DavServer server(http, {state.collection_url, state.sync_collection});
-  caldav::IcalCodec codec;
-  caldav::SyncOptions options;
+  caldav::SessionOptions options;
+  options.config_path = args.config;
+  options.program_path = platform::program_dos_path(run.argv0);
   options.dry_run = args.dry_run;
-  options.holidays = args.holidays || config.holidays;
+  options.holidays = args.holidays;
   options.accept_deletions = args.accept_deletions;
-  std::vector<EventRecord> events = list_events();
-  caldav::SyncOutcome outcome = caldav::run_sync(server, codec, events, state, options);
-  if (args.verbose)
-    for (const std::string& line : outcome.lines) std::printf("%s\n", line.c_str());
-  if (outcome.calendar_emptied)
-    fail(outcome.error + ". If they were deleted on purpose, run velmor-cal sync --accept-deletions to delete "
-         "them from the list too; to send the list to the calendar again, remove " + state_file);
-  if (!outcome.error.empty()) fail(outcome.error);
-  if (args.dry_run) {
-    std::printf("dry run, nothing changed: %s\n", caldav::summary_line(outcome).c_str());
-    return;
+  if (!args.max_delete.empty()) {
+    caldav::DeleteLimit limit;
+    if (std::string why = caldav::parse_delete_limit(args.max_delete, limit); !why.empty())
+      throw CalError(exit_usage, "sync: --max-delete: " + why);
+    options.max_delete = limit;
   }
-  // The list first, then the state: a state never names an event the
-  // stored list has not got.
-  if (outcome.list_changed) {
-    file_list(events);
-    store_list_keeping_stamp();
+  DriveList list(run.argv0);
+  caldav::SessionReport report = caldav::run_session(options, list);
+  if (args.verbose) {
+    for (const std::string& line : report.notes) platform::print_message(stdout, line);
+    for (const std::string& line : report.outcome.lines) platform::print_message(stdout, line);
   }
-  if (std::string why = caldav::save_state(state_file, state); !why.empty()) fail(why);
-  std::printf("%s\n", caldav::summary_line(outcome).c_str());
+  if (!report.error.empty()) fail(report.error);
+  if (args.dry_run) std::printf("dry run, nothing changed: %s\n", caldav::summary_line(report.outcome).c_str());
+  else std::printf("%s\n", caldav::summary_line(report.outcome).c_str());
   std::fflush(stdout);
 }
 
@@ -184,7 +124,10 @@ void add_sync_command(CLI::App& app, CalRun& run) {
   sync->add_flag("-v,--verbose", args->verbose, "One line for each event brought in or sent");
   sync->add_flag("--holidays", args->holidays, "Send the holidays of the fill too");
   sync->add_flag("--accept-deletions", args->accept_deletions,
-                 "Delete the list's events though every synced one is gone from the calendar at once");
+                 "Make the deletions this sync plans, however many (a calendar emptied, most events deleted)");
+  sync->add_option("--max-delete", args->max_delete,
+                   "Stop before writing anything when a sync would delete more than N or N% of the synced "
+                   "events on one side (default: max_delete in the settings, else 50%)");
   sync->callback([args, &run] {
     if (args->setup) run_setup(*args);
     else run_sync(*args, run);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "calendar/settings.h"
 #include "platform/memory_console.h"
@@ -53,8 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   333, 335, 336, 337, 338, 339, 300, 256};
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     std::uint8_t a = data[i], b = data[i + 1];
-    if (a < 0xB0) {
+    if (a < 0xA0) {
       if (b != 0 && b != 27 && b != 13) backend.push_key(b);
+    } else if (a < 0xB0) {
+      // A pasted character, as the decoder gives them: never a control.
+      if (b >= 0x20 && b != 0x7F) backend.push_paste(std::string(1, static_cast<char>(b)));
     } else if (a < 0xF0) {
       backend.push_key(kExtended[b % 16]);
     } else if (b % 4 != 1) {  // no right click: the edit goes on to the end

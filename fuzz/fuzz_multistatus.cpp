@@ -1,11 +1,12 @@
 // Any bytes as a server's WebDAV answer: read as a multistatus or refused
-// with a reason, never a crash; every href read is a path; paths survive
-// their escaping for a request.
+// with a reason, never a crash; every href read resolves to a path without
+// dot segments or to nothing; paths survive their escaping for a request.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "sync/dav_href.h"
 #include "sync/dav_xml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,7 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ms.error.empty() && !ms.responses.empty()) std::abort();
   for (const caldav::DavResponse& r : ms.responses)
     if (r.href.empty()) std::abort();
-  const std::string path = caldav::href_path(text);
-  if (caldav::href_path(caldav::escape_path(path)) != path) std::abort();
+  std::string path;
+  if (caldav::href_on_server(text, "https://dav.example.com/cal/", path)) {
+    if (path.empty() || path[0] != '/' || path.find("/../") != std::string::npos ||
+        path.find("/./") != std::string::npos || caldav::remove_dot_segments(path) != path)
+      std::abort();
+    std::string again;
+    if (!caldav::href_on_server(caldav::escape_path(path), "https://dav.example.com/cal/", again) || again != path)
+      std::abort();
+  }
   return 0;
 }

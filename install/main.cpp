@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "install/install_run.h"
 #include "platform/fatal.h"
+#include "platform/printable_text.h"
 #include "platform/process.h"
 #include "platform/terminal_console.h"
 #include "screen/console.h"
@@ -32,7 +34,7 @@ void restart() {
 [[noreturn]] void report(const char* message) {
   set_fatal_handler(nullptr);
   console().finish();
-  std::fprintf(stderr, "velmor-install: %s\n", message);
+  platform::print_message(stderr, std::string("velmor-install: ") + message);
   std::exit(5);
 }
 

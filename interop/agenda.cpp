@@ -22,12 +22,6 @@ std::string iso_day(DayNumber n) {
   return iso_date(n, text);
 }
 
-// A holiday's name without the frame of characters 17 and 16 around it.
-std::string shown_description(const AgendaEntry& e) {
-  const std::string_view text = e.record.description;
-  return cp437_to_utf8(e.holiday ? without_holiday_frame(text) : text);
-}
-
 // "37 Years Old", "5th Anniversary", "3 Years Ago"; empty when none.
 std::string age_words(const EventRecord& record) {
   char text[40];
@@ -38,6 +32,11 @@ std::string age_words(const EventRecord& record) {
 }
 
 }  // namespace
+
+std::string shown_description(const EventRecord& record) {
+  const std::string_view text = record.description;
+  return cp437_to_utf8(is_holiday_event(record) ? without_holiday_frame(text) : text);
+}
 
 std::vector<AgendaEntry> agenda_entries(const std::vector<EventRecord>& events, int within_days) {
   std::vector<AgendaEntry> out;
@@ -64,7 +63,7 @@ std::string agenda_text(const std::vector<AgendaEntry>& entries) {
     std::snprintf(head, sizeof head, "%s %s  %-16s ", iso_day(e.record.remind_date).c_str(),
                   kWeekdays[weekday_of(e.record.remind_date)], distance_words(e.days).c_str());
     out += head;
-    out += shown_description(e);
+    out += shown_description(e.record);
     const std::string age = age_words(e.record);
     if (!age.empty()) out += "  (" + age + ")";
     if (e.holiday) out += "  (holiday)";
@@ -84,7 +83,7 @@ std::string agenda_json(const std::vector<AgendaEntry>& entries) {
         {"weekday", kWeekdays[weekday_of(r.remind_date)]},
         {"days", e.days},
         {"distance", distance_words(e.days)},
-        {"description", shown_description(e)},
+        {"description", shown_description(e.record)},
         {"holiday", e.holiday},
         {"due", e.due},
         {"notice", r.advance_days},

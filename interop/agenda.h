@@ -20,6 +20,10 @@ struct AgendaEntry {
 // list order.
 std::vector<AgendaEntry> agenda_entries(const std::vector<EventRecord>& events, int within_days);
 
+// The description in UTF-8; a holiday's without the frame of characters
+// 17 and 16 around its name.
+std::string shown_description(const EventRecord& record);
+
 // "today", "tomorrow", "in 3 days", "1 day overdue".
 std::string distance_words(int days);
 

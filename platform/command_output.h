@@ -7,10 +7,15 @@
 
 namespace platform {
 
-// Runs argv and collects its standard output, at most max_bytes of it.
-// Its exit status, 128 + n after a signal n, -1 when it could not be
-// started (127 when the program was not found).
+// What run_for_output gives for a program still running at its time
+// limit (it is killed then).
+constexpr int kCommandTimedOut = -2;
+
+// Runs argv and collects its standard output, at most max_bytes of it,
+// for at most timeout_ms (negative: no limit). Its exit status, 128 + n
+// after a signal n, -1 when it could not be started (127 when the program
+// was not found), kCommandTimedOut.
 int run_for_output(const std::vector<std::string>& argv, std::string& out,
-                   std::size_t max_bytes = 65536);
+                   std::size_t max_bytes = 65536, int timeout_ms = -1);
 
 }  // namespace platform

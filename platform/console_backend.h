@@ -24,9 +24,18 @@ struct CursorState {
   bool operator==(const CursorState&) const = default;
 };
 
+// read_key_byte's value for a character of a paste: this + its code page
+// 437 byte, or + 256 for a character the page lacks.
+constexpr int kPastedByte = 0x1000;
+
 class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
+
+  // Whether pasted characters are wanted now (a field is being edited).
+  // While they are not, a paste waiting before the next keystroke is
+  // dropped unread: at a menu or a question a paste does nothing.
+  void accept_paste(bool yes) { paste_accepted_ = yes; }
 
   // Brings the shown screen up to date with cells (row-major, 80 x 25).
   virtual void present(const ScreenCell* cells, const CursorState& cursor) = 0;
@@ -35,7 +44,8 @@ class ConsoleBackend {
   // blocking, so mouse reports reach the driver while a screen polls.
   virtual bool key_ready() = 0;
   // Next keystroke byte, waiting for one: plain keys as their code,
-  // extended keys as 0 followed by the PC scan code.
+  // extended keys as 0 followed by the PC scan code, and, while accepted,
+  // a pasted character as kPastedByte + its code.
   virtual int read_key_byte() = 0;
 
   virtual void pause_ms(int ms) = 0;
@@ -62,6 +72,9 @@ class ConsoleBackend {
   // The end of the program: hand the terminal back and leave the rows of
   // the final screen readable where the backend can. Idempotent.
   virtual void finish(const ScreenCell* cells) = 0;
+
+ protected:
+  bool paste_accepted_ = false;
 };
 
 }  // namespace platform

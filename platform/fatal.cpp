@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/printable_text.h"
+
 namespace {
 FatalHandler installed_handler = nullptr;
 }
@@ -17,7 +19,7 @@ void fatal_error(const char* format, ...) {
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
   if (installed_handler) installed_handler(message);
-  std::fprintf(stderr, "%s\n", message);
+  platform::print_message(stderr, message);
   std::exit(1);
 }
 

@@ -136,10 +136,12 @@ void KeyDecoder::expire(std::int64_t now_ms, std::vector<DecodedInput>& out) {
     esc_read_alone_ = false;
   }
   in_string_ = false;  // a string cut off: what came of it stays dropped
+  in_paste_ = false;   // a paste whose end never came: the keys are keys again
 }
 
 std::size_t KeyDecoder::decode_one(bool final, std::vector<DecodedInput>& out) {
   if (in_string_) return decode_string(final);
+  if (in_paste_) return decode_pasted(final, out);
   unsigned char c = static_cast<unsigned char>(pending_[0]);
   switch (c) {
     case 0x1B: return decode_escape(final, out);
@@ -152,7 +154,7 @@ std::size_t KeyDecoder::decode_one(bool final, std::vector<DecodedInput>& out) {
     out.push_back(key(c));
     return 1;
   }
-  return decode_text(final, out);
+  return decode_text(final, DecodedInput::kKey, out);
 }
 
 std::size_t KeyDecoder::decode_escape(bool final, std::vector<DecodedInput>& out) {
@@ -236,6 +238,11 @@ std::size_t KeyDecoder::decode_csi(bool final, std::vector<DecodedInput>& out) {
     return used;
   }
   if (private_marker) return used;  // a terminal's reply, not a key
+  // The start of a bracketed paste; an end marker outside one is no key.
+  if (f == '~' && params == "200") {
+    in_paste_ = true;
+    return used;
+  }
 
   int k = 0;
   if (f == '~' || f == '^' || f == '@') {
@@ -323,35 +330,78 @@ std::size_t KeyDecoder::decode_string(bool final) {
   return size;
 }
 
-std::size_t KeyDecoder::decode_text(bool final, std::vector<DecodedInput>& out) {
-  unsigned char lead = static_cast<unsigned char>(pending_[0]);
+std::size_t KeyDecoder::decode_pasted(bool final, std::vector<DecodedInput>& out) {
+  static constexpr std::string_view kEnd = "\x1b[201~";
+  const std::string_view rest(pending_);
+  const unsigned char c = static_cast<unsigned char>(rest[0]);
+  if (c == 0x1B) {
+    if (rest.starts_with(kEnd)) {
+      in_paste_ = false;
+      return kEnd.size();
+    }
+    if (!final && kEnd.starts_with(rest)) return 0;  // the end marker may be on its way
+    // Any other escape sequence in the text is dropped whole: ESC [ with its
+    // parameters and final byte, or ESC and one printable byte.
+    if (rest.size() < 2) return final ? 1 : 0;
+    const unsigned char second = static_cast<unsigned char>(rest[1]);
+    if (second < 0x20 || second >= 0x7F) return 1;
+    if (second != '[') return 2;
+    std::size_t i = 2;
+    while (i < rest.size() && (is_param(static_cast<unsigned char>(rest[i])) ||
+                               is_intermediate(static_cast<unsigned char>(rest[i]))))
+      ++i;
+    if (i >= rest.size()) return final || rest.size() > kMaxSequence ? rest.size() : 0;
+    return is_final(static_cast<unsigned char>(rest[i])) ? i + 1 : i;
+  }
+  // Line ends, tabs and the other controls: a paste's text never acts.
+  if (c < 0x20 || c == 0x7F) return 1;
+  if (c < 0x80) {
+    out.push_back({DecodedInput::kPaste, c, {}});
+    return 1;
+  }
+  return decode_text(final, DecodedInput::kPaste, out);
+}
+
+std::size_t KeyDecoder::decode_text(bool final, DecodedInput::Kind kind,
+                                    std::vector<DecodedInput>& out) {
+  // What the code page lacks, and bytes that are no UTF-8, arrive as a key
+  // no screen takes, so that typing it is refused (a beep in a field)
+  // instead of passing unnoticed or standing for another letter.
+  const DecodedInput refused{kind, 256 + scan::kNoGlyph, {}};
+  const unsigned char lead = static_cast<unsigned char>(pending_[0]);
   char32_t cp = 0;
   std::size_t length = 1;
-  if (!utf8_) {
-    cp = lead;
-  } else {
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, cp = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, cp = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, cp = lead & 0x07;
-    else return 1;  // a stray continuation or invalid lead byte
-    for (std::size_t i = 1; i < length; ++i) {
-      if (i >= pending_.size()) return final ? pending_.size() : 0;
-      unsigned char c = static_cast<unsigned char>(pending_[i]);
-      if ((c & 0xC0) != 0x80) return i;  // truncated: drop it, decode c afresh
-      cp = (cp << 6) | (c & 0x3F);
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2, cp = lead & 0x1F;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, cp = lead & 0x0F;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, cp = lead & 0x07;
+  else {
+    out.push_back(refused);  // a stray continuation byte, or one UTF-8 never holds
+    return 1;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= pending_.size()) {
+      if (!final) return 0;
+      out.push_back(refused);
+      return pending_.size();
     }
-    // Overlong forms and surrogates are not characters.
-    if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return length;
+    unsigned char c = static_cast<unsigned char>(pending_[i]);
+    if ((c & 0xC0) != 0x80) {
+      out.push_back(refused);  // cut short: c is decoded afresh
+      return i;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  // Overlong forms, surrogates and numbers past Unicode are no characters.
+  if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) ||
+      (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    out.push_back(refused);
+    return length;
   }
   // Only characters of the page's upper half: a typed U+263A must not
-  // arrive as Ctrl-A, and the C1 controls are no keys. Any other character
-  // arrives as a key no screen takes, so that typing it is refused (a beep
-  // in a field) instead of passing unnoticed.
+  // arrive as Ctrl-A, and the C1 controls are no keys.
   if (cp >= 0xA0) {
     std::uint8_t ch = unicode_to_cp437(cp);
-    out.push_back(ch >= 0x80 ? key(ch) : extended(scan::kNoGlyph));
+    out.push_back(ch >= 0x80 ? DecodedInput{kind, ch, {}} : refused);
   }
   return length;
 }

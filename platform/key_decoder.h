@@ -18,8 +18,11 @@ struct MouseReport {
   bool operator==(const MouseReport&) const = default;
 };
 
+// kPaste: one character of a bracketed paste (between ESC [ 200 ~ and
+// ESC [ 201 ~), its code page 437 byte (20h-FFh) in key, or 256 for one the
+// page lacks; the paste's line ends, controls and escape sequences give none.
 struct DecodedInput {
-  enum Kind { kKey, kMouse } kind = kKey;
+  enum Kind { kKey, kMouse, kPaste } kind = kKey;
   int key = 0;  // KeyCode: 1-255 plain, 256 + scan code for extended keys
   MouseReport mouse;
   bool operator==(const DecodedInput&) const = default;
@@ -34,19 +37,26 @@ class KeyDecoder {
   // PM, APC) are swallowed up to their BEL or ST, across reads; one that
   // stops for this long without its end is dropped too.
   static constexpr std::int64_t kEscTimeoutMs = 50;
+  // A paste whose end marker has not come after this long without a byte
+  // is over: a terminal that lost it must not keep the keyboard a paste.
+  static constexpr std::int64_t kPasteTimeoutMs = 2000;
 
-  // utf8: multi-byte characters arrive as UTF-8 (else each byte is Latin-1);
-  // both are delivered as their code page 437 byte.
-  explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
+  // Characters beyond ASCII are read as UTF-8 whatever the locale says, and
+  // delivered as their code page 437 byte; bytes that are no UTF-8 (Latin-1
+  // from a terminal set so) arrive as the key no screen takes, so that they
+  // are refused with a beep instead of standing for a wrong letter.
+  KeyDecoder() = default;
 
   // Bytes read from the terminal at now_ms; completed input is appended.
   void feed(std::string_view bytes, std::int64_t now_ms, std::vector<DecodedInput>& out);
   // Resolves a pending Esc or incomplete sequence once its time has passed.
   void expire(std::int64_t now_ms, std::vector<DecodedInput>& out);
   // True while bytes wait for more input to be decoded.
-  bool pending() const { return !pending_.empty() || in_string_; }
+  bool pending() const { return !pending_.empty() || in_string_ || in_paste_; }
   // The time at which expire() would resolve what is pending.
-  std::int64_t deadline() const { return last_byte_ms_ + kEscTimeoutMs; }
+  std::int64_t deadline() const {
+    return last_byte_ms_ + (in_paste_ ? kPasteTimeoutMs : kEscTimeoutMs);
+  }
 
  private:
   // Decodes from the front of pending_: the number of bytes used, 0 when
@@ -57,12 +67,13 @@ class KeyDecoder {
   std::size_t decode_ss3(bool final, std::vector<DecodedInput>& out);
   std::size_t decode_string_start(bool final, std::vector<DecodedInput>& out);
   std::size_t decode_string(bool final);
-  std::size_t decode_text(bool final, std::vector<DecodedInput>& out);
+  std::size_t decode_text(bool final, DecodedInput::Kind kind, std::vector<DecodedInput>& out);
+  std::size_t decode_pasted(bool final, std::vector<DecodedInput>& out);
 
-  bool utf8_;
   std::string pending_;
   bool esc_read_alone_ = false;  // pending_ starts with an Esc that came in a read of its own
   bool in_string_ = false;       // inside a control string: bytes are dropped up to its end
+  bool in_paste_ = false;        // inside a bracketed paste: text up to its end marker
   std::int64_t last_byte_ms_ = 0;
 };
 

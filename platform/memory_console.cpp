@@ -33,6 +33,12 @@ void MemoryConsole::push_keys(const std::string& text) {
   for (unsigned char c : text) push_key(c);
 }
 
+void MemoryConsole::push_paste(const std::string& text) {
+  for (unsigned char c : text) push_pasted(c);
+}
+
+void MemoryConsole::push_pasted(int code) { script_.push_back({Step::kByte, kPastedByte + code}); }
+
 void MemoryConsole::push_click(int button, int column, int row) {
   script_.push_back({Step::kClick, button, column, row});
 }
@@ -67,8 +73,19 @@ void MemoryConsole::present(const ScreenCell*, const CursorState& cursor) {
   cursor_ = cursor;
 }
 
+bool MemoryConsole::drop_unwanted_paste() {
+  bool dropped = false;
+  while (!paste_accepted_ && !script_.empty() && script_.front().kind == Step::kByte &&
+         script_.front().a >= kPastedByte) {
+    script_.pop_front();
+    dropped = true;
+  }
+  return dropped;
+}
+
 bool MemoryConsole::key_ready() {
   run_mouse_steps();
+  while (drop_unwanted_paste()) run_mouse_steps();
   bool ready = !script_.empty() && script_.front().kind == Step::kByte;
   if (ready) idle_since_input_ = elapsed_ms_;
   return ready;

@@ -26,6 +26,11 @@ class MemoryConsole : public ConsoleBackend {
   // bytes the keyboard would give.
   void push_key(int key_code);
   void push_keys(const std::string& text);
+  // Script: a paste of code page 437 text, as the terminal's decoder gives
+  // it (controls already dropped); it reaches only a reader that accepts it.
+  void push_paste(const std::string& text);
+  // Script: one pasted character, 256 for one the code page lacks.
+  void push_pasted(int code);
   // Script: a mouse button press and release at a cell (0 left, 1 right,
   // 2 middle); it reaches the driver at the next key_ready poll.
   void push_click(int button, int column, int row);
@@ -62,6 +67,7 @@ class MemoryConsole : public ConsoleBackend {
     int a = 0, b = 0, c = 0;
   };
   void run_mouse_steps();
+  bool drop_unwanted_paste();  // true when it dropped some
   void starved(const char* what);
 
   std::deque<Step> script_;

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +59,44 @@ int run_program(const std::vector<std::string>& argv) {
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
   return status;
+}
+
+bool start_detached(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  std::vector<char*> args = argument_vector(argv);
+  // The exec's failure comes back through a pipe closed on exec.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    ::setsid();
+    // The grandchild is the program: its parent ends at once, so init
+    // reaps it.
+    const char failed = 1;
+    const pid_t program = ::fork();
+    if (program == 0) {
+      default_signals();
+      ::execvp(args[0], args.data());
+      ::_exit(::write(report[1], &failed, 1) == 1 ? 127 : 126);
+    }
+    ::_exit(program < 0 && ::write(report[1], &failed, 1) == 1 ? 1 : 0);
+  }
+  ::close(report[1]);
+  if (child < 0) {
+    ::close(report[0]);
+    return false;
+  }
+  int raw = 0;
+  while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+  }
+  char failed = 0;
+  long got;
+  do {
+    got = ::read(report[0], &failed, 1);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  return got == 0;
 }
 
 void exec_login_shell() {

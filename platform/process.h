@@ -12,6 +12,11 @@ namespace platform {
 // 128 + n after a signal n, -1 when it could not be started.
 int run_program(const std::vector<std::string>& argv);
 
+// Starts argv[0] (searched on PATH when it has no slash) with argv and does
+// not wait: it runs on in a session of its own after this process ends,
+// and leaves no child to reap. false when it could not be started.
+bool start_detached(const std::vector<std::string>& argv);
+
 // Replaces this process by a login shell: $SHELL -l, else /bin/sh -l.
 // Returns only when neither could be started.
 void exec_login_shell();

@@ -12,4 +12,6 @@ bool stderr_is_terminal() {
   return err.st_rdev == out.st_rdev;
 }
 
+bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+
 }  // namespace platform

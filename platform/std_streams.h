@@ -7,4 +7,7 @@ namespace platform {
 // a report on the screen needs no second copy there.
 bool stderr_is_terminal();
 
+// True when standard output is a terminal (not a file, a pipe or null).
+bool stdout_is_terminal();
+
 }  // namespace platform

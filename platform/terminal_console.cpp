@@ -44,6 +44,8 @@ bool drawn(const ScreenCell* cells) {
 
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1003l\x1b[?1006l\x1b[?1000l";
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
 
 void write_all(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -100,6 +102,7 @@ class TerminalConsole : public ConsoleBackend {
     if (idle_at_ != monotonic_ms()) pump(0);
     idle_at_ = -1;
     terminal_session::honour_termination();
+    drop_unwanted_paste();
     return !bytes_.empty();
   }
 
@@ -108,6 +111,7 @@ class TerminalConsole : public ConsoleBackend {
     if (finished_) return 27;
     for (;;) {
       terminal_session::honour_termination();
+      drop_unwanted_paste();
       if (!bytes_.empty()) break;
       pump(-1);
     }
@@ -164,7 +168,7 @@ class TerminalConsole : public ConsoleBackend {
   }
 
  private:
-  // The locale is asked only when glyphs are first shown or typed: loading
+  // The locale is asked only when glyphs are first shown: loading
   // it is the dearest part of a start that shows nothing (-o on a day
   // already searched).
   void settle_charset() {
@@ -172,7 +176,6 @@ class TerminalConsole : public ConsoleBackend {
     charset_known_ = true;
     style_.utf8 = locale_is_utf8();
     renderer_ = TerminalRenderer(style_);
-    decoder_ = KeyDecoder(style_.utf8);
   }
 
   // Takes the terminal over at the first need; false without one.
@@ -185,6 +188,11 @@ class TerminalConsole : public ConsoleBackend {
     std::string enter, leave;
     if (caps_.alternate_screen) enter += "\x1b[?1049h";
     enter += "\x1b[?7l";
+    // Bracketed paste: a paste arrives marked, so that its line ends and
+    // letters are text for a field, never keys. Every road that hands the
+    // terminal back writes leave; a resume writes enter again.
+    enter += kPasteOn;
+    leave += kPasteOff;
     if (caps_.cursor_visibility) enter += "\x1b[?25l";
     mouse_reports_ = mouse_.buttons() > 0;
     if (mouse_reports_) {
@@ -271,6 +279,10 @@ class TerminalConsole : public ConsoleBackend {
     }
     bool pointer_moved = false;
     for (const DecodedInput& in : input) {
+      if (in.kind == DecodedInput::kPaste) {
+        bytes_.push_back(kPastedByte + in.key);
+        continue;
+      }
       if (in.kind == DecodedInput::kKey) {
         if (in.key >= 256) {
           bytes_.push_back(0);
@@ -290,6 +302,10 @@ class TerminalConsole : public ConsoleBackend {
       pointer_moved = true;
     }
     if (pointer_moved && mouse_.pointer_shown()) render();
+  }
+
+  void drop_unwanted_paste() {
+    while (!paste_accepted_ && !bytes_.empty() && bytes_.front() >= kPastedByte) bytes_.pop_front();
   }
 
   void leave() {

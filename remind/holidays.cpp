@@ -42,7 +42,10 @@ void write_change_line(DayNumber n, const char* description, int color) {
 void open_update_screen() {
   Console& con = console();
   con.set_window(1, 1, 80, 25);
+  // The margins beside the box keep the clear's colour: light grey on
+  // black, not whatever the screen before last wrote with.
   color_background(0);
+  color_foreground(7);
   con.clear_window();
   color_foreground(2);
   if (!draw_box(2, 1, 79, 25, 2, 0, 0, 0, explode_delay, 0) ||

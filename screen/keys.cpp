@@ -76,6 +76,7 @@ KeyCode read_key(int mode) {
   Console& con = console();
   int c = con.read_raw_key();
   if (c == 0) return static_cast<KeyCode>(256 + con.read_raw_key());
+  if (c >= platform::kPastedByte) return static_cast<KeyCode>(kPasted + (c - platform::kPastedByte));
   if (mode == 1) c = static_cast<unsigned char>(platform::ascii_upper(static_cast<char>(c)));
   else if (mode == 2) c = static_cast<unsigned char>(platform::ascii_lower(static_cast<char>(c)));
   return static_cast<KeyCode>(c);

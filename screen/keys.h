@@ -35,6 +35,9 @@ constexpr KeyCode kIns = 338;
 constexpr KeyCode kDel = 339;
 // A typed character code page 437 lacks: every field refuses it.
 constexpr KeyCode kNoGlyph = 256;
+// A character of a paste: this + its code page 437 byte, or + kNoGlyph for
+// one the page lacks. Only a field being edited receives them, as letters.
+constexpr KeyCode kPasted = 0x1000;
 constexpr KeyCode kMouseLeft = 501;
 constexpr KeyCode kMouseRight = 502;
 constexpr KeyCode kMouseMiddle = 503;

@@ -56,6 +56,8 @@ struct Edit {
   int pos = 0;
   bool insert = false;
   bool erased = false;
+  bool paste_refused = false;  // a pasted character was refused since the last key
+  bool paste_filled = false;   // a paste reached the field's last cell since the last key
   int year_digits[4] = {0, 0, 0, 0};
 
   void place_cursor() const { console().move_cursor(column + pos, row); }
@@ -152,8 +154,24 @@ struct Edit {
     return true;
   }
 
+  // A pasted character is typed as a letter, up to the field's last cell:
+  // what does not fit is dropped, not written over that cell again and
+  // again. What the field refuses of one paste beeps once.
+  void take_pasted(int code) {
+    const int at = pos;
+    const bool taken = !paste_filled && type_char(code);
+    if (taken && at == width - 1) paste_filled = true;
+    if (!taken && !paste_refused) beep(kRefusedBeepMs);
+    paste_refused = paste_refused || !taken;
+  }
+
   // Acts on one code; returns the result that ends the edit, or -1.
   int act(int code) {
+    if (code >= kPasted) {
+      take_pasted(code - kPasted);
+      return -1;
+    }
+    paste_refused = paste_filled = false;
     bool refused = false;
     switch (code) {
       case kEnter:
@@ -230,6 +248,14 @@ struct Edit {
   }
 };
 
+// A paste reaches the keyboard's reader only while a field is edited.
+struct PasteAccepted {
+  PasteAccepted() { console().backend().accept_paste(true); }
+  ~PasteAccepted() { console().backend().accept_paste(false); }
+  PasteAccepted(const PasteAccepted&) = delete;
+  PasteAccepted& operator=(const PasteAccepted&) = delete;
+};
+
 bool in_list(const KeyCode* keys, int code) {
   if (keys == nullptr) return false;
   for (; *keys != 0; ++keys)
@@ -295,6 +321,7 @@ KeyCode get_string(char* text, int max_length, int fresh, int column, int row, i
   edit.place_cursor();
 
   int result;
+  const PasteAccepted paste_accepted;
   for (;;) {
     int code = wait_key_or_click(0);
     if (in_list(exit_keys, code)) {

@@ -13,6 +13,14 @@ struct ServerItem {
   std::string data;  // its iCalendar text
 };
 
+// An item of the server's answer that the sync leaves alone unread: its
+// href leads outside the calendar, or its data is not text.
+struct IgnoredItem {
+  std::string href;    // as the server wrote it
+  std::string reason;
+  std::string path;    // inside the calendar: the item's path; else empty
+};
+
 struct ServerChanges {
   bool complete = false;           // changed holds every item: what it lacks is gone
   // New or changed since the token, with their data. A complete listing
@@ -20,6 +28,7 @@ struct ServerChanges {
   std::vector<ServerItem> changed;
   std::vector<std::string> gone;    // deleted since the token (never when complete)
   std::string token;                // the token of this state of the collection
+  std::vector<IgnoredItem> ignored;  // left alone, and counted so
 };
 
 struct WriteResult {

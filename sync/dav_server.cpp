@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "platform/printable_text.h"
+#include "sync/dav_href.h"
 #include "sync/dav_xml.h"
 
 namespace caldav {
@@ -13,6 +15,9 @@ constexpr std::size_t kMultigetBatch = 500;
 // a server that never finishes.
 constexpr int kMaxSyncRounds = 50;
 constexpr int kMaxRedirects = 3;
+
+const char* const kOutside = "its href leads outside the calendar";
+const char* const kNotText = "the server's data for it is not text: invalid UTF-8 or control bytes";
 
 const std::vector<std::string> kXml = {"Content-Type: application/xml; charset=utf-8"};
 
@@ -57,17 +62,37 @@ std::string answer_error(const HttpResponse& r, const std::string& what) {
   return what + ": unexpected answer" + code;
 }
 
+DavServer::DavServer(HttpTransport& http, Collection collection)
+    : http_(http), collection_(std::move(collection)) {
+  href_on_server(collection_.url, collection_.url, calendar_path_);
+  calendar_path_ = with_slash(calendar_path_);
+}
+
 std::string DavServer::url_of(const std::string& path) const {
   return url_origin(collection_.url) + escape_path(path);
 }
 
-std::string DavServer::item_href(const std::string& file_name) const {
-  return url_path(collection_.url) + file_name;
+std::string DavServer::item_href(const std::string& file_name) const { return calendar_path_ + file_name; }
+
+DavServer::Place DavServer::place(const DavResponse& r, std::string& path) const {
+  if (!href_on_server(r.href, collection_.url, path)) return Place::kOutside;
+  if (with_slash(path) == calendar_path_) return Place::kSelf;
+  return inside_collection(path, calendar_path_) ? Place::kItem : Place::kOutside;
 }
 
-bool DavServer::discover(HttpClient& http, const std::string& start, Collection& out, std::string& error) {
+void DavServer::unreadable(const std::string& path, const std::string& href,
+                           const std::map<std::string, std::string>& known, ServerChanges& out) const {
+  out.ignored.push_back({href, kNotText, path});
+  if (auto k = known.find(path); k != known.end()) out.changed.push_back({path, k->second, {}});
+}
+
+bool DavServer::discover(HttpTransport& http, const std::string& start, Collection& out, std::string& error) {
   std::string url = start;
   const std::string origin = url_origin(start);
+  // Hrefs of the answers are followed only on this server: the password
+  // goes nowhere else.
+  const std::string elsewhere = "the server sends the calendar to another server: give that URL in sync.conf";
+  auto url_at = [&](const std::string& path) { return origin + escape_path(with_slash(path)); };
   std::set<std::string> seen;
   for (int step = 0; step < 8; ++step) {
     HttpResponse r;
@@ -75,10 +100,9 @@ bool DavServer::discover(HttpClient& http, const std::string& start, Collection&
       r = http.request("PROPFIND", url, xml_headers("0"), discovery_body());
       bool redirect = r.status == 301 || r.status == 302 || r.status == 307 || r.status == 308;
       if (!redirect || r.location.empty() || hop == kMaxRedirects) break;
-      // Only within the same server: the password goes nowhere else.
       std::string next = r.location[0] == '/' ? origin + r.location : r.location;
       if (url_origin(next) != origin) {
-        error = "the server sends the calendar to another server: give that URL in sync.conf";
+        error = elsewhere;
         return false;
       }
       url = next;
@@ -91,26 +115,38 @@ bool DavServer::discover(HttpClient& http, const std::string& start, Collection&
     }
     const DavResponse& here = ms.responses.front();
     if (here.is_calendar) {
-      out.url = origin + escape_path(with_slash(url_path(url)));
+      out.url = url_at(unescape(url_path(url)));
       out.sync_collection = here.offers_sync_collection;
       return true;
     }
-    std::string home = here.calendar_home;
-    if (home.empty() && !here.principal.empty() && seen.insert(here.principal).second) {
-      url = origin + escape_path(here.principal);
+    std::string home_path;
+    if (!here.calendar_home.empty() && !href_on_server(here.calendar_home, url, home_path)) {
+      error = elsewhere;
+      return false;
+    }
+    if (home_path.empty() && !here.principal.empty() && seen.insert(here.principal).second) {
+      std::string principal;
+      if (!href_on_server(here.principal, url, principal)) {
+        error = elsewhere;
+        return false;
+      }
+      url = origin + escape_path(principal);
       continue;
     }
-    if (home.empty()) home = url_path(url);  // perhaps a home or a folder of calendars
-    HttpResponse list = http.request("PROPFIND", origin + escape_path(with_slash(home)),
-                                     xml_headers("1"), calendars_body());
+    if (home_path.empty()) home_path = unescape(url_path(url));  // perhaps a home or a folder of calendars
+    const std::string home = url_at(home_path);
+    HttpResponse list = http.request("PROPFIND", home, xml_headers("1"), calendars_body());
     Multistatus cals;
     if (!multistatus(list, cals, error, "finding the calendar")) return false;
-    std::vector<const DavResponse*> found;
-    for (const DavResponse& c : cals.responses)
-      if (c.is_calendar && c.offers_vevent) found.push_back(&c);
+    std::vector<std::pair<std::string, const DavResponse*>> found;
+    for (const DavResponse& c : cals.responses) {
+      std::string path;
+      if (c.is_calendar && c.offers_vevent && !c.damaged && href_on_server(c.href, home, path))
+        found.push_back({url_at(path), &c});
+    }
     if (found.size() == 1) {
-      out.url = origin + escape_path(with_slash(found[0]->href));
-      out.sync_collection = found[0]->offers_sync_collection;
+      out.url = found[0].first;
+      out.sync_collection = found[0].second->offers_sync_collection;
       return true;
     }
     if (found.empty()) {
@@ -118,8 +154,7 @@ bool DavServer::discover(HttpClient& http, const std::string& start, Collection&
       return false;
     }
     error = "several calendars: give one of these as url in sync.conf:";
-    for (const DavResponse* c : found)
-      error += "\n  " + origin + escape_path(with_slash(c->href)) + (c->name.empty() ? "" : "  (" + c->name + ")");
+    for (const auto& [at, c] : found) error += "\n  " + at + (c->name.empty() ? "" : "  (" + platform::printable_text(c->name) + ")");
     return false;
   }
   error = "finding the calendar: the server's principals lead nowhere";
@@ -131,6 +166,7 @@ bool DavServer::sync_report(const std::string& token, const std::map<std::string
   token_refused = false;
   std::string from = token;
   std::vector<std::string> missing;
+  bool all_read = true;  // false: an item is to be read again next time
   for (int round = 0; round < kMaxSyncRounds; ++round) {
     HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("0"), sync_collection_body(from));
     // An expired or foreign token: RFC 6578 has a 403 or 409 with
@@ -142,26 +178,36 @@ bool DavServer::sync_report(const std::string& token, const std::map<std::string
     }
     Multistatus ms;
     if (!multistatus(r, ms, error, "reading the calendar's changes")) return false;
-    const std::string self = url_path(collection_.url);
     bool truncated = false;
     for (DavResponse& item : ms.responses) {
-      if (with_slash(item.href) == self) {
+      std::string path;
+      Place where = place(item, path);
+      if (where == Place::kSelf) {
         if (item.status == 507) truncated = true;
         continue;
       }
+      if (where == Place::kOutside) {
+        out.ignored.push_back({item.href, kOutside, {}});
+        continue;
+      }
       if (item.status == 404) {
-        out.gone.push_back(item.href);
+        out.gone.push_back(path);
         continue;
       }
       if (item.is_collection) continue;
+      if (item.damaged) {
+        unreadable(path, item.href, known, out);
+        all_read = false;
+        continue;
+      }
       // The data of what changed is fetched together below; the sync's own
       // writes, whose ETags it knows, need none.
-      auto k = known.find(item.href);
+      auto k = known.find(path);
       bool known_etag = k != known.end() && !k->second.empty() && k->second == item.etag;
       if (item.has_calendar_data || known_etag)
-        out.changed.push_back({item.href, item.etag, std::move(item.calendar_data)});
+        out.changed.push_back({path, item.etag, std::move(item.calendar_data)});
       else
-        missing.push_back(item.href);
+        missing.push_back(path);
     }
     out.token = ms.sync_token;
     if (!truncated || ms.sync_token.empty() || ms.sync_token == from) break;
@@ -170,7 +216,7 @@ bool DavServer::sync_report(const std::string& token, const std::map<std::string
   out.complete = token.empty();
   bool all_sent = true;
   if (!fetch_data(missing, known, out, error, all_sent)) return false;
-  if (!all_sent) out.token = token;  // which lists it again next time
+  if (!all_sent || !all_read) out.token = token;  // which lists it again next time
   return true;
 }
 
@@ -180,15 +226,22 @@ bool DavServer::full_listing(const std::map<std::string, std::string>& known, Se
   Multistatus ms;
   if (!multistatus(r, ms, error, "listing the calendar")) return false;
   out.complete = true;
-  const std::string self = url_path(collection_.url);
   std::vector<std::string> wanted;
-  std::map<std::string, std::string> listed;
   for (const DavResponse& item : ms.responses) {
-    if (item.is_collection || with_slash(item.href) == self) continue;
-    listed[item.href] = item.etag;
-    auto k = known.find(item.href);
-    if (k == known.end() || k->second != item.etag || item.etag.empty()) wanted.push_back(item.href);
-    else out.changed.push_back({item.href, item.etag, {}});  // unchanged: no data needed
+    std::string path;
+    Place where = place(item, path);
+    if (where == Place::kSelf || item.is_collection) continue;
+    if (where == Place::kOutside) {
+      out.ignored.push_back({item.href, kOutside, {}});
+      continue;
+    }
+    if (item.damaged) {
+      unreadable(path, item.href, known, out);
+      continue;
+    }
+    auto k = known.find(path);
+    if (k == known.end() || k->second != item.etag || item.etag.empty()) wanted.push_back(path);
+    else out.changed.push_back({path, item.etag, {}});  // unchanged: no data needed
   }
   bool all_sent = true;
   return fetch_data(wanted, known, out, error, all_sent);
@@ -202,10 +255,17 @@ bool DavServer::fetch_data(const std::vector<std::string>& paths, const std::map
     HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("1"), multiget_body(part));
     Multistatus ms;
     if (!multistatus(r, ms, error, "reading the calendar's events")) return false;
+    const std::set<std::string> asked(part.begin(), part.end());
     for (DavResponse& item : ms.responses) {
+      std::string path;
+      if (place(item, path) != Place::kItem || !asked.count(path)) continue;  // nothing asked for
       if (item.status == 404 || !item.has_calendar_data) continue;  // deleted since it was listed
-      sent.insert(item.href);
-      out.changed.push_back({item.href, item.etag, std::move(item.calendar_data)});
+      if (item.damaged) {
+        out.ignored.push_back({item.href, kNotText, path});
+        continue;
+      }
+      sent.insert(path);
+      out.changed.push_back({path, item.etag, std::move(item.calendar_data)});
     }
   }
   // One listed but not sent (deleted meanwhile, or a fault) stands as it
@@ -234,10 +294,16 @@ bool DavServer::changes(const std::string& token, const std::map<std::string, st
 }
 
 WriteResult DavServer::put(const std::string& href, const std::string& data, const std::string& if_match) {
+  WriteResult w;
+  // Only an item of the calendar: one a state from elsewhere names is gone
+  // as far as the calendar goes.
+  if (!inside_collection(href, calendar_path_)) {
+    w.kind = WriteResult::kGone;
+    return w;
+  }
   std::vector<std::string> headers = {"Content-Type: text/calendar; charset=utf-8"};
   headers.push_back(if_match.empty() ? "If-None-Match: *" : "If-Match: " + quoted_etag(if_match));
   HttpResponse r = http_.request("PUT", url_of(href), headers, data);
-  WriteResult w;
   if (r.status / 100 == 2) {
     w.kind = WriteResult::kDone;
     w.etag = r.etag;
@@ -252,10 +318,14 @@ WriteResult DavServer::put(const std::string& href, const std::string& data, con
 }
 
 WriteResult DavServer::remove(const std::string& href, const std::string& if_match) {
+  WriteResult w;
+  if (!inside_collection(href, calendar_path_)) {
+    w.kind = WriteResult::kGone;
+    return w;
+  }
   std::vector<std::string> headers;
   if (!if_match.empty()) headers.push_back("If-Match: " + quoted_etag(if_match));
   HttpResponse r = http_.request("DELETE", url_of(href), headers, "");
-  WriteResult w;
   if (r.status / 100 == 2) w.kind = WriteResult::kDone;
   else if (r.status == 404 || r.status == 410) w.kind = WriteResult::kGone;
   else if (r.status == 412) w.kind = WriteResult::kPreconditionFailed;
@@ -264,8 +334,12 @@ WriteResult DavServer::remove(const std::string& href, const std::string& if_mat
 }
 
 WriteResult DavServer::fetch(const std::string& href, ServerItem& out) {
-  HttpResponse r = http_.request("GET", url_of(href), {}, "");
   WriteResult w;
+  if (!inside_collection(href, calendar_path_)) {
+    w.kind = WriteResult::kGone;
+    return w;
+  }
+  HttpResponse r = http_.request("GET", url_of(href), {}, "");
   if (r.status == 200) {
     w.kind = WriteResult::kDone;
     out = {href, r.etag, std::move(r.body)};

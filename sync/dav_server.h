@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sync/calendar_server.h"
+#include "sync/dav_xml.h"
 #include "sync/http_client.h"
 
 namespace caldav {
@@ -16,13 +17,17 @@ struct Collection {
   bool sync_collection = false;  // the server offers RFC 6578 reports on it
 };
 
+// Only what lies inside the collection is read or written: an item whose
+// href leads elsewhere (another server, a path outside, climbing out with
+// dot segments) is left alone, as is one whose data is not text; both are
+// named in ServerChanges::ignored.
 class DavServer : public CalendarServer {
  public:
-  DavServer(HttpClient& http, Collection collection) : http_(http), collection_(std::move(collection)) {}
+  DavServer(HttpTransport& http, Collection collection);
 
   // Follows the URL to the one calendar collection it leads to. Several
   // calendars and no collection named: an error that lists them.
-  static bool discover(HttpClient& http, const std::string& url, Collection& out, std::string& error);
+  static bool discover(HttpTransport& http, const std::string& url, Collection& out, std::string& error);
 
   bool changes(const std::string& token, const std::map<std::string, std::string>& known,
                ServerChanges& out, std::string& error) override;
@@ -42,9 +47,17 @@ class DavServer : public CalendarServer {
   bool fetch_data(const std::vector<std::string>& paths, const std::map<std::string, std::string>& known,
                   ServerChanges& out, std::string& error, bool& all_sent);
   std::string url_of(const std::string& path) const;
+  enum class Place { kSelf, kItem, kOutside };
+  // Where a response's href leads; path: the item's path when kItem.
+  Place place(const DavResponse& response, std::string& path) const;
+  // An item that cannot be read this time: named, and, when the sync knows
+  // it, standing as it was known.
+  void unreadable(const std::string& path, const std::string& href,
+                  const std::map<std::string, std::string>& known, ServerChanges& out) const;
 
-  HttpClient& http_;
+  HttpTransport& http_;
   Collection collection_;
+  std::string calendar_path_;  // the collection's path, decoded, ending in '/'
 };
 
 // The reason for a failed answer, as a user reads it ("the server refused

@@ -3,6 +3,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,8 +14,21 @@ namespace {
 
 constexpr const char* kDav = "DAV:";
 constexpr const char* kCalDav = "urn:ietf:params:xml:ns:caldav";
-// A calendar of many thousand events with their data fits well within this.
-constexpr std::size_t kMaxAnswer = 256u << 20;
+// The HTTP client bounds an answer far lower (max_answer); this keeps the
+// parser's own int lengths safe whoever calls it.
+constexpr std::size_t kMaxAnswer = std::size_t{1} << 30;
+// U+FDD0, a noncharacter no server sends as text, stands for each byte
+// sequence XML cannot carry, so that the answer still parses and the
+// response that held one is known.
+constexpr std::string_view kMark = "\xEF\xB7\x90";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 bool is(const xmlNode* node, const char* ns, const char* name) {
   return node->type == XML_ELEMENT_NODE && node->ns && node->ns->href &&
@@ -54,7 +70,101 @@ int status_code(const std::string& line) {
 
 std::string href_in(const xmlNode* node) {
   const xmlNode* h = node ? child(node, kDav, "href") : nullptr;
-  return h ? href_path(trim(text(h))) : std::string();
+  return h ? trim(text(h)) : std::string();
+}
+
+bool xml_char(std::uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The length of the well-formed UTF-8 sequence at s[i] (no overlong form,
+// no surrogate), 0 when there is none; its code point in cp.
+std::size_t utf8_at(std::string_view s, std::size_t i, std::uint32_t& cp) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b = byte(i);
+  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  cp = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  static const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+// The length of a character reference at s[i] ("&#27;", "&#x1b;") to a
+// code point XML forbids; 0 for any other text.
+std::size_t forbidden_reference(std::string_view s, std::size_t i) {
+  if (s.compare(i, 2, "&#") != 0) return 0;
+  std::size_t k = i + 2;
+  bool hex = k < s.size() && s[k] == 'x';
+  if (hex) ++k;
+  std::uint32_t cp = 0;
+  std::size_t digits = 0;
+  for (; k < s.size() && s[k] != ';'; ++k, ++digits) {
+    int d = hex ? hex_value(s[k]) : (s[k] >= '0' && s[k] <= '9' ? s[k] - '0' : -1);
+    if (d < 0) return 0;
+    // Held past U+10FFFF, where any longer number is as forbidden.
+    cp = std::min<std::uint32_t>(cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(d), 0x110000);
+  }
+  if (k == s.size() || digits == 0 || xml_char(cp)) return 0;
+  return k + 1 - i;
+}
+
+// An answer that says it is in another encoding is left to the parser.
+bool declared_utf8(std::string_view xml) {
+  if (xml.size() >= 2 && (static_cast<unsigned char>(xml[0]) == 0xFE || static_cast<unsigned char>(xml[0]) == 0xFF))
+    return false;  // UTF-16
+  if (xml.compare(0, 5, "<?xml") != 0) return true;
+  std::string_view decl = xml.substr(0, xml.find("?>"));
+  std::size_t at = decl.find("encoding");
+  if (at == std::string_view::npos) return true;
+  std::size_t quote = decl.find_first_of("\"'", at);
+  if (quote == std::string_view::npos) return true;
+  std::string name(decl.substr(quote + 1, decl.find(decl[quote], quote + 1) - quote - 1));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "utf-8" || name == "utf8";
+}
+
+// The answer with kMark for every byte sequence XML cannot carry; marked
+// tells whether there was one.
+std::string mark_damage(std::string_view xml, bool& marked) {
+  marked = false;
+  std::string out;
+  out.reserve(xml.size());
+  for (std::size_t i = 0; i < xml.size();) {
+    unsigned char c = static_cast<unsigned char>(xml[i]);
+    if (c >= 0x20 && c < 0x80 && c != '&') {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (std::size_t n = forbidden_reference(xml, i)) {
+      out += kMark;
+      marked = true;
+      i += n;
+      continue;
+    }
+    std::uint32_t cp = 0;
+    std::size_t n = utf8_at(xml, i, cp);
+    if (n && xml_char(cp)) {
+      out.append(xml, i, n);
+      i += n;
+    } else {
+      out += kMark;
+      marked = true;
+      i += n ? n : 1;
+    }
+  }
+  return out;
+}
+
+std::string replace_marks(std::string s) {
+  for (std::size_t at; (at = s.find(kMark)) != std::string::npos;) s.replace(at, kMark.size(), kReplacement);
+  return s;
 }
 
 void read_prop(const xmlNode* prop, DavResponse& r) {
@@ -94,13 +204,6 @@ void read_prop(const xmlNode* prop, DavResponse& r) {
   }
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string escape_xml(std::string_view s) {
   std::string out;
   for (char c : s) {
@@ -125,6 +228,12 @@ Multistatus read_multistatus(std::string_view xml) {
   if (xml.size() > kMaxAnswer || xml.size() > static_cast<std::size_t>(INT32_MAX)) {
     out.error = "the server's answer is too large";
     return out;
+  }
+  bool marked = false;
+  std::string clean;
+  if (declared_utf8(xml)) {
+    clean = mark_damage(xml, marked);
+    xml = clean;
   }
   // No entities, no DTD, no network: the answer is data, never instructions.
   xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "answer.xml", nullptr,
@@ -154,33 +263,13 @@ Multistatus read_multistatus(std::string_view xml) {
       const xmlNode* prop = child(ps, kDav, "prop");
       if (s && prop && status_code(text(s)) / 100 == 2) read_prop(prop, r);
     }
+    if (marked && text(n).find(kMark) != std::string::npos) {
+      r.damaged = true;
+      r.href = replace_marks(std::move(r.href));
+    }
     if (!r.href.empty()) out.responses.push_back(std::move(r));
   }
   xmlFreeDoc(doc);
-  return out;
-}
-
-std::string href_path(std::string_view href) {
-  std::string_view path = href;
-  std::size_t scheme = href.find("://");
-  if (scheme != std::string_view::npos && href.find('/') > scheme) {
-    std::size_t slash = href.find('/', scheme + 3);
-    path = slash == std::string_view::npos ? std::string_view("/") : href.substr(slash);
-  }
-  std::string out;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    int hi = -1, lo = -1;
-    if (path[i] == '%' && i + 2 < path.size()) {
-      hi = hex_value(path[i + 1]);
-      lo = hex_value(path[i + 2]);
-    }
-    if (hi >= 0 && lo >= 0) {
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else {
-      out += path[i];
-    }
-  }
   return out;
 }
 

@@ -11,7 +11,7 @@ namespace caldav {
 // One <response> of a multistatus, with the properties its 200 propstats
 // carried.
 struct DavResponse {
-  std::string href;            // a path, percent-escapes decoded
+  std::string href;            // as the server wrote it (see dav_href.h)
   int status = 0;              // the response's own status line (404: gone), 0 without one
   std::string etag;
   bool has_calendar_data = false;
@@ -23,6 +23,10 @@ struct DavResponse {
   std::string principal;       // current-user-principal href
   std::string calendar_home;   // calendar-home-set href
   std::string name;            // displayname
+  // It held bytes that are no XML text (invalid UTF-8, a control byte, a
+  // reference to one): what it says is not to be used. U+FFFD stands for
+  // each in its href.
+  bool damaged = false;
 };
 
 struct Multistatus {
@@ -31,10 +35,9 @@ struct Multistatus {
   std::string error;  // empty when the answer was a multistatus
 };
 
+// A damaged response does not fail the answer; a damaged structure does.
 Multistatus read_multistatus(std::string_view xml);
 
-// The path of an href that may be a whole URL, with percent-escapes decoded.
-std::string href_path(std::string_view href);
 // A path for a request line: bytes outside the unreserved set and '/'
 // percent-escaped.
 std::string escape_path(std::string_view path);

@@ -10,11 +10,9 @@
 namespace caldav {
 namespace {
 
-// Far above any calendar: a server that sends without end is cut off.
-constexpr std::size_t kMaxBody = 256u << 20;
-
 struct Transfer {
   HttpResponse* response;
+  std::size_t max_body;
   bool too_large = false;
   bool plain = false;  // http: the peer must be a loopback address
   bool refused_peer = false;
@@ -23,7 +21,7 @@ struct Transfer {
 size_t take_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
-  if (t->response->body.size() + n > kMaxBody) {
+  if (t->response->body.size() + n > t->max_body) {
     t->too_large = true;
     return 0;
   }
@@ -114,6 +112,12 @@ bool loopback_host(const std::string& host) {
   return loopback_address(h.c_str());
 }
 
+std::string answer_too_large(std::size_t max_answer_bytes) {
+  std::string size = max_answer_bytes % (1u << 20) == 0 ? std::to_string(max_answer_bytes >> 20) + " MiB"
+                                                         : std::to_string(max_answer_bytes) + " bytes";
+  return "the server's answer is larger than " + size + ": stopped reading it (max_answer in sync.conf)";
+}
+
 }  // namespace
 
 std::string check_url(const std::string& url) {
@@ -160,7 +164,7 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
     response.error = why;
     return response;
   }
-  Transfer transfer{&response};
+  Transfer transfer{&response, settings_.max_answer_bytes};
   transfer.plain = url.compare(0, 5, "http:") == 0;
   curl_slist* list = nullptr;
   for (const std::string& h : headers) list = curl_slist_append(list, h.c_str());
@@ -197,6 +201,9 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
     curl_easy_setopt(curl, CURLOPT_NOBODY, method == "HEAD" ? 1L : 0L);
   }
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  // Refused at once when the announced length is past the bound; a body
+  // without one is cut off where it passes it.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.max_answer_bytes));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, take_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, take_header);
@@ -215,8 +222,8 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
   response.status = 0;
   if (transfer.refused_peer)
     response.error = "the server's address is not on this machine: plain http is refused";
-  else if (transfer.too_large)
-    response.error = "the server's answer is too large";
+  else if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED)
+    response.error = answer_too_large(settings_.max_answer_bytes);
   else if (code == CURLE_OPERATION_TIMEDOUT)
     response.error = "no answer within " + std::to_string(settings_.timeout_seconds) + " seconds";
   else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)

@@ -3,8 +3,9 @@
 // the whole sync. Certificates are always checked (a CA file may be named);
 // plain http is spoken only to a loopback address, checked on the address
 // actually connected to, before the request and its credentials go out.
-// Every request has a time limit. Redirects are not followed: the caller
-// decides where to go next.
+// Every request has a time limit and every answer a size bound. Redirects
+// are not followed: the caller decides where to go next.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct HttpSettings {
   std::string password;  // kept only in memory, never shown
   std::string ca_file;   // empty: the system's certificates
   long timeout_seconds = 30;
+  // Room for the listing of a calendar of many thousand events; a server
+  // that sends more is cut off before it fills the memory.
+  std::size_t max_answer_bytes = std::size_t{64} << 20;
 };
 
 struct HttpResponse {
@@ -25,16 +29,25 @@ struct HttpResponse {
   std::string error;     // why no answer came (no credentials in it)
 };
 
-class HttpClient {
+// What the CalDAV client speaks through: libcurl, or a server in memory in
+// the tests.
+class HttpTransport {
+ public:
+  virtual ~HttpTransport() = default;
+  // An absolute http(s) URL; headers are "Name: value" lines.
+  virtual HttpResponse request(const std::string& method, const std::string& url,
+                               const std::vector<std::string>& headers, const std::string& body) = 0;
+};
+
+class HttpClient : public HttpTransport {
  public:
   explicit HttpClient(HttpSettings settings);
-  ~HttpClient();
+  ~HttpClient() override;
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // An absolute http(s) URL; headers are "Name: value" lines.
   HttpResponse request(const std::string& method, const std::string& url,
-                       const std::vector<std::string>& headers, const std::string& body);
+                       const std::vector<std::string>& headers, const std::string& body) override;
   int requests_made() const { return requests_; }
 
  private:

@@ -14,6 +14,7 @@
 #include "calendar/holiday_rules.h"
 #include "interop/cp437_text.h"
 #include "interop/ical_event.h"
+#include "platform/printable_text.h"
 
 namespace caldav {
 namespace {
@@ -220,7 +221,8 @@ DecodedItem IcalCodec::decode(const std::string& text) {
   }
   if (events.empty()) return out;  // a task or a note: no event
   const char* summary = icalcomponent_get_summary(events[0]);
-  out.summary = summary ? summary : "(no title)";
+  // One line of a message: a line break in it would pass for a line of the sync's own.
+  out.summary = summary ? platform::printable_text(summary) : "(no title)";
   if (const char* uid = icalcomponent_get_uid(events[0])) out.uid = uid;
   out.kind = DecodedItem::kCannotHold;
   if (events.size() > 1) {

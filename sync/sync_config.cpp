@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/command_output.h"
-#include "sync/http_client.h"
 #include "sync/private_file.h"
 
 namespace caldav {
@@ -21,6 +20,15 @@ bool yes_no(const std::string& v, bool& out) {
   if (v == "yes" || v == "true" || v == "on" || v == "1") out = true;
   else if (v == "no" || v == "false" || v == "off" || v == "0") out = false;
   else return false;
+  return true;
+}
+
+// A whole decimal number from low to high, or false.
+bool number_from(const std::string& v, long low, long high, long& out) {
+  char* rest = nullptr;
+  long n = std::strtol(v.c_str(), &rest, 10);
+  if (v.empty() || *rest || n < low || n > high) return false;
+  out = n;
   return true;
 }
 
@@ -107,15 +115,26 @@ std::string parse_config(std::string_view text, SyncConfig& out) {
     } else if (key == "ca_file") {
       out.ca_file = value;
     } else if (key == "timeout") {
-      char* rest = nullptr;
-      long seconds = std::strtol(value.c_str(), &rest, 10);
-      if (value.empty() || *rest || seconds < 1 || seconds > 600)
+      if (!number_from(value, 1, 600, out.timeout_seconds))
         return where + "timeout must be a number of seconds from 1 to 600";
-      out.timeout_seconds = seconds;
+    } else if (key == "password_timeout") {
+      if (!number_from(value, 1, 3600, out.password_timeout_seconds))
+        return where + "password_timeout must be a number of seconds from 1 to 3600";
+    } else if (key == "max_delete") {
+      if (std::string why = parse_delete_limit(value, out.max_delete); !why.empty()) return where + "max_delete: " + why;
+    } else if (key == "max_answer") {
+      if (!number_from(value, 1, 1024, out.max_answer_mib))
+        return where + "max_answer must be a number of MiB from 1 to 1024";
     } else if (key == "holidays") {
       if (!yes_no(value, out.holidays)) return where + "holidays must be yes or no";
     } else {
-      return where + "unknown setting '" + key + "'";
+      // Named only when it reads as a setting's name (small letters and
+      // '_'): a line like "password s3cret = x" must not put its password
+      // into the message.
+      bool name = !key.empty() && key.size() <= 24;
+      for (char c : key)
+        if (!((c >= 'a' && c <= 'z') || c == '_')) name = false;
+      return where + (name ? "unknown setting '" + key + "'" : std::string("unknown setting"));
     }
     if (end == text.size()) break;
   }
@@ -140,7 +159,11 @@ std::string load_config(const std::string& path, SyncConfig& out) {
 std::string resolve_password(SyncConfig& config) {
   if (config.password_command.empty()) return {};
   std::string output;
-  int status = platform::run_for_output(config.password_command, output);
+  int status = platform::run_for_output(config.password_command, output, 65536,
+                                        static_cast<int>(config.password_timeout_seconds * 1000));
+  if (status == platform::kCommandTimedOut)
+    return "password_command gave no password within " + std::to_string(config.password_timeout_seconds) +
+           " s and was ended (password_timeout in the settings sets this limit)";
   if (status == 127 || status < 0)
     return "password_command: can't start " + config.password_command[0];
   if (status != 0) return "password_command failed (exit " + std::to_string(status) + ")";
@@ -150,6 +173,12 @@ std::string resolve_password(SyncConfig& config) {
   if (output.empty()) return "password_command gave no password";
   config.password = output;
   return {};
+}
+
+HttpSettings http_settings(const SyncConfig& config) {
+  HttpSettings s{config.user, config.password, config.ca_file, config.timeout_seconds};
+  s.max_answer_bytes = static_cast<std::size_t>(config.max_answer_mib) << 20;
+  return s;
 }
 
 std::string config_text(const SyncConfig& config) {
@@ -164,7 +193,12 @@ std::string config_text(const SyncConfig& config) {
   if (config.has_password) text += "password = " + config.password + "\n";
   if (!config.ca_file.empty()) text += "ca_file = " + config.ca_file + "\n";
   if (config.timeout_seconds != 30) text += "timeout = " + std::to_string(config.timeout_seconds) + "\n";
+  if (config.max_answer_mib != 64) text += "max_answer = " + std::to_string(config.max_answer_mib) + "\n";
   if (config.holidays) text += "holidays = yes\n";
+  if (config.password_timeout_seconds != 30)
+    text += "password_timeout = " + std::to_string(config.password_timeout_seconds) + "\n";
+  if (config.max_delete.value != DeleteLimit{}.value || config.max_delete.percent != DeleteLimit{}.percent)
+    text += "max_delete = " + delete_limit_text(config.max_delete) + "\n";
   return text;
 }
 

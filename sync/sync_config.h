@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "sync/sync_plan.h"
+#include "sync/http_client.h"
+
 namespace caldav {
 
 struct SyncConfig {
@@ -16,7 +19,10 @@ struct SyncConfig {
   bool has_password = false;
   std::string ca_file;
   long timeout_seconds = 30;
+  long max_answer_mib = 64;  // the bound on one answer of the server
   bool holidays = false;  // push the holiday fill's events too
+  long password_timeout_seconds = 30;  // password_command is ended after it
+  DeleteLimit max_delete;              // of the synced events, on each side
 };
 
 // $XDG_CONFIG_HOME/velmor/sync.conf, else ~/.config/velmor/sync.conf.
@@ -35,8 +41,12 @@ std::string split_words(std::string_view text, std::vector<std::string>& out);
 std::string load_config(const std::string& path, SyncConfig& out);
 
 // The password: the first line of password_command's output, or the one
-// from the file. Empty or the reason.
+// from the file. Empty or the reason; a command still running after
+// password_timeout_seconds is ended.
 std::string resolve_password(SyncConfig& config);
+
+// What the HTTP client is given of the settings.
+HttpSettings http_settings(const SyncConfig& config);
 
 // The file's text for a config (the password only when has_password).
 std::string config_text(const SyncConfig& config);

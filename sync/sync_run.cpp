@@ -1,7 +1,6 @@
 #include "sync/sync_run.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -16,38 +15,13 @@ namespace {
 // A server item's new UID that is taken already gets "-2", "-3"...; a
 // server that refuses them all is refused in turn.
 constexpr int kUidTries = 5;
-
-enum class Side { kUnchanged, kChanged, kDeleted };
-
-struct ServerSide {
-  Side side = Side::kUnchanged;
-  std::string etag;
-  DecodedItem item;
-};
-
-struct LocalNew {
-  std::size_t index;      // into the list
-  std::string uid;        // the one to keep, when it had one
-  bool conflict = false;  // the list's side of a change on both sides
-};
+// Rounds of a synced event's step decided again, when the server changes
+// it under each of the sync's writes.
+constexpr int kRounds = 3;
 
 std::string iso_day(DayNumber day) {
   char text[16];
   return iso_date(day, text);
-}
-
-// The list's own move of a yearly event to a later year ("Remind Again
-// Next Year"): the server's repeat shows that date already.
-bool moved_to_another_year(const EventRecord& now, const EventRecord& base) {
-  if (std::strcmp(now.description, base.description) != 0 || now.advance_days != base.advance_days ||
-      now.reference_year != base.reference_year || now.remind_date == base.remind_date)
-    return false;
-  CalendarDate a{}, b{};
-  split_day(now.remind_date, a);
-  split_day(base.remind_date, b);
-  if (a.month == b.month && a.day == b.day) return true;
-  // 29 February moves to the 28th in a year without one, and back.
-  return a.month == 2 && b.month == 2 && (a.day == 29 || b.day == 29) && (a.day >= 28 && b.day >= 28);
 }
 
 std::string file_name(const std::string& uid) {
@@ -60,6 +34,9 @@ std::string file_name(const std::string& uid) {
   return out + ".ics";
 }
 
+// What a step's write came to.
+enum class Written { kDone, kAgain, kFailed };
+
 class Sync {
  public:
   Sync(CalendarServer& server, EventCodec& codec, std::vector<EventRecord>& list, SyncState& state,
@@ -69,28 +46,30 @@ class Sync {
   SyncOutcome run();
 
  private:
-  bool in_scope(const EventRecord& e) const { return options_.holidays || !is_holiday(e); }
   std::string label(const EventRecord& e) { return iso_day(e.remind_date) + " " + codec_.text(e); }
   void say(const std::string& line) { outcome_.lines.push_back(line); }
   bool fail(const std::string& error) {
     outcome_.error = error;
     return false;
   }
+  bool stopped_by_guard(const SyncPlan& plan);
 
   std::uint16_t new_id();
   void set_local(std::size_t index, const EventRecord& record, std::uint16_t id);
   std::size_t add_local(const EventRecord& record, std::uint16_t id);
   void remove_local(std::size_t index);
-  void leave_alone(const std::string& href, const std::string& etag, const DecodedItem& item);
+  void take_server(SyncedEvent& e, const ServerSide& server);
+  void leave_alone(const std::string& href, const std::string& etag, const DecodedItem& item, bool copy = false);
 
-  ServerSide server_side(const SyncedEvent& e, const ServerChanges& changes);
-  bool gone_on_server(const SyncedEvent& e, const ServerChanges& changes) const;
-  bool calendar_emptied(const ServerChanges& changes);
-  bool settle(std::size_t entry, std::optional<std::size_t> local, Side local_side, ServerSide server);
-  bool both_changed(SyncedEvent& e, std::size_t local, const ServerSide& server);
+  bool settle(SyncedEvent& e, std::optional<std::size_t> local, Side local_side, ServerSide server, Step step);
+  Written send_change(SyncedEvent& e, std::size_t local, ServerSide& server);
+  Written delete_on_server(SyncedEvent& e, ServerSide& server);
+  bool both_changed(SyncedEvent& e, std::size_t local, const ServerSide& server, bool queue);
   bool write(const std::string& href, const std::string& data, const std::string& if_match, WriteResult& w);
   bool refetch(const std::string& href, ServerSide& out);
-  bool upload_new(LocalNew item);
+  bool take_new(const NewItemPlan& n);
+  bool look_again(const std::string& href);
+  bool upload_new(const Upload& item);
 
   CalendarServer& server_;
   EventCodec& codec_;
@@ -99,13 +78,10 @@ class Sync {
   const SyncOptions& options_;
   SyncOutcome outcome_;
   std::vector<bool> removed_;
-  std::vector<bool> dropped_entries_;
-  std::vector<LocalNew> local_new_;
+  std::vector<Upload> uploads_;
   std::set<std::string> hrefs_taken_;
   std::uint16_t next_id_ = 1;
   std::set<std::uint16_t> ids_taken_;
-  std::map<std::string, const ServerItem*> by_href_;
-  std::set<std::string> gone_;
 };
 
 std::uint16_t Sync::new_id() {
@@ -136,55 +112,19 @@ void Sync::remove_local(std::size_t index) {
   outcome_.list_changed = true;
 }
 
-void Sync::leave_alone(const std::string& href, const std::string& etag, const DecodedItem& item) {
-  state_.others.push_back({href, etag, item.reason, item.summary, item.kind != DecodedItem::kNoEvent});
+// The synced event becomes the server's version.
+void Sync::take_server(SyncedEvent& e, const ServerSide& server) {
+  e.base = server.item.record;
+  e.etag = server.etag;
+  e.yearly = server.item.yearly;
+}
+
+void Sync::leave_alone(const std::string& href, const std::string& etag, const DecodedItem& item, bool copy) {
+  LeftAlone o{href, etag, item.reason, item.summary, item.kind != DecodedItem::kNoEvent};
+  o.copy = copy;
+  if (copy) o.record = item.record;
+  state_.others.push_back(std::move(o));
   if (item.kind != DecodedItem::kNoEvent) say("left alone: " + item.summary + " (" + item.reason + ")");
-}
-
-bool Sync::gone_on_server(const SyncedEvent& e, const ServerChanges& changes) const {
-  // An item written after the token and still there is in every change
-  // list from that token.
-  return gone_.count(e.href) > 0 || (!by_href_.count(e.href) && (changes.complete || e.after_token));
-}
-
-// Every synced event gone at once is a wiped or remade calendar far more
-// often than a person deleting them all: the list keeps them until the
-// user says so.
-bool Sync::calendar_emptied(const ServerChanges& changes) {
-  int held = 0;
-  for (const SyncedEvent& e : state_.events) {
-    if (!in_scope(e.base)) continue;
-    if (!gone_on_server(e, changes)) return false;
-    for (const EventRecord& r : list_) {
-      if (r.reserved == e.id || (r.reserved == 0 && same_content(r, e.base))) {
-        ++held;
-        break;
-      }
-    }
-  }
-  if (held < 2) return false;
-  outcome_.calendar_emptied = true;
-  outcome_.error = "every event synced with the calendar is gone from it (was it emptied or made again?), "
-                   "and the list still holds " + std::to_string(held) +
-                   " of them: nothing was changed on either side";
-  return true;
-}
-
-ServerSide Sync::server_side(const SyncedEvent& e, const ServerChanges& changes) {
-  ServerSide s;
-  auto found = by_href_.find(e.href);
-  const ServerItem* item = found == by_href_.end() ? nullptr : found->second;
-  if (gone_on_server(e, changes)) {
-    s.side = Side::kDeleted;
-    return s;
-  }
-  if (!item || (!e.etag.empty() && item->etag == e.etag)) return s;
-  s.etag = item->etag;
-  s.item = codec_.decode(item->data);
-  // A server that re-issues ETags for the same content changed nothing.
-  if (s.item.kind == DecodedItem::kHeld && same_content(s.item.record, e.base)) return s;
-  s.side = Side::kChanged;
-  return s;
 }
 
 bool Sync::write(const std::string& href, const std::string& data, const std::string& if_match,
@@ -212,132 +152,171 @@ bool Sync::refetch(const std::string& href, ServerSide& out) {
   return true;
 }
 
-bool Sync::both_changed(SyncedEvent& e, std::size_t local, const ServerSide& server) {
+// queue: the list's side of a conflict is not in the plan's uploads yet.
+bool Sync::both_changed(SyncedEvent& e, std::size_t local, const ServerSide& server, bool queue) {
   const EventRecord mine = list_[local];
   if (server.item.kind == DecodedItem::kHeld && same_content(server.item.record, mine)) {
-    e.etag = server.etag;  // the same change on both sides, or our own write cut off
-    e.base = mine;
-    e.yearly = server.item.yearly;
+    take_server(e, server);  // the same change on both sides, or our own write cut off
     return true;
   }
   ++outcome_.conflicts;
   say("conflict: " + label(mine) + " was changed on both sides: both kept");
   // The list's version becomes a new event on both sides.
   set_local(local, mine, 0);
-  local_new_.push_back({local, {}, true});
+  if (queue) uploads_.push_back({local, {}, true});
   if (server.item.kind != DecodedItem::kHeld) {
     leave_alone(e.href, server.etag, server.item);
     return false;
   }
   add_local(server.item.record, e.id);
-  e.etag = server.etag;
-  e.base = server.item.record;
-  e.yearly = server.item.yearly;
+  take_server(e, server);
   return true;
 }
 
-// Brings one synced event to agreement; false when its entry is to go.
-bool Sync::settle(std::size_t entry, std::optional<std::size_t> local, Side local_side, ServerSide server) {
-  SyncedEvent& e = state_.events[entry];
-  for (int round = 0; round < 3; ++round) {
-    if (local_side == Side::kUnchanged && server.side == Side::kUnchanged) return true;
-    if (local_side == Side::kUnchanged && server.side == Side::kChanged) {
-      if (server.item.kind != DecodedItem::kHeld) {
+Written Sync::send_change(SyncedEvent& e, std::size_t local, ServerSide& server) {
+  // The item as it stands, so that what the list does not hold of it (a
+  // phone's notes, place, other alarms) survives the change.
+  ServerItem current;
+  WriteResult got = server_.fetch(e.href, current);
+  if (got.kind == WriteResult::kFailed) {
+    fail(got.error);
+    return Written::kFailed;
+  }
+  if (got.kind == WriteResult::kGone) {
+    server.side = Side::kDeleted;
+    return Written::kAgain;
+  }
+  if (!current.etag.empty() && current.etag != e.etag) {
+    ServerSide now{Side::kChanged, current.etag, codec_.decode(current.data)};
+    if (now.item.kind != DecodedItem::kHeld || !same_content(now.item.record, e.base)) {
+      server = now;  // changed since the listing
+      return Written::kAgain;
+    }
+    e.etag = current.etag;
+  }
+  WriteResult w;
+  const EventRecord mine = list_[local];
+  if (!write(e.href, codec_.encode_over(current.data, mine, e.uid, e.yearly), e.etag, w)) return Written::kFailed;
+  if (w.kind == WriteResult::kDone) {
+    say("out: changed " + label(mine));
+    ++outcome_.out;
+    e.base = mine;
+    e.etag = w.etag;
+    return Written::kDone;
+  }
+  if (w.kind == WriteResult::kGone) server.side = Side::kDeleted;
+  else if (!refetch(e.href, server)) return Written::kFailed;
+  return Written::kAgain;
+}
+
+Written Sync::delete_on_server(SyncedEvent& e, ServerSide& server) {
+  WriteResult w;
+  if (!write(e.href, "", e.etag, w)) return Written::kFailed;
+  if (w.kind == WriteResult::kDone || w.kind == WriteResult::kGone) {
+    say("out: deleted " + label(e.base));
+    ++outcome_.out;
+    return Written::kDone;
+  }
+  return refetch(e.href, server) ? Written::kAgain : Written::kFailed;
+}
+
+// Carries out one synced event's step; a write the server refuses decides
+// the step again with what it holds now. False when the entry is to go.
+bool Sync::settle(SyncedEvent& e, std::optional<std::size_t> local, Side local_side, ServerSide server, Step step) {
+  for (int round = 0; round < kRounds; ++round, step = decide(local_side, server)) {
+    const bool planned = round == 0;  // its upload, if any, is queued by the plan
+    Written written = Written::kDone;
+    switch (step) {
+      case Step::kNothing:
+        return true;
+      case Step::kBringChange:
+        say("in: changed " + label(server.item.record));
+        ++outcome_.in;
+        set_local(*local, server.item.record, e.id);
+        take_server(e, server);
+        return true;
+      case Step::kDropFromList:
         say("in: deleted " + label(list_[*local]) + ": the server's event changed into one the list can't hold");
         ++outcome_.in;
         remove_local(*local);
         leave_alone(e.href, server.etag, server.item);
         return false;
-      }
-      say("in: changed " + label(server.item.record));
-      ++outcome_.in;
-      set_local(*local, server.item.record, e.id);
-      e.base = server.item.record;
-      e.etag = server.etag;
-      e.yearly = server.item.yearly;
-      return true;
-    }
-    if (local_side == Side::kUnchanged && server.side == Side::kDeleted) {
-      say("in: deleted " + label(list_[*local]));
-      ++outcome_.in;
-      remove_local(*local);
-      return false;
-    }
-    if (local_side == Side::kChanged && server.side == Side::kUnchanged) {
-      // The item as it stands, so that what the list does not hold of it
-      // (a phone's notes, place, other alarms) survives the change.
-      ServerItem current;
-      WriteResult got = server_.fetch(e.href, current);
-      if (got.kind == WriteResult::kFailed) {
-        fail(got.error);
-        return true;
-      }
-      if (got.kind == WriteResult::kGone) {
-        server.side = Side::kDeleted;
-        continue;
-      }
-      if (!current.etag.empty() && current.etag != e.etag) {
-        ServerSide now{Side::kChanged, current.etag, codec_.decode(current.data)};
-        if (now.item.kind != DecodedItem::kHeld || !same_content(now.item.record, e.base)) {
-          server = now;
-          continue;  // changed since the listing
+      case Step::kDeleteInList:
+        say("in: deleted " + label(list_[*local]));
+        ++outcome_.in;
+        remove_local(*local);
+        return false;
+      case Step::kSendChange:
+        written = send_change(e, *local, server);
+        break;
+      case Step::kBothChanged:
+        return both_changed(e, *local, server, !planned);
+      case Step::kSendAgain:
+        // The change wins: the event comes back on the server.
+        set_local(*local, list_[*local], 0);
+        if (!planned) uploads_.push_back({*local, e.uid, false});
+        return false;
+      case Step::kDeleteOnServer:
+        written = delete_on_server(e, server);
+        if (written == Written::kDone) return false;
+        break;
+      case Step::kBringBack:
+        if (server.item.kind != DecodedItem::kHeld) {
+          leave_alone(e.href, server.etag, server.item);
+          return false;
         }
-        e.etag = current.etag;
-      }
-      WriteResult w;
-      const EventRecord mine = list_[*local];
-      if (!write(e.href, codec_.encode_over(current.data, mine, e.uid, e.yearly), e.etag, w)) return true;
-      if (w.kind == WriteResult::kDone) {
-        say("out: changed " + label(mine));
-        ++outcome_.out;
-        e.base = mine;
-        e.etag = w.etag;
+        say("in: added " + label(server.item.record) + " (changed on the server, deleted in the list)");
+        ++outcome_.in;
+        add_local(server.item.record, e.id);
+        take_server(e, server);
         return true;
-      }
-      if (w.kind == WriteResult::kGone) {
-        server.side = Side::kDeleted;
-      } else if (!refetch(e.href, server)) {
-        return true;
-      }
-      continue;  // the server changed meanwhile: decide again
-    }
-    if (local_side == Side::kChanged && server.side == Side::kChanged) return both_changed(e, *local, server);
-    if (local_side == Side::kChanged && server.side == Side::kDeleted) {
-      // The change wins: the event comes back on the server.
-      set_local(*local, list_[*local], 0);
-      local_new_.push_back({*local, e.uid, false});
-      return false;
-    }
-    if (local_side == Side::kDeleted && server.side == Side::kUnchanged) {
-      WriteResult w;
-      if (!write(e.href, "", e.etag, w)) return true;
-      if (w.kind == WriteResult::kDone || w.kind == WriteResult::kGone) {
-        say("out: deleted " + label(e.base));
-        ++outcome_.out;
+      case Step::kForget:
         return false;
-      }
-      if (!refetch(e.href, server)) return true;
-      continue;
     }
-    if (local_side == Side::kDeleted && server.side == Side::kChanged) {
-      if (server.item.kind != DecodedItem::kHeld) {
-        leave_alone(e.href, server.etag, server.item);
-        return false;
-      }
-      say("in: added " + label(server.item.record) + " (changed on the server, deleted in the list)");
-      ++outcome_.in;
-      add_local(server.item.record, e.id);
-      e.base = server.item.record;
-      e.etag = server.etag;
-      e.yearly = server.item.yearly;
-      return true;
-    }
-    return false;  // deleted on both sides
+    if (written != Written::kAgain) return true;  // done, or failed with the error set
   }
   return fail("the server keeps changing " + e.href + ": try again later");
 }
 
-bool Sync::upload_new(LocalNew item) {
+bool Sync::take_new(const NewItemPlan& n) {
+  if (n.kind == NewItemPlan::kLeave) {
+    leave_alone(n.item.href, n.item.etag, n.decoded, n.copy);
+    return true;
+  }
+  const EventRecord& theirs = n.decoded.record;
+  std::uint16_t id = new_id();
+  if (id == 0) return fail("more events than a sync can number (65,535)");
+  if (n.kind == NewItemPlan::kPair) {
+    if (!same_content(list_[n.pair], theirs)) {
+      say("in: changed " + label(theirs) + " (paired with the server's)");
+      ++outcome_.in;
+    } else {
+      say("paired: " + label(theirs));
+    }
+    set_local(n.pair, theirs, id);
+  } else {
+    say("in: added " + label(theirs));
+    ++outcome_.in;
+    add_local(theirs, id);
+  }
+  // The server's UID stays the server's; the sync names items by href.
+  state_.events.push_back({id, n.decoded.uid, n.item.href, n.item.etag, theirs, n.decoded.yearly});
+  return true;
+}
+
+// A second copy whose twin the list no longer holds: taken as it stands.
+bool Sync::look_again(const std::string& href) {
+  ServerItem item;
+  WriteResult got = server_.fetch(href, item);
+  if (got.kind == WriteResult::kFailed) return fail(got.error);
+  if (got.kind == WriteResult::kGone) return true;
+  PlannedList contents;
+  for (std::size_t i = 0; i < list_.size(); ++i)
+    if (!removed_[i]) contents.add(list_[i]);
+  return take_new(plan_new_item(item, codec_, options_.holidays, list_, {}, contents));
+}
+
+bool Sync::upload_new(const Upload& item) {
   const EventRecord mine = list_[item.index];
   std::string base_uid = item.uid.empty() ? codec_.new_uid(mine) : item.uid;
   for (int attempt = 0; attempt < kUidTries; ++attempt) {
@@ -380,91 +359,54 @@ bool Sync::upload_new(LocalNew item) {
   return fail("the server refuses new events: try again later");
 }
 
+bool Sync::stopped_by_guard(const SyncPlan& plan) {
+  if (options_.accept_deletions) return false;
+  if (plan.emptied_calendar_held) {
+    outcome_.calendar_emptied = true;
+    outcome_.error = "every event synced with the calendar is gone from it (was it emptied or made again?), "
+                     "and the list still holds " + std::to_string(plan.emptied_calendar_held) +
+                     " of them: nothing was changed on either side";
+    return true;
+  }
+  outcome_.error = deletion_guard(plan, options_.max_delete);
+  outcome_.too_many_deletions = !outcome_.error.empty();
+  return outcome_.too_many_deletions;
+}
+
 SyncOutcome Sync::run() {
   std::map<std::string, std::string> known;
   for (const SyncedEvent& e : state_.events) known[e.href] = e.etag;
   for (const LeftAlone& o : state_.others) known[o.href] = o.etag;
   ServerChanges changes;
-  std::string error;
-  if (!server_.changes(state_.token, known, changes, error)) {
+  if (std::string error; !server_.changes(state_.token, known, changes, error)) {
     outcome_.error = error;
     return outcome_;
   }
+  SyncPlan plan = make_plan(list_, state_, changes, codec_, options_.holidays);
+  if (stopped_by_guard(plan)) return outcome_;
+  for (const IgnoredItem& i : changes.ignored) {
+    say("left alone: " + i.href + " (" + i.reason + ")");
+    // One left alone before stands as it was, and is counted with those.
+    auto before = [&](const LeftAlone& o) { return o.event && !i.path.empty() && o.href == i.path; };
+    if (std::none_of(state_.others.begin(), state_.others.end(), before)) ++outcome_.left;
+  }
+
   removed_.assign(list_.size(), false);
-  for (const ServerItem& item : changes.changed) by_href_[item.href] = &item;
-  gone_.insert(changes.gone.begin(), changes.gone.end());
-  if (!options_.accept_deletions && calendar_emptied(changes)) return outcome_;
-  for (const SyncedEvent& e : state_.events) {
-    ids_taken_.insert(e.id);
-    hrefs_taken_.insert(e.href);
+  hrefs_taken_.insert(plan.hrefs_taken.begin(), plan.hrefs_taken.end());
+  ids_taken_.insert(plan.ids_taken.begin(), plan.ids_taken.end());
+  for (const auto& [index, id] : plan.numbers) {
+    if (id) set_local(index, list_[index], id);
+    else list_[index].reserved = 0;
   }
-  for (const EventRecord& r : list_)
-    if (r.reserved) ids_taken_.insert(r.reserved);
-  for (const ServerItem& item : changes.changed) hrefs_taken_.insert(item.href);
-  for (const LeftAlone& o : state_.others) hrefs_taken_.insert(o.href);
-
-  // The server's items left alone last time: gone, or changed into
-  // something to look at again.
-  std::set<std::string> look_again;
-  {
-    std::vector<LeftAlone> kept;
-    for (LeftAlone& o : state_.others) {
-      auto found = by_href_.find(o.href);
-      const ServerItem* item = found == by_href_.end() ? nullptr : found->second;
-      bool gone = gone_.count(o.href) > 0;
-      if (gone || (changes.complete && !item)) continue;
-      if (item && item->etag != o.etag) {
-        look_again.insert(o.href);
-        continue;
-      }
-      kept.push_back(std::move(o));
-    }
-    state_.others = std::move(kept);
-  }
-  std::set<std::string> others_before;
-  for (const LeftAlone& o : state_.others) others_before.insert(o.href);
-
-  // Each synced event: where it stands on each side, then agreement.
-  std::set<std::string> synced_hrefs;
-  std::vector<SyncedEvent> entries = std::move(state_.events);
+  uploads_ = std::move(plan.uploads);
+  state_.others = std::move(plan.others);
   state_.events.clear();
-  std::set<std::uint16_t> entry_ids;
-  for (const SyncedEvent& e : entries) entry_ids.insert(e.id);
-  for (SyncedEvent& e : entries) {
-    synced_hrefs.insert(e.href);
-    if (!in_scope(e.base)) {
-      state_.events.push_back(std::move(e));
-      continue;
-    }
-    std::optional<std::size_t> local;
-    for (std::size_t i = 0; i < list_.size(); ++i) {
-      if (list_[i].reserved != e.id || removed_[i]) continue;
-      if (!local || (same_content(list_[i], e.base) && !same_content(list_[*local], e.base))) local = i;
-    }
-    // A record copied with its number: the copy is a new event.
-    for (std::size_t i = 0; i < list_.size(); ++i)
-      if (list_[i].reserved == e.id && local && i != *local) list_[i].reserved = 0;
-    // A record that lost its number but not its content is still the event.
-    for (std::size_t i = 0; !local && i < list_.size(); ++i) {
-      if (removed_[i] || entry_ids.count(list_[i].reserved) || !same_content(list_[i], e.base)) continue;
-      local = i;
-      set_local(i, list_[i], e.id);
-    }
-    Side local_side = Side::kDeleted;
-    if (local) {
-      local_side = same_content(list_[*local], e.base) ? Side::kUnchanged : Side::kChanged;
-      if (local_side == Side::kChanged && e.yearly && moved_to_another_year(list_[*local], e.base)) {
-        e.base = list_[*local];
-        local_side = Side::kUnchanged;
-      }
-    }
-    ServerSide server = server_side(e, changes);
-    if (server.side == Side::kUnchanged && !server.etag.empty()) e.etag = server.etag;
-    state_.events.push_back(std::move(e));
-    std::size_t at = state_.events.size() - 1;
-    bool keep = settle(at, local, local_side, server);
+  for (SyncedPlan& p : plan.synced) {
+    state_.events.push_back(std::move(p.event));
+    if (!p.in_scope) continue;
+    bool keep = settle(state_.events.back(), p.local, p.local_side, std::move(p.server), p.step);
     if (!outcome_.error.empty()) return outcome_;
-    if (!keep) state_.events[at].id = 0;  // dropped below
+    if (!keep) state_.events.back().id = 0;  // dropped below
   }
   {
     // Every event kept stood in this listing, whose token is the next one
@@ -476,77 +418,12 @@ SyncOutcome Sync::run() {
     }
     state_.events = std::move(kept);
   }
-
-  // The list's events the server has not seen.
-  std::set<std::uint16_t> synced_ids;
-  for (const SyncedEvent& e : state_.events) synced_ids.insert(e.id);
-  for (std::size_t i = 0; i < list_.size(); ++i) {
-    if (removed_[i] || !in_scope(list_[i]) || synced_ids.count(list_[i].reserved)) continue;
-    bool queued = false;
-    for (const LocalNew& n : local_new_)
-      if (n.index == i) queued = true;
-    if (!queued) local_new_.push_back({i, {}, false});
-  }
-
-  // The server's new items: paired with the list's new events where equal
-  // in date and description, else added to the list.
-  for (const ServerItem& item : changes.changed) {
-    if (synced_hrefs.count(item.href)) continue;
-    bool again = look_again.count(item.href) > 0;
-    if (others_before.count(item.href) && !again) continue;
-    DecodedItem decoded = codec_.decode(item.data);
-    if (decoded.kind == DecodedItem::kHeld && !in_scope(decoded.record)) {
-      decoded.kind = DecodedItem::kCannotHold;
-      decoded.reason = "a holiday: each device has its own";
-    }
-    if (decoded.kind != DecodedItem::kHeld) {
-      leave_alone(item.href, item.etag, decoded);
-      continue;
-    }
-    const EventRecord& theirs = decoded.record;
-    auto pair = local_new_.end();
-    for (auto n = local_new_.begin(); n != local_new_.end(); ++n) {
-      const EventRecord& mine = list_[n->index];
-      if (std::strcmp(mine.description, theirs.description) == 0 && mine.remind_date == theirs.remind_date) {
-        pair = n;
-        break;
-      }
-    }
-    std::uint16_t id = new_id();
-    if (id == 0) {
-      outcome_.error = "more events than a sync can number (65,535)";
-      return outcome_;
-    }
-    if (pair != local_new_.end()) {
-      if (!same_content(list_[pair->index], theirs)) {
-        say("in: changed " + label(theirs) + " (paired with the server's)");
-        ++outcome_.in;
-      } else {
-        say("paired: " + label(theirs));
-      }
-      set_local(pair->index, theirs, id);
-      local_new_.erase(pair);
-    } else {
-      bool twin = false;
-      for (std::size_t i = 0; i < list_.size(); ++i)
-        if (!removed_[i] && same_content(list_[i], theirs)) twin = true;
-      if (twin) {
-        ids_taken_.erase(id);
-        decoded.kind = DecodedItem::kCannotHold;
-        decoded.reason = "a second copy of an event the list holds";
-        leave_alone(item.href, item.etag, decoded);
-        continue;
-      }
-      say("in: added " + label(theirs));
-      ++outcome_.in;
-      add_local(theirs, id);
-    }
-    // The server's UID stays the server's; the sync names items by href.
-    state_.events.push_back({id, decoded.uid, item.href, item.etag, theirs, decoded.yearly});
-  }
-
-  for (const LocalNew& n : std::vector<LocalNew>(local_new_))
-    if (!upload_new(n)) return outcome_;
+  for (const NewItemPlan& n : plan.new_items)
+    if (!take_new(n)) return outcome_;
+  for (const std::string& href : plan.look_again)
+    if (!look_again(href)) return outcome_;
+  for (std::size_t i = 0; i < uploads_.size(); ++i)
+    if (!upload_new(Upload(uploads_[i]))) return outcome_;
 
   std::vector<EventRecord> kept;
   for (std::size_t i = 0; i < list_.size(); ++i)
@@ -559,8 +436,6 @@ SyncOutcome Sync::run() {
 }
 
 }  // namespace
-
-bool is_holiday(const EventRecord& event) { return event.description[0] == 0x11; }
 
 SyncOutcome run_sync(CalendarServer& server, EventCodec& codec, std::vector<EventRecord>& list,
                      SyncState& state, const SyncOptions& options) {

@@ -67,8 +67,14 @@ std::string state_text(const SyncState& state) {
                            {"remind_date", e.base.remind_date}});
   }
   j["others"] = nlohmann::json::array();
-  for (const LeftAlone& o : state.others)
+  for (const LeftAlone& o : state.others) {
     j["others"].push_back({{"href", o.href}, {"etag", o.etag}, {"reason", o.reason}, {"summary", o.summary}, {"event", o.event}});
+    if (o.copy)
+      j["others"].back()["copy_of"] = {{"description", to_hex(o.record.description)},
+                                       {"advance_days", o.record.advance_days},
+                                       {"reference_year", o.record.reference_year},
+                                       {"remind_date", o.record.remind_date}};
+  }
   // Hrefs and UIDs from a server may hold bytes that are not UTF-8.
   return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
@@ -100,10 +106,20 @@ std::string parse_state(const std::string& text, SyncState& out) {
       if (s.id == 0) return "an event without its number";
       out.events.push_back(std::move(s));
     }
-    for (const auto& o : j.at("others"))
+    for (const auto& o : j.at("others")) {
       out.others.push_back({o.at("href").get<std::string>(), o.at("etag").get<std::string>(),
                             o.at("reason").get<std::string>(), o.at("summary").get<std::string>(),
                             o.at("event").get<bool>()});
+      if (!o.contains("copy_of")) continue;
+      const auto& c = o.at("copy_of");
+      LeftAlone& l = out.others.back();
+      l.copy = true;
+      if (!from_hex(c.at("description").get<std::string>(), l.record.description, description_size))
+        return "a damaged description";
+      l.record.advance_days = c.at("advance_days").get<std::int16_t>();
+      l.record.reference_year = c.at("reference_year").get<std::int16_t>();
+      l.record.remind_date = c.at("remind_date").get<DayNumber>();
+    }
   } catch (const nlohmann::json::exception&) {
     return "not a sync state";
   }

@@ -30,6 +30,10 @@ struct LeftAlone {
   std::string reason;
   std::string summary;  // UTF-8, for -v
   bool event = true;    // false: a task or a note, not counted as an event
+  // A second copy of an event the list held: taken in once the list holds
+  // no event of this content.
+  bool copy = false;
+  EventRecord record{};
 };
 
 struct SyncState {

@@ -337,6 +337,44 @@ TEST_F(Menu, CapitalFFillsTheHolidaysWithItsScreen) {
   EXPECT_EQ(item_text(3, 3, 20), " 3.  View 23 Events.");
 }
 
+// The update screen is the same, cell for cell in text and colour, whatever
+// item's screen came before it: the margins beside its box are light grey
+// on black, as on a fresh start.
+TEST_F(Menu, UpdateScreenLooksTheSameAfterAnyItemsScreen) {
+  const struct Road {
+    const char* name;
+    std::vector<int> keys;
+  } roads[] = {{"fresh", {}}, {"View", {'V', kEsc}}, {"Search", {'1', kEsc}}, {"Add", {'2', kEsc}}};
+  std::string fresh_text, fresh_attrs;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    empty_event_list();
+    add_events(1, 1);
+    backend.seen.clear();
+    for (int k : road.keys) key(k);
+    key('F');
+    backend.push_idle(20000);  // the update screen waits at its end
+    backend.push_key(' ');
+    key('q');
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(backend.seen.size(), road.keys.size() + 3);
+    const Frame& update = backend.seen[road.keys.size() + 1];
+    for (int row = 1; row <= platform::kScreenRows; ++row) {
+      EXPECT_EQ(frame_attr(update, 1, row), 0x07) << "row " << row;
+      EXPECT_EQ(frame_attr(update, 80, row), 0x07) << "row " << row;
+    }
+    if (fresh_text.empty()) {
+      fresh_text = screen_text(update);
+      fresh_attrs = screen_attrs(update);
+      EXPECT_NE(fresh_text.find("VELMOR Re-Occurring Important Event Update Utility."),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(screen_text(update), fresh_text);
+      EXPECT_EQ(screen_attrs(update), fresh_attrs);
+    }
+  }
+}
+
 // W: with changes the OKAY/Undo dialog (O stores, U reloads the file),
 // without them a second's message.
 TEST_F(Menu, CapitalWStoresOrUndoes) {

@@ -68,32 +68,68 @@ class CalProgram : public ::testing::Test {
   // File times as the disk holds them: faketime would shift what stat
   // reports, and the list's date stamp is what is tested.
   Run run(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
-    const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-    std::vector<std::string> argv = {"env", "-u", "XDG_DATA_HOME", "HOME=" + home_.string(), "TZ=UTC",
-                                     "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1"};
+    return finish(start(args, {}, input));
+  }
+
+  // The program started and not waited for; env: more NAME=value words
+  // ("-u NAME" unsets one). Each start has outputs of its own.
+  struct Started {
+    pid_t pid = -1;
+    fs::path out, err;
+  };
+  Started start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                const std::string& input = "/dev/null") {
+    const std::string n = std::to_string(++starts_);
+    Started started{-1, dir_ / ("stdout" + n), dir_ / ("stderr" + n)};
+    // env(1) takes its -u options before any assignment.
+    std::vector<std::string> argv = {"env", "-u", "XDG_DATA_HOME"}, assignments;
+    for (std::size_t i = 0; i < env.size(); ++i) {
+      if (env[i] == "-u" && i + 1 < env.size()) {
+        argv.push_back("-u");
+        argv.push_back(env[++i]);
+      } else {
+        assignments.push_back(env[i]);
+      }
+    }
+    for (const char* word : {"TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1"})
+      argv.push_back(word);
+    argv.push_back("HOME=" + home_.string());
+    argv.insert(argv.end(), assignments.begin(), assignments.end());
     for (std::string& word : test_support::faketime_env(date_)) argv.push_back(word);
     argv.push_back(VELMOR_CAL);
     argv.insert(argv.end(), args.begin(), args.end());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, started.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
     std::vector<char*> raw;
     for (std::string& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
-    pid_t pid = 0;
-    Run result;
-    const int rc = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+    const int rc = posix_spawnp(&started.pid, raw[0], &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(rc, 0);
+    if (rc != 0) started.pid = -1;
+    return started;
+  }
+  Run finish(const Started& started) {
+    Run result;
     int status = 0;
-    if (rc == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    if (started.pid > 0 && ::waitpid(started.pid, &status, 0) == started.pid && WIFEXITED(status))
       result.status = WEXITSTATUS(status);
-    result.out = bytes(out);
-    result.err = bytes(err);
+    result.out = bytes(started.out);
+    result.err = bytes(started.err);
     return result;
+  }
+  // Ended by itself (true), with the result in result.
+  bool has_ended(const Started& started, Run& result) {
+    int status = 0;
+    if (::waitpid(started.pid, &status, WNOHANG) != started.pid) return false;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = bytes(started.out);
+    result.err = bytes(started.err);
+    return true;
   }
 
   fs::path file(const std::string& name) const { return dir_ / name; }
@@ -134,6 +170,7 @@ class CalProgram : public ::testing::Test {
   }
   fs::path dir_, home_;
   std::string date_;
+  int starts_ = 0;
 };
 
 inline bool same_record(const EventRecord& a, const EventRecord& b) {

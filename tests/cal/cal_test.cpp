@@ -383,7 +383,7 @@ TEST_F(Cal, MessagesNameWhatIsWrong) {
     std::string out, err;
   };
   const Case cases[] = {
-      {{"bogus"}, 2, "", "velmor-cal: unknown command 'bogus' (agenda, export, import or sync)\n"
+      {{"bogus"}, 2, "", "velmor-cal: unknown command 'bogus' (agenda, export, import, month, notify, sync)\n"
                          "Run 'velmor-cal --help' for more information.\n"},
       {{"agenda", "--days", "abc"}, 2, "",
        "velmor-cal: --days takes a number of days from 0 to 36525, not 'abc'\n"},

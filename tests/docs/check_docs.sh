@@ -29,13 +29,14 @@ for word in $(cd "$src" && grep -rhoE '"--[a-z]+"' app --include='*.cpp' | tr -d
 done
 
 # velmor-cal's page and the manual name every long option of its agenda,
-# export and import commands, and every exit status it can end with.
+# export, import, month and notify commands, and every exit status it can
+# end with.
 cal_page=$src/doc/velmor-cal.1
 for section in NAME SYNOPSIS DESCRIPTION COMMANDS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
   grep -qx "\.SH \"\?$section\"\?" "$cal_page" || fail "velmor-cal.1 has no $section section"
 done
 for word in $(cd "$src" && grep -hoE -- '--[a-z][a-z-]+' cal/agenda_command.cpp cal/export_command.cpp \
-    cal/import_command.cpp | sort -u); do
+    cal/import_command.cpp cal/month_command.cpp cal/notify_command.cpp | sort -u); do
   grep -qw -- "$word" "$src/doc/VELMOR.DOC" || fail "VELMOR.DOC does not name velmor-cal's $word"
   grep -qF -- "${word//-/\\-}" "$cal_page" || fail "velmor-cal.1 does not name the option $word"
 done
@@ -88,10 +89,13 @@ trap 'rm -rf "$prefix"' EXIT
 installed=$(cd "$prefix" && find . ! -type d | sort)
 expected='./bin/velmor
 ./bin/velmor-cal
+./etc/xdg/autostart/velmor-notify.desktop
 ./share/doc/velmor/QUICK.DOC
 ./share/doc/velmor/VELMOR.DOC
 ./share/man/man1/velmor-cal.1
 ./share/man/man1/velmor.1
+./share/systemd/user/velmor-notify.service
+./share/systemd/user/velmor-notify.timer
 ./share/systemd/user/velmor-sync.service
 ./share/systemd/user/velmor-sync.timer'
 [ "$installed" = "$expected" ] || fail "cmake --install gave:
@@ -103,6 +107,13 @@ grep -qx "ExecStart=$prefix/bin/velmor-cal sync" "$prefix/share/systemd/user/vel
   fail "velmor-sync.service does not run the installed velmor-cal"
 grep -qx "OnCalendar=\*:0/15" "$prefix/share/systemd/user/velmor-sync.timer" ||
   fail "velmor-sync.timer does not run every 15 minutes"
+grep -qx "ExecStart=$prefix/bin/velmor-cal notify" "$prefix/share/systemd/user/velmor-notify.service" ||
+  fail "velmor-notify.service does not run the installed velmor-cal"
+for line in 'OnCalendar=\*-\*-\* 09:00' 'Persistent=true'; do
+  grep -qx "$line" "$prefix/share/systemd/user/velmor-notify.timer" || fail "velmor-notify.timer lacks $line"
+done
+grep -qx "Exec=velmor-cal notify" "$prefix/etc/xdg/autostart/velmor-notify.desktop" ||
+  fail "the autostart entry does not run velmor-cal notify"
 for doc in VELMOR.DOC QUICK.DOC; do
   cmp -s "$src/doc/$doc" "$prefix/share/doc/velmor/$doc" || fail "installed $doc differs from doc/$doc"
 done

@@ -82,4 +82,41 @@ TEST(AccentedNames, TypedStoredShownAndExported) {
       << agenda;
 }
 
+// A UTF-8 terminal whose locale says nothing of UTF-8 (LANG=C): what is
+// typed is still read as UTF-8, never as Latin-1 letters; what the code
+// page lacks is refused.
+TEST(AccentedNames, ReadAsUtf8WhateverTheLocaleSays) {
+  TmuxSession::Options options;
+  options.faketime = "2027-03-01 08:00:00";
+  options.lang = "C";
+  TmuxSession t(options);
+  t.start({kVelmor});
+  ASSERT_TRUE(t.wait_for_text("3.  View 22 Events.")) << t.dump();
+  t.send_text("a");
+  ASSERT_TRUE(t.wait_for_text("VELMOR / Add Event")) << t.dump();
+  const std::vector<std::string> fields = {"3/15", "2", "", "Müller € ß"};
+  static const char* const kHelp[4] = {"Enter date as", "Enter number of days",
+                                       "Enter a reference year", "Enter a Description"};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(t.wait_for_text(kHelp[i])) << t.dump();
+    if (!fields[i].empty()) t.send_text(fields[i]);
+    t.send_keys({"Enter"});
+  }
+  ASSERT_TRUE(t.wait_for_text("Save This Record  [Y,n]")) << t.dump();
+  t.send_text("y");
+  ASSERT_TRUE(t.wait_for_text("Total Events: 23")) << t.dump();
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(t.wait_for_text("3.  View 23 Events.")) << t.dump();
+  t.send_text("q");
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?")) << t.dump();
+  t.send_text("o");
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+
+  DataFile file(t);
+  const std::vector<EventRecord> stored = file.read();
+  const EventRecord* added = e2e::find(stored, "M");
+  ASSERT_TRUE(added);
+  EXPECT_STREQ(added->description, "M\x81ller  \xE1");
+}
+
 }  // namespace

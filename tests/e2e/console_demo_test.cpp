@@ -30,6 +30,7 @@ void start_keys(TmuxSession& t) {
 void expect_handed_back(TmuxSession& t) {
   EXPECT_EQ(t.stty_after(), t.stty_before());
   EXPECT_EQ(t.terminal_flags(), kHandedBack);
+  EXPECT_TRUE(t.wait_for_paste_mode(false)) << "bracketed paste left on";
 }
 
 TEST(ConsoleDemo, DrawsGlyphsColoursAndEndsCleanly) {
@@ -43,6 +44,7 @@ TEST(ConsoleDemo, DrawsGlyphsColoursAndEndsCleanly) {
   EXPECT_EQ(t.dos_attr_at(3, 2), 0x4F);
   EXPECT_EQ(t.dos_attr_at(1, 3), 0x07);
   EXPECT_EQ(t.terminal_flags(), "1 0 1");  // full screen, cursor hidden, mouse on
+  EXPECT_TRUE(t.paste_mode_on());
 
   t.send_keys({"q"});
   EXPECT_EQ(t.wait_for_exit(), 0);
@@ -161,8 +163,10 @@ TEST(ConsoleDemo, StopAndContinueLeaveAndReenterTheScreen) {
   t.signal(SIGTSTP);
   EXPECT_TRUE(t.wait_for_screen([&](const auto&) { return t.terminal_flags() == kHandedBack; }))
       << t.terminal_flags();
+  EXPECT_TRUE(t.wait_for_paste_mode(false));
   t.signal(SIGCONT);
   EXPECT_TRUE(t.wait_for_screen([&](const auto&) { return t.terminal_flags() == "1 0 1"; }));
+  EXPECT_TRUE(t.wait_for_paste_mode(true));
   EXPECT_TRUE(t.wait_for_row(1, "VELMOR console demo")) << t.dump();
   t.send_keys({"x"});
   EXPECT_TRUE(t.wait_for_row(5, "keys: 120")) << t.dump();  // raw mode again

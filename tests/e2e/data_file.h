@@ -104,6 +104,7 @@ inline const EventRecord* find(const std::vector<EventRecord>& events, const cha
 inline void expect_terminal_restored(TmuxSession& t) {
   EXPECT_EQ(t.stty_after(), t.stty_before());
   EXPECT_EQ(t.terminal_flags(), "0 1 0");  // main screen, cursor shown, no mouse reports
+  EXPECT_TRUE(t.wait_for_paste_mode(false)) << "bracketed paste left on";
 }
 
 }  // namespace e2e

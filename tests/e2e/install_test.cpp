@@ -138,6 +138,8 @@ class InstallE2E : public ::testing::Test {
     })) << t.dump();
     if (!t.wait_for_text("VELMOR is installed", 0)) t.send_text("q");
     ASSERT_TRUE(t.wait_for_text("VELMOR is installed")) << t.dump();
+    // The terminal taken back from the reminder has bracketed paste again.
+    EXPECT_TRUE(t.wait_for_paste_mode(true));
   }
 
   void restart_refused(TmuxSession& t) {
@@ -146,6 +148,7 @@ class InstallE2E : public ::testing::Test {
     t.send_keys({"Escape"});
     EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
     EXPECT_EQ(t.terminal_flags(), "0 1 0");
+    EXPECT_TRUE(t.wait_for_paste_mode(false));
   }
 
   // The events of the data file on a session's drive.

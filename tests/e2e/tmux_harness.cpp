@@ -194,8 +194,11 @@ void TmuxSession::start(const std::vector<std::string>& argv) {
   script << "\necho $? > rc.tmp\nstty -g > stty.after\nmv rc.tmp rc\nexec sleep 600\n";
   std::ofstream(dir_ + "/run.sh") << script.str();
 
+  // The recording starts in the same command list as the pane, before
+  // tmux reads the pane's first output.
   tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(options_.columns), "-y",
-        std::to_string(options_.rows), "sh " + quote(dir_ + "/run.sh")});
+        std::to_string(options_.rows), "sh " + quote(dir_ + "/run.sh"), ";", "pipe-pane", "-O",
+        "cat > " + quote(dir_ + "/output")});
   server_started_ = true;
   if (!poll_until([&] { return fs::exists(dir_ + "/pid"); }, 5000))
     throw std::runtime_error("the program did not start: " + dump());
@@ -325,6 +328,23 @@ void TmuxSession::click(int column, int row, int sgr_button) {
                    std::to_string(row);
   send_text("\x1b[<" + at + "M");
   send_text("\x1b[<" + at + "m");
+}
+
+void TmuxSession::paste(std::string_view text) {
+  tmux({"set-buffer", "-b", "test-paste", "--", std::string(text)});
+  tmux({"paste-buffer", "-p", "-d", "-b", "test-paste"});
+}
+
+std::string TmuxSession::output() const { return read_file(dir_ + "/output"); }
+
+bool TmuxSession::paste_mode_on() const {
+  const std::string out = output();
+  const std::size_t on = out.rfind("\x1b[?2004h"), off = out.rfind("\x1b[?2004l");
+  return on != std::string::npos && (off == std::string::npos || on > off);
+}
+
+bool TmuxSession::wait_for_paste_mode(bool on, int timeout_ms) {
+  return poll_until([&] { return paste_mode_on() == on; }, timeout_ms);
 }
 
 void TmuxSession::signal(int sig) {

@@ -75,6 +75,10 @@ class TmuxSession {
   void send_text(std::string_view text);
   void send_bytes(std::string_view bytes);
   void click(int column, int row, int sgr_button = 0);
+  // A paste of text as the terminal makes it (tmux set-buffer and
+  // paste-buffer -p): bracketed when the program asked for bracketed
+  // paste, line ends sent as CR.
+  void paste(std::string_view text);
 
   // The program: its pid, a signal to it, its exit status (the shell's $?,
   // 128 + n after a signal n) once it ended, its standard error.
@@ -90,6 +94,12 @@ class TmuxSession {
   std::string stty_after() const;
   std::string display(const std::string& format);
   std::string terminal_flags() { return display("#{alternate_on} #{cursor_flag} #{mouse_sgr_flag}"); }
+  // Every byte written to the terminal since the start, as tmux recorded it
+  // (pipe-pane), and whether bracketed paste is on by its last switch
+  // there: tmux shows that mode in no format.
+  std::string output() const;
+  bool paste_mode_on() const;
+  bool wait_for_paste_mode(bool on, int timeout_ms = 5000);
 
   // Runs a tmux command on this server; its standard output.
   std::string tmux(const std::vector<std::string>& args);

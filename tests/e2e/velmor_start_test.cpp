@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -127,6 +128,30 @@ TEST(VelmorStart, OnceADayLeavesTheTerminalUntouched) {
       << "the terminal saw output";
   EXPECT_TRUE(std::filesystem::file_size(t.home() + "/.local/share/velmor/bin/velmor.dat") > 0);
   expect_handed_back(t);
+}
+
+// At a later login of the day -o looks at the list's date stamp and not at
+// the list: a list that went bad since the day's search does not stop the
+// login, and a list that has not been searched today is still read (and
+// its fault still shown).
+TEST(VelmorStart, OnceADayLooksAtTheStampBeforeTheList) {
+  for (const bool stamped_today : {true, false}) {
+    TmuxSession t;
+    const std::string list = t.home() + "/.local/share/velmor/bin/velmor.dat";
+    std::filesystem::create_directories(t.home() + "/.local/share/velmor/bin");
+    std::ofstream(list) << "not a list";  // no whole number of records
+    if (!stamped_today)
+      std::filesystem::last_write_time(list, std::filesystem::last_write_time(list) - std::chrono::hours(48));
+    start_held(t, kVelmor + " -o; echo \"exit $?\"; exit 0");
+    release(t);
+    EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+    if (stamped_today) {
+      EXPECT_TRUE(t.wait_for_text("exit 0")) << t.dump() << t.stderr_text();
+    } else {
+      EXPECT_NE(t.stderr_text().find("Invalid VELMOR.DAT file"), std::string::npos)
+          << t.dump() << t.stderr_text();
+    }
+  }
 }
 
 // velmor -s with nothing due shows nothing either: the search looks at

@@ -11,16 +11,29 @@ namespace {
 constexpr int ext(int scan_code) { return 256 + scan_code; }
 constexpr int kEsc = 27;
 
-// Keys only; a mouse report shows as -1000.
+constexpr int kPaste = 0x1000;
+
+// Pasted characters as kPaste + their code.
+std::vector<int> pasted(const std::string& cp437) {
+  std::vector<int> out;
+  for (unsigned char c : cp437) out.push_back(kPaste + c);
+  return out;
+}
+
+// Keys, and pasted characters as kPaste + their code; a mouse report shows
+// as -1000.
 std::vector<int> keys_of(const std::vector<DecodedInput>& input) {
   std::vector<int> keys;
-  for (const DecodedInput& in : input) keys.push_back(in.kind == DecodedInput::kKey ? in.key : -1000);
+  for (const DecodedInput& in : input)
+    keys.push_back(in.kind == DecodedInput::kKey     ? in.key
+                   : in.kind == DecodedInput::kPaste ? kPaste + in.key
+                                                     : -1000);
   return keys;
 }
 
 // Feeds each chunk as one read, 1 ms apart, then lets every pending Esc expire.
-std::vector<DecodedInput> decode(const std::vector<std::string>& reads, bool utf8 = true) {
-  KeyDecoder decoder(utf8);
+std::vector<DecodedInput> decode(const std::vector<std::string>& reads) {
+  KeyDecoder decoder;
   std::vector<DecodedInput> out;
   std::int64_t now = 1000;
   for (const std::string& r : reads) decoder.feed(r, now++, out);
@@ -85,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         // glyph of a control code, is a key no screen takes
         Case{"utf-8", "\xc3\xa9\xc3\x84\xe2\x82\xac\xe2\x98\xba!",
              {0x82, 0x8E, ext(0), ext(0), '!'}},
-        Case{"utf-8", "\xe9x\x80y", {'x', 'y'}}));
+        // bytes that are no UTF-8 are refused, never another letter
+        Case{"latin-1", "\xe9x\x80y", {ext(0), 'x', ext(0), 'y'}}));
 
 // Strings a terminal sends in answer to another program's query, or that a
 // paste carries, vanish up to their BEL or ST: no Esc, no stray letters.
@@ -107,9 +121,43 @@ INSTANTIATE_TEST_SUITE_P(
         // a real Esc just before an answer is still Esc
         Case{"Esc, then OSC", "\x1b\x1b]11;rgb:0/0/0\x07", {kEsc}},
         // ST without its string, as when the string's start was cut off
-        Case{"lone ST", "x\x1b\\y\x1b\\", {'x', 'y'}},
-        // bracketed-paste markers around pasted text
-        Case{"bracketed paste", "\x1b[200~hi 5\x1b[201~", {'h', 'i', ' ', '5'}}));
+        Case{"lone ST", "x\x1b\\y\x1b\\", {'x', 'y'}}));
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A bracketed paste is text: its letters come as pasted characters, its
+// line ends, controls and escape sequences as nothing, and the keys around
+// it stay keys.
+INSTANTIATE_TEST_SUITE_P(
+    Pastes, SequenceTable,
+    ::testing::Values(
+        Case{"lines with Enter", "\x1b[200~3/3\r\r\rPasted\ry\r\x1b[201~", pasted("3/3Pastedy")},
+        Case{"LF, tab, Backspace, DEL, NUL, Ctrl-X", std::string("\x1b[200~a\nb\tc\x08\x7f") + '\0' + "\x18" "d\x1b[201~",
+             pasted("abcd")},
+        Case{"escape sequences", "\x1b[200~x\x1b[2Jy\x1b[A\x1bz\x1b\x1b[1;5Hw\x1b[201~", pasted("xyw")},
+        Case{"Esc alone before the end", "\x1b[200~q\x1b\x1b[201~", pasted("q")},
+        Case{"UTF-8 and what is none", "\x1b[200~\xc3\xa9\xe2\x82\xac\xe9!\x1b[201~",
+             {kPaste + 0x82, kPaste + 256, kPaste + 256, kPaste + '!'}},
+        Case{"keys around it", "a\x1b[200~b\x1b[201~\r\x1b[A", std::vector<int>{'a'} + pasted("b") + std::vector<int>{13, ext(72)}},
+        Case{"an end marker alone", "\x1b[201~k", {'k'}},
+        Case{"an empty paste", "\x1b[200~\x1b[201~\x1b[6~", {ext(81)}},
+        Case{"a marker-like text", "\x1b[200~\x1b[200~ab\x1b[20x\x1b[201~", pasted("ab")}));
+
+TEST(KeyDecoder, APasteWhoseEndNeverComesEndsAfterItsWait) {
+  KeyDecoder decoder;
+  std::vector<DecodedInput> out;
+  decoder.feed("\x1b[200~ab\r", 0, out);
+  decoder.feed("c\x1b[20", 1500, out);  // the end marker cut short
+  decoder.expire(1500 + KeyDecoder::kPasteTimeoutMs - 1, out);
+  EXPECT_TRUE(decoder.pending());
+  decoder.expire(1500 + KeyDecoder::kPasteTimeoutMs, out);
+  EXPECT_FALSE(decoder.pending());
+  decoder.feed("\r", 4000, out);  // typed: Enter again
+  EXPECT_EQ(keys_of(out), pasted("abc") + std::vector<int>{13});
+}
 
 TEST(KeyDecoder, EscAndALetterOrDigitInOneReadAreAnAltKey) {
   struct ReadsCase {
@@ -220,9 +268,27 @@ TEST(KeyDecoder, IncompleteSequenceAtTimeoutIsSwallowed) {
   EXPECT_EQ(keys_of(decode({"\x1b", "O"})), (std::vector<int>{kEsc, 'O'}));
 }
 
-TEST(KeyDecoder, Latin1OutsideUtf8) {
-  EXPECT_EQ(keys_of(decode({"\xe9\xc4\x85\xa4"}, false)),
-            (std::vector<int>{0x82, 0x8E, 256}));  // no C1 control, no currency sign
+// Whatever the locale: a valid UTF-8 sequence is its letter (or refused
+// when the code page lacks it), anything else is refused, one key no
+// screen takes for each broken sequence.
+TEST(KeyDecoder, UnicodeIsReadAsUtf8AndAnythingElseIsRefused) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<int> keys;
+  } cases[] = {
+      {"euro and sharp s", "\xe2\x82\xac\xc3\x9f", {ext(0), 0xE1}},
+      {"Latin-1 bytes", "\xe9\xc4\x85\xa4", {ext(0), ext(0), ext(0)}},  // C4 85 is U+0105
+      {"a stray continuation", "\x80" "a", {ext(0), 'a'}},
+      {"bytes UTF-8 never holds", "\xc0\xc1\xf5\xff", {ext(0), ext(0), ext(0), ext(0)}},
+      {"cut short by ASCII", "\xe2\x82z", {ext(0), 'z'}},
+      {"cut short at the end", "\xe2\x82", {ext(0)}},
+      {"overlong", "\xe0\x80\xaf\xf0\x82\x82\xac", {ext(0), ext(0)}},
+      {"surrogate", "\xed\xa0\x80", {ext(0)}},
+      {"past Unicode", "\xf4\x90\x80\x80", {ext(0)}},
+      {"a C1 control is no key", "\xc2\x85" "b", {'b'}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keys_of(decode({c.bytes})), c.keys) << c.what;
 }
 
 TEST(KeyDecoder, MouseReportsBecomeDriverEventsNeverKeys) {

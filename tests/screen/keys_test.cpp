@@ -27,6 +27,38 @@ TEST_F(Keys, ReadKeyCodesAndCase) {
   }
 }
 
+// A paste reaches only a field being edited; before any other reader's
+// key it is dropped unread, and a paste alone is no key at all.
+TEST_F(Keys, APasteIsDroppedUnlessAFieldTakesIt) {
+  backend.push_paste("ab\xE1");
+  backend.push_key('x');
+  EXPECT_TRUE(console().key_ready());
+  EXPECT_EQ(read_key(1), 'X');
+  backend.push_paste("zz");
+  EXPECT_FALSE(console().key_ready());
+  EXPECT_TRUE(backend.script_done());
+  backend.push_paste("q");
+  backend.push_key(kF2);
+  EXPECT_EQ(read_key(0), kF2);
+
+  backend.accept_paste(true);
+  backend.push_paste("a\xE1");
+  backend.push_pasted(256);
+  EXPECT_TRUE(console().key_ready());
+  EXPECT_EQ(read_key(1), kPasted + 'a');  // a pasted letter keeps its case
+  EXPECT_EQ(read_key(0), kPasted + 0xE1);
+  EXPECT_EQ(read_key(0), kPasted + kNoGlyph);
+  backend.accept_paste(false);
+  EXPECT_TRUE(backend.script_done());
+}
+
+TEST_F(ThreeButtons, APasteDoesNotStopAWaitForAClick) {
+  backend.push_paste("y");
+  backend.push_click(0, 5, 5);
+  EXPECT_EQ(wait_key_or_click(1), kMouseLeft);
+  EXPECT_TRUE(backend.script_done());
+}
+
 TEST_F(Keys, FlushKeysReportsAnEsc) {
   // Before anything is shown the keys are not ours: they stay.
   backend.push_keys("z");

@@ -263,6 +263,50 @@ TEST_P(GetStringScript, ResultTextScreenAndBeeps) {
 INSTANTIATE_TEST_SUITE_P(Table, GetStringScript, ::testing::ValuesIn(kScripts),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A paste (the decoder has dropped its line ends and controls) is typed
+// into the field as letters: never an exit key, Enter or Esc, and no more
+// than the field holds, with one beep for what it refuses.
+TEST_F(EditorFixture, APasteIsTypedAsLetters) {
+  const KeyCode exits[] = {'?', 'q', kF8, 0};
+  const struct Case {
+    const char* name;
+    int kind, width;
+    const char* initial;
+    // Pastes; "\r" is Enter typed, "H" Home, "I" Ins, "" a pasted character
+    // the code page lacks.
+    std::vector<std::string> steps;
+    const char* stored;
+    int beeps;
+  } cases[] = {
+      {"the issue's paste, controls gone", field_date, 17, "", {"3/3Pastedy", "\r"}, "3/3Pastedy", 0},
+      {"exit keys and hot letters are text", field_search, 10, "", {"q?a", "\r"}, "q?a", 0},
+      {"no more than the field holds", field_search, 5, "", {"abcdefgh", "\r"}, "abcde", 1},
+      {"refused letters beep once a paste", field_days, 2, "", {"3x/4", "\r"}, "34", 1},
+      {"each paste beeps on its own after a key", field_days, 2, "", {"x", "H", "y", "\r"}, "", 2},
+      {"insert mode shifts the rest", field_description, 10, "ad", {"H", "I", "xy", "\r"}, "xyad", 0},
+      {"overwrite mode writes over", field_description, 10, "abcd", {"H", "XY", "\r"}, "XYcd", 0},
+      {"a letter the page lacks", field_search, 10, "", {"a", "", "b", "\r"}, "ab", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int beeps_before = beeps();
+    for (const std::string& step : c.steps) {
+      if (step == "\r") backend.push_key(kEnter);
+      else if (step == "H") backend.push_key(kHome);
+      else if (step == "I") backend.push_key(kIns);
+      else if (step.empty()) backend.push_pasted(256);
+      else backend.push_paste(step);
+    }
+    char text[96];
+    std::strcpy(text, c.initial);
+    const bool fresh = c.initial[0] == '\0';
+    EXPECT_EQ(get_string(text, c.width, fresh, kColumn, kRow, c.kind, exits), 1);
+    EXPECT_STREQ(text, c.stored);
+    EXPECT_EQ(beeps() - beeps_before, c.beeps);
+    EXPECT_TRUE(backend.script_done());
+  }
+}
+
 TEST_F(EditorFixture, YearDigitsFollowTheClock) {
   use_year(2026);
   char text[8] = "";

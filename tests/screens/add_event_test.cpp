@@ -178,6 +178,28 @@ TEST_F(Add, SaveQuestionAnswers) {
   }
 }
 
+// A paste fills the field being edited as typed letters; at the save
+// question it does nothing, whatever its letters say.
+TEST_F(Add, APasteFillsAFieldAndIsNothingAtTheQuestion) {
+  backend.push_idle(3000);
+  backend.push_paste("12/25");
+  key(kEnter);
+  for (const char* field : {"3", "", "Party"}) {
+    keys(field);
+    key(kEnter);
+  }
+  backend.push_idle(3000);
+  backend.push_paste("nq");  // at the save question
+  key('y');
+  key(kEsc);
+  run();
+  ASSERT_EQ(event_count, 1);
+  const EventNode* party = find("Party");
+  ASSERT_TRUE(party);
+  EXPECT_EQ(party->record.remind_date, day_of(2026y / December / 25));
+  EXPECT_TRUE(backend.tones().empty());
+}
+
 TEST_F(Add, DuplicateIsSilentlyNotAdded) {
   insert_event(event("Party", day_of(2026y / December / 25), 3));
   data_changed = 0;

@@ -1,36 +1,54 @@
 #pragma once
-// A calendar collection in memory, and a codec that writes events as plain
-// text, so that the sync's rules are tested without a server or a
-// calendar library. The server keeps a change log for sync tokens, checks
-// If-Match and If-None-Match as a CalDAV server does, and can fail at the
-// n-th request or change an item just before a write reaches it.
+// A calendar collection in memory, spoken to over HTTP by the CalDAV client
+// velmor-cal uses, and a codec that writes events as plain text, so that
+// the sync's rules and the client's requests are tested without a server
+// or a calendar library. The server enforces what servers enforce: a write
+// over an item needs its ETag in If-Match exactly as handed out (412
+// without it), a new item If-None-Match: * (412 when the name is taken),
+// a write without any condition is refused (428); it hands out weak and
+// strong ETags by turns, keeps a change log for sync tokens, and can fail
+// at the n-th request or change an item just before a write reaches it.
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "sync/calendar_server.h"
+#include "sync/dav_server.h"
+#include "sync/dav_xml.h"
 #include "sync/event_codec.h"
+#include "sync/http_client.h"
 
-class FakeCalendar : public caldav::CalendarServer {
+class FakeCalendar : public caldav::CalendarServer, public caldav::HttpTransport {
  public:
+  static constexpr const char* kOrigin = "http://127.0.0.1";
+  static constexpr const char* kCalendar = "/cal/";
   struct Item {
-    std::string etag;
+    std::string etag;  // as sent: W/"e1", "e2", ...
     std::string data;
   };
-  std::map<std::string, Item> items;
+  std::map<std::string, Item> items;  // by path on this server
   bool tokens = true;        // offers sync-collection
   int requests = 0;
   int writes = 0;
   int fail_at_request = 0;   // 1-based; 0: never
   std::function<void(const std::string& href)> before_write;  // a second device's race
+  // Listed in the calendar in place of the item at a path: {the href as
+  // the answers write it, the path}.
+  std::vector<std::pair<std::string, std::string>> aliases;
+  // Every item a request reached, as this server reads the request's path:
+  // "GET /cal/x.ics", "PUT ...", "DELETE ...", "multiget ...".
+  std::vector<std::string> touched;
 
   // Another device's changes.
   void store(const std::string& href, const std::string& data) {
-    items[href] = {"e" + std::to_string(++version_), data};
+    ++version_;
+    std::string tag = "\"e" + std::to_string(version_) + "\"";
+    items[href] = {version_ % 2 ? "W/" + tag : tag, data};
     log_.push_back(href);
   }
   void erase(const std::string& href) {
@@ -51,101 +69,216 @@ class FakeCalendar : public caldav::CalendarServer {
   }
   FakeCalendar() { existed_.push_back({}); }
 
+  // What the sync asks of a calendar, through the CalDAV client.
   bool changes(const std::string& token, const std::map<std::string, std::string>& known,
                caldav::ServerChanges& out, std::string& error) override {
-    out = {};
-    if (!count(error)) return false;
-    snapshot();
-    const std::string prefix = std::to_string(generation_) + ":";
-    out.token = prefix + std::to_string(log_.size());
-    // An unknown token gets a full listing, as the CalDAV client falls
-    // back to on a refused one.
-    if (!tokens || token.rfind(prefix, 0) != 0) {
-      out.complete = true;
-      for (const auto& [href, item] : items) {
-        auto k = known.find(href);
-        bool same = !tokens && k != known.end() && k->second == item.etag;
-        out.changed.push_back({href, item.etag, same ? std::string() : item.data});
-      }
-      return true;
-    }
-    // As little as RFC 6578 asks: a deletion only of what was there at the
-    // token (one server leaves out an item added and deleted since).
-    std::size_t from = std::stoul(token.substr(prefix.size()));
-    snapshot();
-    std::map<std::string, bool> touched;
-    for (std::size_t i = from; i < log_.size(); ++i) touched[log_[i]] = true;
-    for (const auto& [href, yes] : touched) {
-      auto it = items.find(href);
-      if (it != items.end()) out.changed.push_back({href, it->second.etag, it->second.data});
-      else if (existed_[from].count(href)) out.gone.push_back(href);
-    }
-    return true;
+    return client().changes(token, known, out, error);
   }
-
   caldav::WriteResult put(const std::string& href, const std::string& data,
                           const std::string& if_match) override {
-    caldav::WriteResult w;
-    if (!write_allowed(href, w)) return w;
-    auto it = items.find(href);
-    // As servers answer: 412 for a new item whose name is taken, and for a
-    // changed one that changed meanwhile or is gone.
-    bool taken = it != items.end();
-    if (if_match.empty() ? taken : (!taken || it->second.etag != if_match)) {
-      w.kind = caldav::WriteResult::kPreconditionFailed;
-      return w;
-    }
-    store(href, data);
-    w.kind = caldav::WriteResult::kDone;
-    w.etag = items[href].etag;
-    return w;
+    return client().put(href, data, if_match);
   }
-
   caldav::WriteResult remove(const std::string& href, const std::string& if_match) override {
-    caldav::WriteResult w;
-    if (!write_allowed(href, w)) return w;
-    auto it = items.find(href);
-    if (it == items.end()) {
-      w.kind = caldav::WriteResult::kGone;
-    } else if (it->second.etag != if_match) {
-      w.kind = caldav::WriteResult::kPreconditionFailed;
-    } else {
-      erase(href);
-      w.kind = caldav::WriteResult::kDone;
-    }
-    return w;
+    return client().remove(href, if_match);
   }
-
   caldav::WriteResult fetch(const std::string& href, caldav::ServerItem& out) override {
-    caldav::WriteResult w;
-    if (!count(w.error)) return w;
-    auto it = items.find(href);
-    if (it == items.end()) {
-      w.kind = caldav::WriteResult::kGone;
-      return w;
-    }
-    out = {href, it->second.etag, it->second.data};
-    w.kind = caldav::WriteResult::kDone;
-    return w;
+    return client().fetch(href, out);
+  }
+  std::string item_href(const std::string& file_name) const override {
+    return std::string(kCalendar) + file_name;
   }
 
-  std::string item_href(const std::string& file_name) const override { return "/cal/" + file_name; }
-
- private:
-  bool count(std::string& error) {
+  // The server.
+  caldav::HttpResponse request(const std::string& method, const std::string& url,
+                               const std::vector<std::string>& headers, const std::string& body) override {
+    caldav::HttpResponse r;
+    const bool here = url.rfind(std::string(kOrigin) + "/", 0) == 0;
+    const std::string path = here ? server_path(url.substr(std::strlen(kOrigin))) : url;
+    const bool write = method == "PUT" || method == "DELETE";
+    if (write && before_write) {
+      auto hook = before_write;  // a hook may clear itself
+      hook(path);
+    }
     ++requests;
     if (fail_at_request && requests >= fail_at_request) {
-      error = "connection refused";
-      return false;
+      r.error = "connection refused";
+      return r;
     }
-    return true;
+    if (!here) {
+      r.error = "no such server";
+      return r;
+    }
+    if (write || method == "GET") touched.push_back(method + " " + path);
+    if (write) ++writes;
+    auto it = items.find(path);
+    const bool exists = it != items.end();
+    const std::optional<std::string> if_match = header(headers, "If-Match");
+    const std::optional<std::string> if_none_match = header(headers, "If-None-Match");
+    if (method == "GET") {
+      if (!exists) return status(r, 404);
+      r.body = it->second.data;
+      r.etag = it->second.etag;
+      return status(r, 200);
+    }
+    if (method == "PUT") {
+      if (if_none_match) {
+        if (*if_none_match != "*") return status(r, 400);
+        if (exists) return status(r, 412);
+      } else if (if_match) {
+        if (!exists || it->second.etag != *if_match) return status(r, 412);
+      } else {
+        return status(r, exists ? 412 : 428);
+      }
+      store(path, body);
+      r.etag = items[path].etag;
+      return status(r, exists ? 204 : 201);
+    }
+    if (method == "DELETE") {
+      if (!exists) return status(r, 404);
+      if (!if_match || it->second.etag != *if_match) return status(r, 412);
+      erase(path);
+      return status(r, 204);
+    }
+    if (path != kCalendar) return status(r, 404);
+    if (method == "PROPFIND") return status(r, 207, listing());
+    if (method == "REPORT" && body.find("calendar-multiget") != std::string::npos) return multiget(r, body);
+    if (method == "REPORT" && tokens && body.find("sync-collection") != std::string::npos)
+      return sync_report(r, body);
+    return status(r, 400);
   }
-  bool write_allowed(const std::string& href, caldav::WriteResult& w) {
-    if (before_write) before_write(href);
-    if (!count(w.error)) return false;
-    ++writes;
-    return true;
+
+ private:
+  caldav::DavServer client() { return caldav::DavServer(*this, {std::string(kOrigin) + kCalendar, tokens}); }
+
+  static std::optional<std::string> header(const std::vector<std::string>& headers, const std::string& name) {
+    for (const std::string& h : headers)
+      if (h.rfind(name + ": ", 0) == 0) return h.substr(name.size() + 2);
+    return std::nullopt;
   }
+  static caldav::HttpResponse& status(caldav::HttpResponse& r, long code) {
+    r.status = code;
+    return r;
+  }
+  static caldav::HttpResponse& status(caldav::HttpResponse& r, long code, std::string body) {
+    r.body = std::move(body);
+    return status(r, code);
+  }
+  // As a lax server reads a path: escapes decoded, then "." and ".."
+  // followed wherever they came from.
+  static std::string server_path(const std::string& raw) {
+    std::string decoded;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '%' && i + 2 < raw.size()) {
+        decoded += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        decoded += raw[i];
+      }
+    }
+    std::vector<std::string> segments;
+    std::size_t start = 1;
+    for (std::size_t slash; start <= decoded.size(); start = slash + 1) {
+      slash = decoded.find('/', start);
+      if (slash == std::string::npos) slash = decoded.size();
+      std::string s = decoded.substr(start, slash - start);
+      if (s == "..") {
+        if (!segments.empty()) segments.pop_back();
+      } else if (!s.empty() && s != ".") {
+        segments.push_back(s);
+      }
+    }
+    std::string out;
+    for (const std::string& s : segments) out += "/" + s;
+    if (out.empty() || decoded.back() == '/') out += "/";
+    return out;
+  }
+  static std::string escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '&') out += "&amp;";
+      else if (c == '<') out += "&lt;";
+      else if (c == '>') out += "&gt;";
+      else if (c == '\r') out += "&#13;";
+      else out += c;  // anything else as it is, text or not
+    }
+    return out;
+  }
+  static std::string response(const std::string& href, const std::string& props) {
+    return "<d:response><d:href>" + escape(href) + "</d:href><d:propstat><d:prop>" + props +
+           "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>\n";
+  }
+  static std::string multistatus(const std::string& inside) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:multistatus xmlns:d=\"DAV:\" "
+           "xmlns:c=\"urn:ietf:params:xml:ns:caldav\">\n" + inside + "</d:multistatus>\n";
+  }
+  bool hidden(const std::string& path) const {
+    for (const auto& [href, target] : aliases)
+      if (target == path) return true;
+    return false;
+  }
+  std::string listed(const std::string& path, const Item& item) const {
+    return response(caldav::escape_path(path), "<d:getetag>" + escape(item.etag) + "</d:getetag>");
+  }
+  std::string aliases_listed() const {
+    std::string out;
+    for (const auto& [href, target] : aliases)
+      if (auto it = items.find(target); it != items.end())
+        out += response(href, "<d:getetag>" + escape(it->second.etag) + "</d:getetag>");
+    return out;
+  }
+  std::string listing() const {
+    std::string out = response(kCalendar, "<d:resourcetype><d:collection/><c:calendar/></d:resourcetype>");
+    for (const auto& [path, item] : items)
+      if (path.rfind(kCalendar, 0) == 0 && !hidden(path)) out += listed(path, item);
+    return multistatus(out + aliases_listed());
+  }
+  std::string token_now() const { return std::to_string(generation_) + ":" + std::to_string(log_.size()); }
+
+  caldav::HttpResponse& sync_report(caldav::HttpResponse& r, const std::string& body) {
+    std::size_t a = body.find("<d:sync-token>"), b = body.find("</d:sync-token>");
+    const std::string token = a == std::string::npos ? std::string() : body.substr(a + 14, b - a - 14);
+    const std::string prefix = std::to_string(generation_) + ":";
+    snapshot();
+    std::string out;
+    if (token.empty()) {
+      for (const auto& [path, item] : items)
+        if (path.rfind(kCalendar, 0) == 0 && !hidden(path)) out += listed(path, item);
+    } else if (token.rfind(prefix, 0) != 0) {
+      return status(r, 403, "<d:error xmlns:d=\"DAV:\"><d:valid-sync-token/></d:error>");
+    } else {
+      // As little as RFC 6578 asks: a deletion only of what was there at
+      // the token (one server leaves out an item added and deleted since).
+      std::size_t from = std::stoul(token.substr(prefix.size()));
+      std::set<std::string> touched_since(log_.begin() + static_cast<std::ptrdiff_t>(from), log_.end());
+      for (const std::string& path : touched_since) {
+        if (path.rfind(kCalendar, 0) != 0 || hidden(path)) continue;
+        if (auto it = items.find(path); it != items.end())
+          out += listed(path, it->second);
+        else if (existed_[from].count(path))
+          out += "<d:response><d:href>" + caldav::escape_path(path) +
+                 "</d:href><d:status>HTTP/1.1 404 Not Found</d:status></d:response>\n";
+      }
+    }
+    return status(r, 207, multistatus(out + aliases_listed() + "<d:sync-token>" + token_now() + "</d:sync-token>\n"));
+  }
+
+  caldav::HttpResponse& multiget(caldav::HttpResponse& r, const std::string& body) {
+    std::string out;
+    for (std::size_t at = 0; (at = body.find("<d:href>", at)) != std::string::npos;) {
+      at += 8;
+      const std::string href = body.substr(at, body.find("</d:href>", at) - at);
+      const std::string path = server_path(href);
+      touched.push_back("multiget " + path);
+      auto it = items.find(path);
+      if (it == items.end())
+        out += "<d:response><d:href>" + href + "</d:href><d:status>HTTP/1.1 404 Not Found</d:status></d:response>\n";
+      else
+        out += response(href, "<d:getetag>" + escape(it->second.etag) + "</d:getetag><c:calendar-data>" +
+                                  escape(it->second.data) + "</c:calendar-data>");
+    }
+    return status(r, 207, multistatus(out));
+  }
+
   // What stood in the collection at each token.
   void snapshot() {
     while (existed_.size() <= log_.size()) {
@@ -161,15 +294,31 @@ class FakeCalendar : public caldav::CalendarServer {
 };
 
 // "text|advance|year|date", "yearly text|..." for a yearly item, "cannot:why"
-// for one the list cannot hold, "todo" for a task.
+// for one the list cannot hold, "todo" for a task. Bytes that are not
+// printable ASCII go as %XX, so that an item is always text.
 class TextCodec : public caldav::EventCodec {
  public:
   std::string encode(const EventRecord& e, const std::string& uid, bool yearly) override {
     char tail[64];
     std::snprintf(tail, sizeof tail, "|%d|%d|%u|", e.advance_days, e.reference_year, e.remind_date);
-    return std::string(yearly ? "yearly " : "") + e.description + tail + uid;
+    std::string out;
+    for (unsigned char c : std::string(yearly ? "yearly " : "") + e.description + tail + uid) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      out += c < 0x20 || c >= 0x7F || c == '%' ? std::string(escaped) : std::string(1, static_cast<char>(c));
+    }
+    return out;
   }
-  caldav::DecodedItem decode(const std::string& text) override {
+  caldav::DecodedItem decode(const std::string& escaped) override {
+    std::string text;
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+      if (escaped[i] == '%' && i + 2 < escaped.size()) {
+        text += static_cast<char>(std::stoi(escaped.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        text += escaped[i];
+      }
+    }
     caldav::DecodedItem d;
     if (text == "todo") return d;
     if (text.rfind("cannot:", 0) == 0) {

@@ -14,7 +14,7 @@ TEST(SyncConfig, ReadsEverySetting) {
   caldav::SyncConfig c;
   ASSERT_EQ(caldav::parse_config("# mine\n\nurl = https://dav.example.com/cal/\nuser = ann\n"
                                  "password_command = pass show 'dav box'\nca_file = /etc/ca.pem\n"
-                                 "timeout = 5\nholidays = yes\n",
+                                 "timeout = 5\nmax_answer = 8\nholidays = yes\n",
                                  c),
             "");
   EXPECT_EQ(c.url, "https://dav.example.com/cal/");
@@ -22,32 +22,55 @@ TEST(SyncConfig, ReadsEverySetting) {
   EXPECT_EQ(c.password_command, (std::vector<std::string>{"pass", "show", "dav box"}));
   EXPECT_EQ(c.ca_file, "/etc/ca.pem");
   EXPECT_EQ(c.timeout_seconds, 5);
+  EXPECT_EQ(caldav::http_settings(c).max_answer_bytes, 8u << 20);
   EXPECT_TRUE(c.holidays);
   caldav::SyncConfig again;
   ASSERT_EQ(caldav::parse_config(caldav::config_text(c), again), "");
   EXPECT_EQ(again.password_command, c.password_command);
+  EXPECT_EQ(again.max_answer_mib, 8);
+  EXPECT_EQ(caldav::http_settings(caldav::SyncConfig{}).max_answer_bytes, 64u << 20);
 }
 
-TEST(SyncConfig, BadSettingsNameTheirLineAndNeverThePassword) {
+TEST(SyncConfig, EveryBadSettingNamesItsLineAndNeverThePassword) {
+  // Each file holds the password, and most hold it on the faulty line.
+  const std::string pw = "password = s3cret\n";
   struct Row {
-    const char* text;
+    std::string text;
     const char* reason;
   } rows[] = {
-      {"user = ann\n", "no url is set"},
-      {"url = https://h/\nwhat\n", "line 2: not of the form key = value"},
-      {"url = https://h/\ncolour = red\n", "line 2: unknown setting 'colour'"},
-      {"url = http://dav.example.com/\n", "url: plain http is only for this machine"},
-      {"url = https://h/\ntimeout = 0\n", "line 2: timeout must be"},
-      {"url = https://h/\npassword_command = pass 'open\n", "line 2: password_command: a quote is not closed"},
-      {"url = https://h/\npassword = s3cret\npassword_command = pass\n", "both password and password_command"},
-      {"url = https://ann:s3cret@h/\n", "url: the URL holds a user name or password"},
+      {pw + "user = ann\n", "no url is set"},
+      {"url = https://h/\npassword s3cret\n", "line 2: not of the form key = value"},
+      {"url = https://h/\npassword: s3cret\n", "line 2: not of the form key = value"},
+      {"url = https://h/\n" + pw + "colour = red\n", "line 3: unknown setting 'colour'"},
+      {"url = https://h/\npassword s3cret = x\n", "line 2: unknown setting"},
+      {"url = https://h/\ns3cret = password\n", "line 2: unknown setting"},
+      {pw + "url = https://h/\ntimeout = 0\n", "line 3: timeout must be"},
+      {pw + "url = https://h/\ntimeout = s3cret\n", "line 3: timeout must be"},
+      {pw + "url = https://h/\nmax_answer = 0\n", "line 3: max_answer must be"},
+      {pw + "url = https://h/\nmax_answer = 1025\n", "line 3: max_answer must be"},
+      {pw + "url = https://h/\nholidays = s3cret\n", "line 3: holidays must be yes or no"},
+      {"url = https://h/\npassword_command = pass 's3cret\n", "line 2: password_command: a quote is not closed"},
+      {"url = https://h/\npassword_command = \n", "line 2: password_command is empty"},
+      {"url = https://h/\n" + pw + "password_command = pass\n", "both password and password_command"},
+      {pw + "url = s3cret\n", "url: not a URL"},
+      {pw + "url = https://ann:s3cret@h/\n", "url: the URL holds a user name or password"},
+      {pw + "url = https://s3cret@h/\n", "url: the URL holds a user name or password"},
+      {pw + "url = ftp://h/s3cret\n", "url: the URL is neither https nor http"},
+      {pw + "url = http://dav.example.com/s3cret\n", "url: plain http is only for this machine"},
+      {pw + "url = http://ann:s3cret@127.0.0.1/\n", "url: the URL holds a user name or password"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     caldav::SyncConfig c;
     std::string why = caldav::parse_config(row.text, c);
     EXPECT_EQ(why.rfind(row.reason, 0), 0u) << why;
-    EXPECT_EQ(why.find("s3cret"), std::string::npos);
+    EXPECT_EQ(why.find("s3cret"), std::string::npos) << why;
+  }
+  // A URL the client is asked to use, whatever says so.
+  for (const char* url : {"https://ann:s3cret@h/", "s3cret://h/", "https://h:99999/s3cret", "http://10.0.0.1/s3cret"}) {
+    std::string why = caldav::check_url(url);
+    EXPECT_NE(why, "") << url;
+    EXPECT_EQ(why.find("s3cret"), std::string::npos) << why;
   }
 }
 

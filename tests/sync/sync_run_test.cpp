@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "calendar/day_number.h"
@@ -426,6 +427,106 @@ TEST_P(SyncRules, DeletionsOnTheServerThatLeaveLessThanTwoOfTheListsEventsGoThro
     EXPECT_EQ(texts(device.list), c.expected);
     EXPECT_EQ(server_texts(calendar), c.expected);
   }
+}
+
+TEST_P(SyncRules, APhonesSecondCopyIsLeftAloneWhileItsTwinIsInTheListAndTakenOnceItIsNot) {
+  laptop.list = {make_event("X", 100, 5), make_event("Y", 200, 5)};
+  ASSERT_EQ(laptop.sync(server).error, "");
+  // The phone doubles both.
+  server.store("/cal/x2.ics", phone_item(make_event("X", 100, 5)));
+  server.store("/cal/y2.ics", phone_item(make_event("Y", 200, 5)));
+  SyncOutcome o = laptop.sync(server);
+  ASSERT_EQ(o.error, "");
+  EXPECT_EQ(o.left, 2);
+  EXPECT_EQ(o.in, 0);
+  o = laptop.sync(server);
+  EXPECT_EQ(o.left, 2);
+  EXPECT_EQ(o.in + o.out, 0);
+
+  // The list deletes X: its synced item goes, the copy comes in. The
+  // phone deletes Y's first item: the list's Y goes, and its copy comes in
+  // in the same sync.
+  laptop.list.erase(laptop.list.begin() + (laptop.find("X") - laptop.list.data()));
+  server.erase("/cal/uid-Y.ics");
+  o = laptop.sync(server);
+  ASSERT_EQ(o.error, "");
+  EXPECT_EQ(o.left, 0);
+  EXPECT_EQ(o.out, 1);
+  EXPECT_EQ(texts(laptop.list), (std::vector<std::string>{"X@100", "Y@200"}));
+  EXPECT_EQ(server_texts(server), texts(laptop.list));
+  EXPECT_EQ(server.items.size(), 2u);
+  o = laptop.sync(server);
+  EXPECT_EQ(o.in + o.out + o.left, 0);
+  EXPECT_EQ(texts(laptop.list), (std::vector<std::string>{"X@100", "Y@200"}));
+}
+
+// A server whose ETags are weak (W/"..."), as some give for items they
+// store in their own form: a write must name the ETag exactly as it came,
+// anything else is a precondition that fails.
+class WeakETags : public caldav::CalendarServer {
+ public:
+  explicit WeakETags(FakeCalendar& inner) : inner_(inner) {}
+  int refused = 0;
+
+  bool changes(const std::string& token, const std::map<std::string, std::string>& known,
+               caldav::ServerChanges& out, std::string& error) override {
+    std::map<std::string, std::string> strong;
+    for (const auto& [href, etag] : known) strong[href] = unweak(etag);
+    if (!inner_.changes(token, strong, out, error)) return false;
+    for (caldav::ServerItem& item : out.changed) item.etag = weak(item.etag);
+    return true;
+  }
+  caldav::WriteResult put(const std::string& href, const std::string& data, const std::string& if_match) override {
+    caldav::WriteResult w = inner_.put(href, data, if_match.empty() ? "" : unweak(if_match));
+    return counted(w);
+  }
+  caldav::WriteResult remove(const std::string& href, const std::string& if_match) override {
+    return counted(inner_.remove(href, unweak(if_match)));
+  }
+  caldav::WriteResult fetch(const std::string& href, caldav::ServerItem& out) override {
+    caldav::WriteResult w = inner_.fetch(href, out);
+    out.etag = weak(out.etag);
+    return w;
+  }
+  std::string item_href(const std::string& file_name) const override { return inner_.item_href(file_name); }
+
+ private:
+  static std::string weak(const std::string& etag) { return etag.empty() ? etag : "W/\"" + etag + "\""; }
+  // The inner server's ETag only for a weak one given back whole.
+  static std::string unweak(const std::string& etag) {
+    if (etag.size() > 4 && etag.rfind("W/\"", 0) == 0 && etag.back() == '"') return etag.substr(3, etag.size() - 4);
+    return "not-an-etag-given:" + etag;
+  }
+  caldav::WriteResult counted(caldav::WriteResult w) {
+    if (w.kind == caldav::WriteResult::kPreconditionFailed) ++refused;
+    w.etag = weak(w.etag);
+    return w;
+  }
+  FakeCalendar& inner_;
+};
+
+TEST_P(SyncRules, WeakETagsAreGivenBackInIfMatchAsTheyCame) {
+  WeakETags weak(server);
+  TextCodec codec;
+  laptop.list = {make_event("X", 100, 5), make_event("Y", 200, 5), make_event("Z", 300, 5)};
+  server.store("/cal/p.ics", phone_item(make_event("Phone", 70, 3)));
+  auto sync = [&] {
+    caldav::SyncOutcome o = caldav::run_sync(weak, codec, laptop.list, laptop.state, laptop.options);
+    EXPECT_EQ(o.error, "");
+    return o;
+  };
+  sync();
+  laptop.find("X")->remind_date = 150;  // a change: If-Match on an ETag from a PUT
+  laptop.list.erase(laptop.list.begin() + (laptop.find("Y") - laptop.list.data()));
+  laptop.find("Phone")->advance_days = 9;  // and on one from the listing
+  SyncOutcome o = sync();
+  EXPECT_EQ(o.out, 3);
+  laptop.find("X")->remind_date = 160;  // from the ETag the change's PUT gave
+  laptop.list.erase(laptop.list.begin() + (laptop.find("Phone") - laptop.list.data()));
+  o = sync();
+  EXPECT_EQ(o.out, 2);
+  EXPECT_EQ(weak.refused, 0);
+  EXPECT_EQ(server_texts(server), (std::vector<std::string>{"X@160", "Z@300"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangeTokensOrETags, SyncRules, ::testing::Bool());

@@ -323,6 +323,11 @@ void Phone::add_raw(const std::vector<std::pair<std::string, std::string>>& item
 void Phone::move(const std::string& summary, const std::string& date) { call({"move", summary, date}); }
 void Phone::rename(const std::string& summary, const std::string& to) { call({"rename", summary, to}); }
 void Phone::remove(const std::string& summary) { call({"delete", summary}); }
+void Phone::remove(const std::vector<std::string>& summaries) {
+  std::vector<std::string> args = {"delete"};
+  args.insert(args.end(), summaries.begin(), summaries.end());
+  call(args);
+}
 void Phone::repeat(const std::string& summary, const std::string& rule) { call({"repeat", summary, rule}); }
 void Phone::alarm(const std::string& summary, int days) { call({"alarm", summary, std::to_string(days)}); }
 std::string Phone::raw_data(const std::vector<std::string>& uids) {

@@ -91,6 +91,7 @@ class Phone {
   void move(const std::string& summary, const std::string& yyyymmdd);
   void rename(const std::string& summary, const std::string& to);
   void remove(const std::string& summary);
+  void remove(const std::vector<std::string>& summaries);  // in one go
   void alarm(const std::string& summary, int days_before);  // its one alarm
   void repeat(const std::string& summary, const std::string& rrule);  // "": once
   // The items as the server has them, one after the other.

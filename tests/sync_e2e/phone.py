@@ -85,7 +85,15 @@ elif command in ("move", "rename", "alarm", "repeat"):
         alarm.add("trigger").value = datetime.timedelta(days=-int(args[1]))
     event.save()
 elif command == "delete":
-    find(args[0]).delete()
+    # One event of each summary given.
+    wanted = list(args)
+    for event in calendar.events():
+        summary = event.vobject_instance.vevent.summary.value
+        if summary in wanted:
+            event.delete()
+            wanted.remove(summary)
+    if wanted:
+        sys.exit("no event " + wanted[0])
 elif command == "list":
     lines = []
     for event in calendar.events():

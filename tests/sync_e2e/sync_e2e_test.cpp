@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <fstream>
 #include <iostream>
@@ -713,6 +714,79 @@ TEST_P(SyncE2E, ASecondSyncOfTheListWhileOneRunsIsRefusedAndChangesNothing) {
   EXPECT_EQ(phone_->events(), all);
 }
 
+TEST_P(SyncE2E, APhonesDoubleIsLeftAloneWhileTheListHoldsItsTwinAndComesInOnceItDoesNot) {
+  list().write({event("Alpha", "20300110")});
+  ASSERT_EQ(synced().rfind("0 in, 1 out", 0), 0u);
+  phone_->add("Alpha", "20300110",
+              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Alpha\r\nTRIGGER:-P3D\r\nEND:VALARM\r\n");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 1 server event left as it is") << last_out_;
+  list().write({});
+  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+  EXPECT_EQ(list().texts(), std::vector<std::string>{"20300110 Alpha"});
+  EXPECT_EQ(phone_->items(), 1);
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
+}
+
+TEST_P(SyncE2E, APhoneThatDeletesMostEventsStopsTheSyncUntilTheUserSays) {
+  std::vector<EventRecord> events;
+  std::vector<std::string> deleted;
+  for (int i = 0; i < 40; ++i) {
+    const std::string text = "Event " + std::to_string(i);
+    const int day = i / 2 + 1;
+    events.push_back(event(text.c_str(), ("203005" + std::string(day < 10 ? "0" : "") + std::to_string(day)).c_str()));
+    if (i) deleted.push_back(text);
+  }
+  list().write(events);
+  ASSERT_EQ(synced(), "0 in, 40 out, 0 conflicts kept, 0 server events left as they are");
+  phone_->remove(deleted);
+  const std::string list_before = list().bytes();
+  const auto state_now = [&] {
+    std::ifstream in(state_file());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string state_before = state_now();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--dry-run"}, std::vector<std::string>{}, std::vector<std::string>{"--max-delete", "38"}}) {
+    SCOPED_TRACE(args.empty() ? "sync" : args[0]);
+    RunResult r = sync(args);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_NE(r.err.find("this sync would delete 39 of the 40 synced events from the list"), std::string::npos)
+        << r.err;
+    for (const char* way : {"--accept-deletions", "--max-delete N or N%", "max_delete in"})
+      EXPECT_NE(r.err.find(way), std::string::npos) << way << " in " << r.err;
+    EXPECT_EQ(list().bytes(), list_before);
+    EXPECT_EQ(state_now(), state_before);
+  }
+  EXPECT_EQ(phone_->items(), 1);
+  EXPECT_EQ(sync({"--max-delete", "3x"}).exit_code, 2);
+  EXPECT_EQ(synced({"--max-delete", "39"}), "39 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(list().texts(), phone_->events());
+  EXPECT_EQ(list().texts().size(), 1u);
+}
+
+TEST_P(SyncE2E, AListWipedHereStopsBeforeTheCalendarIsEmptied) {
+  list().write({event("Alpha", "20300110"), event("Bravo", "20300220"), event("Charlie", "20300316"),
+                event("Delta", "20300401"), event("Echo", "20300501")});
+  ASSERT_EQ(synced().rfind("0 in, 5 out", 0), 0u);
+  list().write({});
+  RunResult r = sync();
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.err.find("this sync would delete 5 of the 5 synced events from the calendar"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(phone_->items(), 5);
+  // The settings' limit, then the user's word for this once.
+  configure(server_->root_url(), "max_delete = 4\n");
+  EXPECT_EQ(sync().exit_code, 1);
+  configure(server_->root_url(), "max_delete = 100%\n");
+  EXPECT_EQ(synced({"--dry-run"}), "dry run, nothing changed: 0 in, 5 out, 0 conflicts kept, 0 server events left as they are");
+  configure(server_->root_url(), "max_delete = 5\n");
+  EXPECT_EQ(sync({"--max-delete", "10%"}).exit_code, 1);  // the option over the setting
+  configure(server_->root_url());
+  EXPECT_EQ(synced({"--accept-deletions"}), "0 in, 5 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(phone_->items(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SyncE2E, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
                          [](const auto& p) {
                            return p.param == ServerKind::kRadicale ? "Radicale" : "Xandikos";
@@ -783,6 +857,36 @@ TEST_P(SyncLogin, SetupWritesPrivateSettingsAndTheSyncUsesThem) {
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
 }
 
+TEST_P(SyncLogin, TheLockIsTakenBeforeThePasswordSoASecondSyncNeverWaitsForOne) {
+  list().write({event("Alpha", "20300110")});
+  // The password command says it was asked, then waits for the test.
+  const std::string asked = dir_.path() + "/asked", go = dir_.path() + "/go";
+  {
+    std::ofstream conf(home_ + "/.config/velmor/sync.conf");
+    conf << "url = " << server_->root_url() << "\nuser = " << server_->user() << "\n"
+         << "password_command = /bin/sh -c \"touch " << asked << "; while [ ! -e " << go
+         << " ]; do sleep 0.05; done; cat " << password_file_ << "\"\npassword_timeout = 300\n";
+  }
+  RunResult first, second;
+  std::thread waiting([&] { first = sync({"-v"}); });
+  for (int i = 0; i < 6000 && !fs::exists(asked); ++i) usleep(10000);
+  if (fs::exists(asked)) {
+    fs::remove(asked);
+    second = run({VELMOR_CAL, "sync"},
+                 {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}, {"XDG_DATA_HOME", home_ + "/.local/share"}},
+                 "", 30000);
+  } else {
+    ADD_FAILURE() << "the first sync never asked for its password";
+  }
+  std::ofstream(go) << "";
+  waiting.join();
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_NE(second.err.find("another sync of this list is running"), std::string::npos) << second.err;
+  EXPECT_FALSE(fs::exists(asked));  // the second never asked
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(phone_->events(), (std::vector<std::string>{"20300110 Alpha"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Radicale, SyncLogin, ::testing::Values(ServerKind::kRadicale),
                          [](const auto&) { return "Radicale"; });
 
@@ -802,6 +906,22 @@ TEST(SyncTimeout, AServerThatNeverAnswersIsAClearErrorWithinTheTimeout) {
   close(listener);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("no answer within 2 seconds"), std::string::npos) << r.err;
+}
+
+TEST(SyncPasswordTimeLimit, APasswordCommandThatNeverEndsIsEndedWithAClearError) {
+  TempDir dir;
+  const std::string home = dir.path() + "/home";
+  fs::create_directories(home + "/.config/velmor");
+  // No server: the sync must end at the password, before any request.
+  std::ofstream(home + "/.config/velmor/sync.conf")
+      << "url = http://127.0.0.1:9/\nuser = ann\npassword_command = /bin/sleep 3600\npassword_timeout = 1\n";
+  RunResult r = run({VELMOR_CAL, "sync"}, {{"HOME", home},
+                                          {"XDG_CONFIG_HOME", home + "/.config"},
+                                          {"XDG_DATA_HOME", home + "/.local/share"}},
+                    "", 60000);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("password_command gave no password within 1 s and was ended"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace
