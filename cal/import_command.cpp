@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -82,18 +82,31 @@ std::string plural(int n, const char* one, const char* many) {
 // What makes two events one: a yearly event is the list's event of the
 // same description on the same day of the year, whatever the year; a
 // holiday is the list's holiday of that name, wherever its rule moved it; a
-// single event is one of the same description on the same date.
-std::string date_key(const EventRecord& e) {
-  return "D" + std::to_string(e.remind_date) + ":" + e.description;
-}
-std::string yearly_key(const EventRecord& e) {
+// single event is one of the same description on the same date. A key
+// points into its record's description, which stays where it is while the
+// import runs: the index of a large list costs no copies.
+struct Key {
+  char kind;      // 'D' date, 'Y' day of the year, 'H' holiday
+  DayNumber day;  // the date, month * 100 + day, or 0
+  std::string_view description;
+  bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+  std::size_t operator()(const Key& k) const {
+    return std::hash<std::string_view>{}(k.description) ^
+           (static_cast<std::size_t>(k.day) * 0x9E3779B97F4A7C15ULL) ^ static_cast<std::size_t>(k.kind);
+  }
+};
+
+Key date_key(const EventRecord& e) { return {'D', e.remind_date, e.description}; }
+Key yearly_key(const EventRecord& e) {
   CalendarDate d{};
   split_day(e.remind_date, d);
-  return "Y" + std::to_string(d.month * 100 + d.day) + ":" + e.description;
+  return {'Y', d.month * 100 + d.day, e.description};
 }
-std::string holiday_key(const EventRecord& e) { return std::string("H:") + e.description; }
+Key holiday_key(const EventRecord& e) { return {'H', 0, e.description}; }
 
-std::string key_of(const interop::VeventReading& e) {
+Key key_of(const interop::VeventReading& e) {
   if (holiday_of(e.record.description)) return holiday_key(e.record);
   return e.yearly ? yearly_key(e.record) : date_key(e.record);
 }
@@ -101,7 +114,7 @@ std::string key_of(const interop::VeventReading& e) {
 // Every key an event of the list answers to, found in one look each: an
 // import of a whole calendar again stays linear.
 struct ListIndex {
-  std::unordered_set<std::string> keys;
+  std::unordered_set<Key, KeyHash> keys;
   void add(const EventRecord& e) {
     keys.insert(date_key(e));
     keys.insert(yearly_key(e));
@@ -129,48 +142,56 @@ void run_import(const ImportOptions& options, CalRun& run) {
   }
 
   load_list(run.argv0);
+  std::size_t readings = 0;
+  for (const FileEvents& file : files) readings += file.reading.events.size();
   ListIndex index;
-  index.keys.reserve(static_cast<std::size_t>(event_count > 0 ? event_count : 0) * 3);
+  index.keys.reserve((static_cast<std::size_t>(event_count > 0 ? event_count : 0) + readings) * 2);
   for (EventNode* node = list_head->next; node; node = node->next) index.add(node->record);
 
   enum class Fate { kSkipped, kPast, kPresent, kAdded };
-  std::unordered_map<const interop::VeventReading*, Fate> fates;
-  std::vector<const interop::VeventReading*> to_file;
-  for (const FileEvents& file : files) {
-    for (const interop::VeventReading& e : file.reading.events) {
+  std::vector<std::vector<Fate>> fates(files.size());  // each file's, in its order
+  struct ToFile {
+    const interop::VeventReading* reading;
+    Fate* fate;
+  };
+  std::vector<ToFile> to_file;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    fates[f].reserve(files[f].reading.events.size());
+    for (const interop::VeventReading& e : files[f].reading.events) {
       Fate fate = Fate::kAdded;
       if (!e.held) fate = Fate::kSkipped;
       else if (e.past && !options.past) fate = Fate::kPast;
       else if (index.keys.contains(key_of(e))) fate = Fate::kPresent;
-      if (fate == Fate::kAdded) {
-        index.add(e.record);
-        to_file.push_back(&e);
-      }
-      fates[&e] = fate;
+      if (fate == Fate::kAdded) index.add(e.record);
+      fates[f].push_back(fate);
     }
+    for (std::size_t i = 0; i < fates[f].size(); ++i)
+      if (fates[f][i] == Fate::kAdded) to_file.push_back({&files[f].reading.events[i], &fates[f][i]});
   }
   // Filed in date order, each from where the one before it went, so that a
   // large import merges into the list in one walk; the report keeps the
   // files' order.
-  std::stable_sort(to_file.begin(), to_file.end(), [](const auto* a, const auto* b) {
-    return a->record.remind_date < b->record.remind_date;
+  std::stable_sort(to_file.begin(), to_file.end(), [](const ToFile& a, const ToFile& b) {
+    return a.reading->record.remind_date < b.reading->record.remind_date;
   });
   EventNode* start = nullptr;
-  for (const interop::VeventReading* e : to_file)
-    if (insert_event_from(start, e->record) != 1) fates[e] = Fate::kPresent;
+  for (const ToFile& e : to_file)
+    if (insert_event_from(start, e.reading->record) != 1) *e.fate = Fate::kPresent;
 
   int added = 0, present = 0, skipped = 0, past = 0, not_events = 0, approximated = 0, cut = 0;
   std::map<std::string, int> reasons;
   std::string report;
-  for (const FileEvents& file : files) {
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const FileEvents& file = files[f];
     not_events += file.reading.not_events;
-    for (const interop::VeventReading& e : file.reading.events) {
-      const std::string where = file.name + (e.line > 0 ? ":" + std::to_string(e.line) : "");
-      switch (fates[&e]) {
+    for (std::size_t i = 0; i < file.reading.events.size(); ++i) {
+      const interop::VeventReading& e = file.reading.events[i];
+      const auto where = [&] { return file.name + (e.line > 0 ? ":" + std::to_string(e.line) : ""); };
+      switch (fates[f][i]) {
         case Fate::kSkipped:
           ++skipped;
           ++reasons[e.skipped];
-          report += "skipped " + where + ": " + e.skipped + "\n";
+          report += "skipped " + where() + ": " + e.skipped + "\n";
           continue;
         case Fate::kPast:
           ++past;
@@ -184,16 +205,18 @@ void run_import(const ImportOptions& options, CalRun& run) {
       ++added;
       approximated += e.approximated;
       cut += e.cut;
+      if (!options.dry_run && !e.holiday && !e.approximated && !e.leap_day) continue;
       const std::string text = interop::cp437_to_utf8(e.record.description);
       const std::string date = iso_day(e.record.remind_date);
       if (options.dry_run) report += "would add " + date + " " + text + "\n";
       if (e.holiday)
-        report += "changed " + where + ": \"" + e.original + "\" is the list's holiday \"" + e.holiday + "\"\n";
+        report += "changed " + where() + ": \"" + e.original + "\" is the list's holiday \"" + e.holiday + "\"\n";
       else if (e.approximated)
-        report += "changed " + where + ": \"" + e.original + "\" to \"" + text +
+        report += "changed " + where() + ": \"" + e.original + "\" to \"" + text +
                   "\" (characters code page 437 lacks)\n";
       if (e.leap_day)
-        report += "leap day " + where + ": \"" + text + "\" is reminded in leap years only (next " + date + ")\n";
+        report += "leap day " + where() + ": \"" + text + "\" is reminded in leap years only (next " + date +
+                  ")\n";
     }
   }
   std::string summary = plural(added, "event", "events") +
