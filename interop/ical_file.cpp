@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <thread>
@@ -133,6 +134,12 @@ void read_part(Part& part, const std::string& frame_lines) {
       part.not_events += add_events(c, vevents);
   }
   part.events.reserve(vevents.size());
+  // libical's time zones are shared by every tree and filled in as they are
+  // used (its own zones loaded, their changes worked out), without a lock
+  // of their own: the events are read one part at a time, the parts parsed
+  // side by side.
+  static std::mutex zones;
+  const std::lock_guard<std::mutex> hold(zones);
   for (icalcomponent* e : vevents) part.events.push_back(vevent_to_event(e));
 }
 
