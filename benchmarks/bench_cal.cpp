@@ -1,14 +1,16 @@
 // velmor-cal export and import of 20,000 events against calcurse, a
 // terminal calendar users pick for the same job, on the same dates in the
-// same run: each exports its list of all-day events as iCalendar and
-// imports its own export into an empty list.
+// same run: each exports its list of all-day events as iCalendar, imports
+// its own export into an empty list and again into the list that holds it
+// all already, and both import calcurse's export, the same file.
 //
 //   bench_cal [runs, default 5] [events, default 20000]
-// Reports the median wall time of each step and velmor-cal's time as a
-// ratio of calcurse's. velmor-cal writes a UID, an alarm and the reference
-// year with every event; calcurse writes neither.
+// Reports the median wall time and the largest peak memory of each step and
+// velmor-cal's time as a ratio of calcurse's. velmor-cal writes a UID, an
+// alarm and the reference year with every event; calcurse writes neither.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,8 +36,14 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+struct Step {
+  std::vector<double> ms;
+  long peak_kb = 0;  // the largest resident size of any run
+};
+
 // Runs argv with its output into out (or /dev/null); milliseconds taken.
-double timed_run(std::vector<std::string> argv, const std::string& out = "/dev/null") {
+double timed_run(std::vector<std::string> argv, const std::string& out = "/dev/null",
+                 long* peak_kb = nullptr) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -50,7 +58,9 @@ double timed_run(std::vector<std::string> argv, const std::string& out = "/dev/n
     std::exit(2);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  struct rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  if (peak_kb) *peak_kb = std::max(*peak_kb, usage.ru_maxrss);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -115,29 +125,48 @@ int main(int argc, char** argv) {
   const std::string velmor_ics = (root / "velmor.ics").string();
   const std::string calcurse_ics = (root / "calcurse.ics").string();
 
-  std::vector<double> v_export, v_import, c_export, c_import;
+  Step v_export, v_import, v_again, v_same, c_export, c_import, c_again, c_same;
+  const auto timed = [](Step& step, std::vector<std::string> command, const std::string& out = "/dev/null") {
+    step.ms.push_back(timed_run(std::move(command), out, &step.peak_kb));
+  };
+  const auto velmor = [&](const fs::path& home, std::vector<std::string> args) {
+    std::vector<std::string> command = {"env", "-u", "XDG_DATA_HOME", "HOME=" + home.string(), cal};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+  };
+  const auto calcurse = [&](const fs::path& dir, std::vector<std::string> args) {
+    std::vector<std::string> command = {"env", "HOME=" + root.string(), "calcurse", "-D", dir.string()};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+  };
+  const fs::path same = root / "same", calcurse_empty = root / "calcurse-empty",
+                 calcurse_same = root / "calcurse-same";
   for (int run = 0; run < runs; ++run) {
-    v_export.push_back(timed_run({"env", "-u", "XDG_DATA_HOME", "HOME=" + full.string(), cal,
-                                  "export", velmor_ics}));
-    c_export.push_back(timed_run({"env", "HOME=" + root.string(), "calcurse", "-D",
-                                  (root / "calcurse-full").string(), "--export=ical"},
-                                 calcurse_ics));
-    fs::remove_all(empty);
-    fs::remove_all(root / "calcurse-empty");
-    fs::create_directories(empty);
-    fs::create_directories(root / "calcurse-empty");
-    v_import.push_back(timed_run({"env", "-u", "XDG_DATA_HOME", "HOME=" + empty.string(), cal,
-                                  "import", velmor_ics}));
-    c_import.push_back(timed_run({"env", "HOME=" + root.string(), "calcurse", "-D",
-                                  (root / "calcurse-empty").string(), "-i", calcurse_ics}));
+    timed(v_export, velmor(full, {"export", velmor_ics}));
+    timed(c_export, calcurse(root / "calcurse-full", {"--export=ical"}), calcurse_ics);
+    for (const fs::path& dir : std::vector<fs::path>{empty, same, calcurse_empty, calcurse_same}) {
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+    }
+    timed(v_import, velmor(empty, {"import", velmor_ics}));
+    timed(c_import, calcurse(calcurse_empty, {"-i", calcurse_ics}));
+    // Into the list that holds every event already: nothing is added.
+    timed(v_again, velmor(empty, {"import", velmor_ics}));
+    timed(c_again, calcurse(calcurse_empty, {"-i", calcurse_ics}));
+    timed(v_same, velmor(same, {"import", calcurse_ics}));
+    timed(c_same, calcurse(calcurse_same, {"-i", calcurse_ics}));
   }
   const auto size = [](const std::string& p) { return static_cast<double>(fs::file_size(p)); };
   std::printf("%d all-day events, median of %d runs\n", events, runs);
-  std::printf("%-8s %14s %14s %8s\n", "", "velmor-cal", "calcurse", "ratio");
-  std::printf("%-8s %11.1f ms %11.1f ms %8.2f\n", "export", median(v_export), median(c_export),
-              median(v_export) / median(c_export));
-  std::printf("%-8s %11.1f ms %11.1f ms %8.2f\n", "import", median(v_import), median(c_import),
-              median(v_import) / median(c_import));
+  std::printf("%-16s %14s %14s %8s %12s %12s\n", "", "velmor-cal", "calcurse", "ratio", "velmor-cal", "calcurse");
+  const auto row = [](const char* what, const Step& v, const Step& c) {
+    std::printf("%-16s %11.1f ms %11.1f ms %8.2f %9ld MB %9ld MB\n", what, median(v.ms), median(c.ms),
+                median(v.ms) / median(c.ms), v.peak_kb / 1024, c.peak_kb / 1024);
+  };
+  row("export", v_export, c_export);
+  row("import own", v_import, c_import);
+  row("import again", v_again, c_again);
+  row("calcurse's file", v_same, c_same);
   std::printf("file     %11.0f KB %11.0f KB\n", size(velmor_ics) / 1024, size(calcurse_ics) / 1024);
   fs::remove_all(root);
   return 0;

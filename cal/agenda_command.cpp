@@ -1,4 +1,5 @@
 // velmor-cal agenda: what is due, for a shell, a status bar or a mail.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,7 @@ namespace cal {
 namespace {
 
 struct AgendaOptions {
-  int days = -1;
+  std::string days;
   std::string from;
   bool json = false;
   bool quiet = false;
@@ -31,7 +32,26 @@ DayNumber parse_iso_day(const std::string& text) {
                      static_cast<std::int16_t>(y));
 }
 
+constexpr int kMostDays = 36525;  // a century
+
+// A whole number of days, 0 to a century; -1 when none is given.
+int parse_days(const std::string& text) {
+  if (text.empty()) return -1;
+  int days = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || days > kMostDays)
+      throw CalError(exit_usage, "--days takes a number of days from 0 to " + std::to_string(kMostDays) +
+                                     ", not '" + text + "'");
+    days = days * 10 + (c - '0');
+  }
+  if (days > kMostDays)
+    throw CalError(exit_usage, "--days takes a number of days from 0 to " + std::to_string(kMostDays) +
+                                   ", not '" + text + "'");
+  return days;
+}
+
 void run_agenda(const AgendaOptions& options, CalRun& run) {
+  const int days = parse_days(options.days);
   set_today_from_clock();
   if (!options.from.empty()) {
     const DayNumber n = parse_iso_day(options.from);
@@ -43,9 +63,11 @@ void run_agenda(const AgendaOptions& options, CalRun& run) {
     today_day = n;
   }
   load_list(run.argv0);
-  const auto entries = interop::agenda_entries(list_events(), options.days);
+  const auto entries = interop::agenda_entries(list_events(), days);
   if (options.quiet) {
-    run.exit_code = entries.empty() ? 0 : exit_due;
+    // What is due today, as documented: --days widens the listing only.
+    const bool due = std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.due; });
+    run.exit_code = due ? exit_due : 0;
     return;
   }
   const std::string text =
@@ -61,8 +83,7 @@ void add_agenda_command(CLI::App& app, CalRun& run) {
   auto options = std::make_shared<AgendaOptions>();
   CLI::App* cmd = app.add_subcommand(
       "agenda", "What is due today (as the login reminder shows it) and what comes within days");
-  cmd->add_option("--days", options->days, "Also the events of the next N days")
-      ->check(CLI::Range(0, 36525))
+  cmd->add_option("--days", options->days, "Also the events of the next N days (0 to 36525)")
       ->type_name("N");
   cmd->add_option("--from", options->from, "The agenda as on this day instead of today")
       ->type_name("YYYY-MM-DD");

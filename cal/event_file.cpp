@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "cal/commands.h"
 #include "calendar/day_number.h"
@@ -45,12 +46,25 @@ void set_today_from_clock() {
   if (today_day == 0) throw CalError(exit_usage, "system date must be between 1970 and 2069");
 }
 
+namespace {
+
+// The store's words, with the list's path and the system's reason where
+// it could not open the file.
+// The store's or the load's message, naming the list file.
+std::string list_message(const char* message) {
+  if (std::string_view(message) != "can't open file") return list_file_name() + ": " + message;
+  const std::string reason = platform::failure_reason();
+  return std::string(message) + " " + list_file_name() + ": " + reason;
+}
+
+}  // namespace
+
 void load_list(const char* argv0) {
   const std::string program = platform::program_dos_path(argv0);
   if (program.empty()) throw CalError(exit_usage, "can't find the program's own path");
   build_paths(program.c_str());
   create_list_head();
-  if (const char* message = load_events()) throw CalError(exit_usage, list_file_name() + ": " + message);
+  if (const char* message = load_events()) throw CalError(exit_usage, list_message(message));
 }
 
 std::vector<EventRecord> list_events() {
@@ -89,7 +103,7 @@ void store_list_keeping_stamp() {
   // Nothing of the run is lost when the store fails: the list goes to a
   // rescue file, named in the message.
   if (const char* message = save_events(wait))
-    throw CalError(exit_write, list_file_name() + ": " + message + "\n" + rescue_unsaved_events());
+    throw CalError(exit_write, list_message(message) + "\n" + rescue_unsaved_events());
   data_changed = 0;
   if (platform::FileHandle file = platform::open_read(data_path); file >= 0) {
     platform::set_file_date(file, stamp);

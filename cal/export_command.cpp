@@ -18,10 +18,15 @@ void add_export_command(CLI::App& app, CalRun& run) {
   cmd->callback([file, &run] {
     set_today_from_clock();
     load_list(run.argv0);
-    const std::string text = interop::write_icalendar(list_events());
+    // One event at a time into the file: a large list takes no more memory
+    // than a small one beside the list itself.
+    interop::FileWriter out;
     std::string error;
-    if (!interop::write_whole_file(*file, text, error))
-      throw CalError(exit_write, "can't write " + platform::printable_text(*file) + ": " + error);
+    const bool written =
+        out.open(*file, error) &&
+        interop::write_icalendar(list_events(), [&](std::string_view text) { return out.write(text, error); }) &&
+        out.commit(error);
+    if (!written) throw CalError(exit_write, "can't write " + platform::printable_text(*file) + ": " + error);
   });
 }
 

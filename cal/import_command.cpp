@@ -4,12 +4,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "cal/commands.h"
 #include "cal/event_file.h"
 #include "calendar/date_format.h"
 #include "calendar/day_number.h"
+#include "calendar/holiday_rules.h"
 #include "interop/cp437_text.h"
 #include "interop/host_io.h"
 #include "interop/ical_file.h"
@@ -24,6 +27,7 @@ namespace {
 struct ImportOptions {
   std::vector<std::string> files;
   bool dry_run = false;
+  bool past = false;
 };
 
 struct FileEvents {
@@ -75,6 +79,49 @@ std::string plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// What makes two events one: a yearly event is the list's event of the
+// same description on the same day of the year, whatever the year; a
+// holiday is the list's holiday of that name, wherever its rule moved it; a
+// single event is one of the same description on the same date. A key
+// points into its record's description, which stays where it is while the
+// import runs: the index of a large list costs no copies.
+struct Key {
+  char kind;      // 'D' date, 'Y' day of the year, 'H' holiday
+  DayNumber day;  // the date, month * 100 + day, or 0
+  std::string_view description;
+  bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+  std::size_t operator()(const Key& k) const {
+    return std::hash<std::string_view>{}(k.description) ^
+           (static_cast<std::size_t>(k.day) * 0x9E3779B97F4A7C15ULL) ^ static_cast<std::size_t>(k.kind);
+  }
+};
+
+Key date_key(const EventRecord& e) { return {'D', e.remind_date, e.description}; }
+Key yearly_key(const EventRecord& e) {
+  CalendarDate d{};
+  split_day(e.remind_date, d);
+  return {'Y', d.month * 100 + d.day, e.description};
+}
+Key holiday_key(const EventRecord& e) { return {'H', 0, e.description}; }
+
+Key key_of(const interop::VeventReading& e) {
+  if (holiday_of(e.record.description)) return holiday_key(e.record);
+  return e.yearly ? yearly_key(e.record) : date_key(e.record);
+}
+
+// Every key an event of the list answers to, found in one look each: an
+// import of a whole calendar again stays linear.
+struct ListIndex {
+  std::unordered_set<Key, KeyHash> keys;
+  void add(const EventRecord& e) {
+    keys.insert(date_key(e));
+    keys.insert(yearly_key(e));
+    if (holiday_of(e.description)) keys.insert(holiday_key(e));
+  }
+};
+
 void run_import(const ImportOptions& options, CalRun& run) {
   set_today_from_clock();
   // Every file is read before the list is touched: one that cannot be read
@@ -82,44 +129,94 @@ void run_import(const ImportOptions& options, CalRun& run) {
   std::vector<FileEvents> files;
   for (const std::string& name : options.files) files.push_back(read_file(name));
 
+  // A repeat by the rule of one of the list's holidays becomes that
+  // holiday, which the list moves on by its own rule each year.
+  for (FileEvents& file : files) {
+    for (interop::VeventReading& e : file.reading.events) {
+      if (!e.held || !e.holiday) continue;
+      if (!e.approximated) e.original = interop::cp437_to_utf8(e.record.description);
+      holiday_description(e.holiday, e.record.description, static_cast<int>(description_size));
+      e.yearly = true;
+      e.record.reference_year = -1;
+    }
+  }
+
   load_list(run.argv0);
+  std::size_t readings = 0;
+  for (const FileEvents& file : files) readings += file.reading.events.size();
+  ListIndex index;
+  index.keys.reserve((static_cast<std::size_t>(event_count > 0 ? event_count : 0) + readings) * 2);
+  for (EventNode* node = list_head->next; node; node = node->next) index.add(node->record);
+
+  enum class Fate { kSkipped, kPast, kPresent, kAdded };
+  std::vector<std::vector<Fate>> fates(files.size());  // each file's, in its order
+  struct ToFile {
+    const interop::VeventReading* reading;
+    Fate* fate;
+  };
+  std::vector<ToFile> to_file;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    fates[f].reserve(files[f].reading.events.size());
+    for (const interop::VeventReading& e : files[f].reading.events) {
+      Fate fate = Fate::kAdded;
+      if (!e.held) fate = Fate::kSkipped;
+      else if (e.past && !options.past) fate = Fate::kPast;
+      else if (index.keys.contains(key_of(e))) fate = Fate::kPresent;
+      if (fate == Fate::kAdded) index.add(e.record);
+      fates[f].push_back(fate);
+    }
+    for (std::size_t i = 0; i < fates[f].size(); ++i)
+      if (fates[f][i] == Fate::kAdded) to_file.push_back({&files[f].reading.events[i], &fates[f][i]});
+  }
   // Filed in date order, each from where the one before it went, so that a
   // large import merges into the list in one walk; the report keeps the
   // files' order.
-  std::vector<const interop::VeventReading*> held;
-  for (const FileEvents& file : files)
-    for (const interop::VeventReading& e : file.reading.events)
-      if (e.held) held.push_back(&e);
-  std::stable_sort(held.begin(), held.end(), [](const auto* a, const auto* b) {
-    return a->record.remind_date < b->record.remind_date;
+  std::stable_sort(to_file.begin(), to_file.end(), [](const ToFile& a, const ToFile& b) {
+    return a.reading->record.remind_date < b.reading->record.remind_date;
   });
-  std::map<const interop::VeventReading*, bool> filed;
   EventNode* start = nullptr;
-  for (const interop::VeventReading* e : held) filed[e] = insert_event_from(start, e->record) == 1;
+  for (const ToFile& e : to_file)
+    if (insert_event_from(start, e.reading->record) != 1) *e.fate = Fate::kPresent;
 
-  int added = 0, present = 0, skipped = 0, approximated = 0, cut = 0;
+  int added = 0, present = 0, skipped = 0, past = 0, not_events = 0, approximated = 0, cut = 0;
   std::map<std::string, int> reasons;
   std::string report;
-  for (const FileEvents& file : files) {
-    for (const interop::VeventReading& e : file.reading.events) {
-      const std::string where = file.name + (e.line > 0 ? ":" + std::to_string(e.line) : "");
-      if (!e.held) {
-        ++skipped;
-        ++reasons[e.skipped];
-        report += "skipped " + where + ": " + e.skipped + "\n";
-        continue;
-      }
-      if (!filed[&e]) {
-        ++present;
-        continue;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const FileEvents& file = files[f];
+    not_events += file.reading.not_events;
+    for (std::size_t i = 0; i < file.reading.events.size(); ++i) {
+      const interop::VeventReading& e = file.reading.events[i];
+      const auto where = [&] { return file.name + (e.line > 0 ? ":" + std::to_string(e.line) : ""); };
+      switch (fates[f][i]) {
+        case Fate::kSkipped:
+          ++skipped;
+          ++reasons[e.skipped];
+          report += "skipped " + where() + ": " + e.skipped + "\n";
+          continue;
+        case Fate::kPast:
+          ++past;
+          continue;
+        case Fate::kPresent:
+          ++present;
+          continue;
+        case Fate::kAdded:
+          break;
       }
       ++added;
       approximated += e.approximated;
       cut += e.cut;
+      if (!options.dry_run && !e.holiday && !e.approximated && !e.leap_day) continue;
       const std::string text = interop::cp437_to_utf8(e.record.description);
-      if (options.dry_run) report += "would add " + iso_day(e.record.remind_date) + " " + text + "\n";
-      if (e.approximated)
-        report += "changed " + where + ": \"" + text + "\" (characters code page 437 lacks)\n";
+      const std::string date = iso_day(e.record.remind_date);
+      if (options.dry_run) report += "would add " + date + " " + text + "\n";
+      if (e.holiday)
+        report += "changed " + where() + ": \"" + e.original + "\" is the list's holiday \"" + e.holiday + "\"\n";
+      else if (e.approximated)
+        report += "changed " + where() + ": \"" + e.original + "\" to \"" + text +
+                  "\" (characters code page 437 lacks)\n";
+      if (e.leap_day)
+        report += "leap day " + where() + ": \"" + text + "\" is reminded in leap years only (next " + date +
+                  ")\n";
     }
   }
   std::string summary = plural(added, "event", "events") +
@@ -135,10 +232,12 @@ void run_import(const ImportOptions& options, CalRun& run) {
     }
     summary += ")";
   }
+  if (past > 0) summary += ", " + std::to_string(past) + " in the past (--past takes them)";
+  if (not_events > 0) summary += ", " + plural(not_events, "not an event", "not events") + " (to-dos, journal entries)";
   summary += "\n";
   if (approximated > 0)
     summary += plural(approximated, "description", "descriptions") +
-               " with characters code page 437 lacks: nearest letters or '?' instead\n";
+               " with characters code page 437 lacks: in Latin letters or '?' instead\n";
   if (cut > 0)
     summary += plural(cut, "description", "descriptions") + " cut to 70 characters\n";
 
@@ -160,6 +259,7 @@ void add_import_command(CLI::App& app, CalRun& run) {
   CLI::App* cmd = app.add_subcommand(
       "import", "Add the events of iCalendar (.ics) and vCard (.vcf) files to the list");
   cmd->add_flag("-n,--dry-run", options->dry_run, "Show what would be added; change nothing");
+  cmd->add_flag("--past", options->past, "Also take single events that lie before today");
   cmd->add_option("files", options->files, "The files to read, - for standard input")
       ->required()
       ->type_name("FILE...");

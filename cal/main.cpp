@@ -36,6 +36,18 @@ int main(int argc, char** argv) {
   cal::add_month_command(app, run);
   cal::add_notify_command(app, run);
   cal::add_sync_command(app, run);
+  // A word that is no command is named as such, not as an extra argument.
+  std::string commands;
+  bool known = argc < 2 || argv[1][0] == '-';
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    commands += (commands.empty() ? "" : ", ") + sub->get_name();
+    known = known || sub->check_name(argv[1]);
+  }
+  if (!known) {
+    report("unknown command '" + std::string(argv[1]) + "' (" + commands +
+           ")\nRun 'velmor-cal --help' for more information.");
+    return cal::exit_usage;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -97,6 +97,14 @@ DayNumber holiday_rule_by_name(const char* description, std::int16_t year) {
   return rule ? holiday_date(*rule, year) : 0;
 }
 
+std::string_view without_holiday_frame(std::string_view text) {
+  if (text.starts_with("\x11\x11\x11 ") && text.ends_with(" \x10\x10\x10") && text.size() >= 8) {
+    text.remove_prefix(4);
+    text.remove_suffix(4);
+  }
+  return text;
+}
+
 const HolidayRule* holiday_of(const char* description) {
   if (description[0] != 17) return nullptr;
   if (const HolidayRule* rule = holiday_rule_of(description)) return rule;

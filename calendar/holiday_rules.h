@@ -3,6 +3,7 @@
 // a year. No list and no screen here: the fill and the interchange formats
 // both build on these.
 #include <cstdint>
+#include <string_view>
 
 #include "calendar/day_number.h"
 
@@ -26,6 +27,9 @@ DayNumber holiday_date(const HolidayRule& rule, std::int16_t year);
 
 // Holiday description: the name framed by three characters 17 and 16.
 void holiday_description(const char* name, char* buffer, int size);
+// The description without that frame, as other programs show a holiday;
+// any other text as it is.
+std::string_view without_holiday_frame(std::string_view description);
 
 // The rule-based holiday named in the description applied from year on, or
 // 0 when no rule-based name is found (or its date lies past 2069).

@@ -7,6 +7,7 @@
 
 #include "calendar/date_format.h"
 #include "calendar/day_number.h"
+#include "calendar/holiday_rules.h"
 #include "calendar/settings.h"
 #include "interop/cp437_text.h"
 #include "store/due_rules.h"
@@ -33,12 +34,8 @@ std::string age_words(const EventRecord& record) {
 }  // namespace
 
 std::string shown_description(const EventRecord& record) {
-  std::string_view text = record.description;
-  if (is_holiday_event(record)) {
-    if (text.starts_with("\x11\x11\x11 ")) text.remove_prefix(4);
-    if (text.ends_with(" \x10\x10\x10")) text.remove_suffix(4);
-  }
-  return cp437_to_utf8(text);
+  const std::string_view text = record.description;
+  return cp437_to_utf8(is_holiday_event(record) ? without_holiday_frame(text) : text);
 }
 
 std::vector<AgendaEntry> agenda_entries(const std::vector<EventRecord>& events, int within_days) {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+
+#include "interop/cp437_text.h"
 
 namespace interop {
 namespace {
@@ -154,6 +157,26 @@ int property_line(const std::vector<Line>& lines, const Span& span, std::string_
       return n;
   }
   return span.begin;
+}
+
+std::string_view without_byte_order_mark(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return text;
+}
+
+int non_utf8_line(const std::vector<Line>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (utf8_error_at(lines[i].text) == std::string_view::npos) continue;
+    // Only a line that fails alone is unfolded with its neighbours.
+    std::size_t first = i;
+    while (first > 0 && continuation(lines[first])) --first;
+    std::string logical(lines[first].text);
+    std::size_t last = first + 1;
+    for (; last < lines.size() && continuation(lines[last]); ++last) logical.append(lines[last].text.substr(1));
+    if (utf8_error_at(logical) != std::string_view::npos) return lines[i].number;
+    i = last - 1;
+  }
+  return 0;
 }
 
 int control_byte_line(const std::vector<Line>& lines) {

@@ -45,6 +45,13 @@ Frame check_frame(const std::vector<Line>& lines, std::string_view outer, std::s
 // prefix such as "item1." allowed), or the span's BEGIN line.
 int property_line(const std::vector<Line>& lines, const Span& span, std::string_view name);
 
+// The text without the UTF-8 byte order mark Windows tools put first.
+std::string_view without_byte_order_mark(std::string_view text);
+
+// The first line of a logical line (the physical ones unfolded) that is
+// not UTF-8 text, or 0: a fold may split a character's bytes.
+int non_utf8_line(const std::vector<Line>& lines);
+
 // The first line holding a control byte (not tab), or 0.
 int control_byte_line(const std::vector<Line>& lines);
 

@@ -10,6 +10,7 @@ namespace interop {
 
 struct FileReading {
   std::vector<VeventReading> events;  // in file order
+  int not_events = 0;                 // to-dos and journal entries, passed over
   std::string error;                  // empty when the file could be read
   int error_line = 0;                 // 1-based, 0 when no line is to blame
 };

@@ -69,58 +69,98 @@ bool read_whole_file(const std::string& path, std::string& content, std::string&
   return ok;
 }
 
-bool write_whole_file(const std::string& path, const std::string& content, std::string& error) {
+FileWriter::~FileWriter() {
+  if (fd_ >= 0 && !to_stdout_) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+  }
+}
+
+bool FileWriter::open(const std::string& path, std::string& error) {
   if (path == "-") {
     // A reader that went away is an error to report, not a signal to die of.
     std::signal(SIGPIPE, SIG_IGN);
-    return write_all(STDOUT_FILENO, content, error);
+    fd_ = STDOUT_FILENO;
+    to_stdout_ = true;
+    return true;
   }
   // The real file behind a link gets the content, and the link stays.
-  std::string target = path;
+  target_ = path;
   if (char* real = ::realpath(path.c_str(), nullptr)) {
-    target = real;
+    target_ = real;
     std::free(real);
   }
   struct stat info{};
   mode_t mode = 0666;  // as the umask allows, as any new file
-  bool keep_mode = false;
-  if (::stat(target.c_str(), &info) == 0) {
+  if (::stat(target_.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) {
       error = "not a regular file";
       return false;
     }
     mode = info.st_mode & 07777;
-    keep_mode = true;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
   }
-  std::string temp = target + ".velmor-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
+  mode_ = mode;
+  temp_ = target_ + ".velmor-XXXXXX";
+  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
     error = std::strerror(errno);
     return false;
+  }
+  return true;
+}
+
+bool FileWriter::flush(std::string& error) {
+  const bool ok = write_all(fd_, buffer_, error);
+  buffer_.clear();
+  return ok;
+}
+
+bool FileWriter::write(std::string_view bytes, std::string& error) {
+  if (fd_ < 0) {
+    error = "not open";
+    return false;
+  }
+  buffer_.append(bytes);
+  return buffer_.size() < (1u << 16) || flush(error);
+}
+
+bool FileWriter::commit(std::string& error) {
+  if (fd_ < 0) {
+    error = "not open";
+    return false;
+  }
+  if (!flush(error)) return false;
+  if (to_stdout_) {
+    fd_ = -1;
+    return true;
   }
   const auto failed = [&] {
     error = std::strerror(errno);
     return false;
   };
-  if (!keep_mode) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  bool ok = write_all(fd, content, error) && (::fchmod(fd, mode) == 0 || failed()) &&
-            (::fsync(fd) == 0 || failed());
-  if (::close(fd) != 0 && ok) ok = failed();
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = failed();
+  bool ok = (::fchmod(fd_, mode_) == 0 || failed()) && (::fsync(fd_) == 0 || failed());
+  if (::close(fd_) != 0 && ok) ok = failed();
+  fd_ = -1;
+  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = failed();
   if (!ok) {
-    ::unlink(temp.c_str());
+    ::unlink(temp_.c_str());
     return false;
   }
-  const int dir = ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
   return true;
+}
+
+bool write_whole_file(const std::string& path, const std::string& content, std::string& error) {
+  FileWriter file;
+  return file.open(path, error) && file.write(content, error) && file.commit(error);
 }
 
 }  // namespace interop

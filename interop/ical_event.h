@@ -35,15 +35,25 @@ struct VeventReading {
   std::string error;          // a fault of the file itself: nothing may be imported
   bool approximated = false;  // the description lost characters to code page 437
   bool cut = false;           // the description was cut to 70 characters
+  std::string original;       // the text as the file gives it, when it changed
+  const char* holiday = nullptr;  // the list's holiday whose rule the repeat's is, by name
+  bool yearly = false;        // every year on its day: one event whatever the year
+  bool leap_day = false;      // 29 February: reminded in leap years only
+  bool past = false;          // a single event before today
   std::string uid;
+  DayNumber recurrence_day = 0;     // an occurrence of the repeat uid it overrides
+  std::vector<DayNumber> upcoming;  // a repeat's dates from today on, when it has a UID
   int line = 0;               // where the event begins in its file, when known
 };
 
 // The event the VEVENT gives on the list, read against today_day: its date
-// (the next occurrence from today on for a yearly one), its notice from the
-// first VALARM (0-45, 10 when none), its reference year. Events before 1970
-// or after 2069 with no occurrence from today until then, and repeats other
-// than yearly, are skipped with the reason.
+// (the next occurrence from today on for a yearly one, EXDATEs, RDATEs,
+// COUNT and UNTIL honoured), its notice from the first real VALARM (0-45,
+// in the user's days, 10 when none), its reference year. A timed event's
+// day is its day in the user's zone. Skipped with the reason: events before
+// 1970 or after 2069, repeats other than once a year on one fixed day (but
+// for the rules of the list's own holidays), rules that ended, cancelled
+// events and events over several days.
 VeventReading vevent_to_event(icalcomponent* vevent);
 
 // The notice given when an event has no alarm, as on the add screen.

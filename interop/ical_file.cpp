@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <unordered_map>
 #include <thread>
 
+#include "calendar/settings.h"
 #include "interop/content_lines.h"
 #include "interop/cp437_text.h"
 
@@ -19,13 +24,35 @@ struct IcalFree {
 };
 using Component = std::unique_ptr<icalcomponent, IcalFree>;
 
+// What libical reports of a property it removed that no app needs: an
+// empty one (Google writes "DESCRIPTION:" and "LOCATION:"), or a private
+// X- one it cannot read. An empty DTSTART is no such property: the event
+// has no day then.
+bool harmless_error(const char* text) {
+  if (!text) return false;
+  const std::string_view s = text;
+  if (s.starts_with("No value for ")) return !s.starts_with("No value for DTSTART ");
+  return s.find(" in X property.") != std::string_view::npos;
+}
+
+// Drops the harmless errors of c and its components; the first error left,
+// or null when none is.
 const char* first_error_text(icalcomponent* c) {
-  if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY))
-    return icalproperty_get_xlicerror(p);
+  const char* found = nullptr;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;) {
+    icalproperty* next = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY);
+    if (harmless_error(icalproperty_get_xlicerror(p))) {
+      icalcomponent_remove_property(c, p);
+      icalproperty_free(p);
+    } else if (!found) {
+      found = icalproperty_get_xlicerror(p);
+    }
+    p = next;
+  }
   for (icalcomponent* child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); child;
        child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
-    if (const char* text = first_error_text(child)) return text;
-  return nullptr;
+    if (const char* text = first_error_text(child); text && !found) found = text;
+  return found;
 }
 
 // The line libical refused: each content line tried alone in an event of
@@ -46,8 +73,8 @@ void locate_error(const std::vector<Line>& lines, IcalRead& out) {
     }
     probe += "END:VEVENT\r\nEND:VCALENDAR\r\n";
     Component c(icalparser_parse_string(probe.c_str()));
-    if (!c || icalcomponent_count_errors(c.get()) > 0) {
-      const char* text = c ? first_error_text(c.get()) : nullptr;
+    const char* text = c ? first_error_text(c.get()) : nullptr;
+    if (!c || text) {
       out.error = text ? text : "not an iCalendar line";
       out.error_line = lines[i].number;
       return;
@@ -55,10 +82,13 @@ void locate_error(const std::vector<Line>& lines, IcalRead& out) {
   }
 }
 
-void add_events(icalcomponent* calendar, std::vector<icalcomponent*>& vevents) {
+// The calendar's events; its to-dos and journal entries are counted.
+int add_events(icalcomponent* calendar, std::vector<icalcomponent*>& vevents) {
   for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
        e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
     vevents.push_back(e);
+  return icalcomponent_count_components(calendar, ICAL_VTODO_COMPONENT) +
+         icalcomponent_count_components(calendar, ICAL_VJOURNAL_COMPONENT);
 }
 
 // A piece of the file libical parses on its own: the calendar's own lines
@@ -70,6 +100,7 @@ struct Part {
   bool errors = false;
   std::string first_error;
   std::vector<VeventReading> events;
+  int not_events = 0;
 };
 
 // The part's text is put together by the thread that parses it.
@@ -89,20 +120,26 @@ void read_part(Part& part, const std::string& frame_lines) {
     part.unreadable = true;
     return;
   }
-  if (icalcomponent_count_errors(root.get()) > 0) {
+  if (const char* text = first_error_text(root.get())) {
     part.errors = true;
-    if (const char* text = first_error_text(root.get())) part.first_error = text;
+    part.first_error = text;
     return;
   }
   std::vector<icalcomponent*> vevents;
   if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
-    add_events(root.get(), vevents);
+    part.not_events += add_events(root.get(), vevents);
   } else {
     for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT);
          c; c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
-      add_events(c, vevents);
+      part.not_events += add_events(c, vevents);
   }
   part.events.reserve(vevents.size());
+  // libical's time zones are shared by every tree and filled in as they are
+  // used (its own zones loaded, their changes worked out), without a lock
+  // of their own: the events are read one part at a time, the parts parsed
+  // side by side.
+  static std::mutex zones;
+  const std::lock_guard<std::mutex> hold(zones);
   for (icalcomponent* e : vevents) part.events.push_back(vevent_to_event(e));
 }
 
@@ -170,37 +207,96 @@ void read_parts(std::vector<Part>& parts, const std::string& frame_lines) {
   for (std::thread& t : helpers) t.join();
 }
 
+// A repeat's changed occurrences (RECURRENCE-ID) are one event with it: the
+// occurrence each replaces leaves the repeat's dates and its own date, when
+// it has one from today on, joins them. An override whose repeat the file
+// lacks stays an event of its own.
+void merge_overrides(std::vector<VeventReading>& events) {
+  std::unordered_map<std::string, std::vector<std::size_t>> overrides;
+  for (std::size_t i = 0; i < events.size(); ++i)
+    if (events[i].recurrence_day != 0 && !events[i].uid.empty()) overrides[events[i].uid].push_back(i);
+  if (overrides.empty()) return;
+  std::vector<bool> merged(events.size(), false);
+  for (VeventReading& master : events) {
+    if (master.recurrence_day != 0) continue;
+    const auto found = overrides.find(master.uid);
+    if (found == overrides.end()) continue;
+    std::set<DayNumber> dates(master.upcoming.begin(), master.upcoming.end());
+    for (const std::size_t i : found->second) {
+      merged[i] = true;
+      dates.erase(events[i].recurrence_day);
+      if (events[i].held && events[i].record.remind_date >= today_day) dates.insert(events[i].record.remind_date);
+    }
+    if (!master.held || master.upcoming.empty()) continue;
+    if (dates.empty()) {
+      master.held = false;
+      master.skipped = "ended";
+      continue;
+    }
+    master.record.remind_date = *dates.begin();
+    master.record.notify_date = master.record.remind_date - master.record.advance_days;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    events[i].upcoming.clear();
+    if (!merged[i]) {
+      if (kept != i) events[kept] = std::move(events[i]);
+      ++kept;
+    }
+  }
+  events.resize(kept);
+}
+
 }  // namespace
 
-std::string write_icalendar(const std::vector<EventRecord>& events) {
+bool write_icalendar(const std::vector<EventRecord>& events,
+                     const std::function<bool(std::string_view)>& put) {
   Component calendar(icalcomponent_new_vcalendar());
   icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
   icalcomponent_add_property(calendar.get(),
                              icalproperty_new_prodid("-//VELMOR//velmor-cal " VELMOR_VERSION "//EN"));
   icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+  const auto text_of = [](icalcomponent* c) {
+    char* text = icalcomponent_as_ical_string_r(c);
+    std::string out(text ? text : "");
+    std::free(text);
+    return out;
+  };
+  // The calendar's own lines, without its END: the events go between.
+  std::string head = text_of(calendar.get());
+  constexpr std::string_view kEnd = "END:VCALENDAR\r\n";
+  if (head.ends_with(kEnd)) head.resize(head.size() - kEnd.size());
+  if (!put(head)) return false;
   const std::vector<std::string> uids = event_uids(events);
-  for (std::size_t i = 0; i < events.size(); ++i)
-    icalcomponent_add_component(calendar.get(), event_to_vevent(events[i], uids[i]));
-  char* text = icalcomponent_as_ical_string_r(calendar.get());
-  std::string out(text ? text : "");
-  std::free(text);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    Component vevent(event_to_vevent(events[i], uids[i]));
+    if (!put(text_of(vevent.get()))) return false;
+  }
+  return put(kEnd);
+}
+
+std::string write_icalendar(const std::vector<EventRecord>& events) {
+  std::string out;
+  write_icalendar(events, [&out](std::string_view text) {
+    out.append(text);
+    return true;
+  });
   return out;
 }
 
 IcalRead read_icalendar(std::string_view text) {
   IcalRead out;
+  text = without_byte_order_mark(text);
   const std::vector<Line> lines = split_lines(text);
   if (const int line = control_byte_line(lines)) {
     out.error = "a control byte, not text";
     out.error_line = line;
     return out;
   }
-  for (const Line& line : lines) {
-    if (utf8_error_at(line.text) != std::string_view::npos) {
-      out.error = "bytes that are not UTF-8 text";
-      out.error_line = line.number;
-      return out;
-    }
+  if (const int line = non_utf8_line(lines)) {
+    out.error = "bytes that are not UTF-8 text";
+    out.error_line = line;
+    return out;
   }
   const Frame structure = check_frame(lines, "VCALENDAR", "VEVENT");
   if (!structure.error.empty()) {
@@ -228,6 +324,7 @@ IcalRead read_icalendar(std::string_view text) {
   std::size_t i = 0;
   out.events.reserve(structure.items.size());
   for (Part& part : parts) {
+    out.not_events += part.not_events;
     for (VeventReading& reading : part.events) {
       const Span* span = i < structure.items.size() ? &structure.items[i] : nullptr;
       ++i;
@@ -241,6 +338,7 @@ IcalRead read_icalendar(std::string_view text) {
       out.events.push_back(std::move(reading));
     }
   }
+  merge_overrides(out.events);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Whole iCalendar files: the list written as one VCALENDAR, and the events
 // of a file read back, all or nothing.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,10 @@
 namespace interop {
 
 // The VCALENDAR of the events, with VELMOR's PRODID; CRLF lines folded at
-// 75 octets.
+// 75 octets. Handed to put a piece at a time, one VEVENT each, so that a
+// large list is never held as text whole; false when put is.
+bool write_icalendar(const std::vector<EventRecord>& events,
+                     const std::function<bool(std::string_view)>& put);
 std::string write_icalendar(const std::vector<EventRecord>& events);
 
 using IcalRead = FileReading;

@@ -22,8 +22,16 @@ struct DateProperty {
   const char* name;
   const char* label;
 };
-constexpr DateProperty kDates[] = {
-    {"BDAY", "Birthday: "}, {"ANNIVERSARY", "Anniversary: "}, {"X-ANNIVERSARY", "Anniversary: "}};
+// The anniversaries of several apps' private properties; X-ABDATE's kind
+// is its label's (the X-ABLabel of its group).
+constexpr const char* kAnniversary = "Anniversary: ";
+constexpr DateProperty kDates[] = {{"BDAY", "Birthday: "},
+                                   {"ANNIVERSARY", kAnniversary},
+                                   {"X-ANNIVERSARY", kAnniversary},
+                                   {"X-MS-ANNIVERSARY", kAnniversary},
+                                   {"X-EVOLUTION-ANNIVERSARY", kAnniversary},
+                                   {"X-KADDRESSBOOK-X-ANNIVERSARY", kAnniversary},
+                                   {"X-ABDATE", nullptr}};
 
 struct CardDate {
   bool is_date = false;  // the text is a date at all
@@ -90,6 +98,7 @@ DayNumber next_date(int month, int day) {
 // matter here and the raw value.
 struct Property {
   std::string name;
+  std::string group;  // upper case, empty when none
   std::string charset;
   bool quoted_printable = false;
   std::string value;
@@ -132,8 +141,10 @@ bool split_property(std::string_view line, Property& p) {
   std::size_t i = 0;
   while (i < line.size() && line[i] != ';' && line[i] != ':') ++i;
   std::string_view name = line.substr(0, i);
-  if (const std::size_t dot = name.find('.'); dot != std::string_view::npos)
+  if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+    p.group = upper(name.substr(0, dot));
     name.remove_prefix(dot + 1);
+  }
   p.name = upper(name);
   while (i < line.size() && line[i] == ';') {
     const std::size_t start = ++i;
@@ -212,12 +223,29 @@ bool value_text(const Property& p, std::size_t component, bool escaped, std::str
 struct Card {
   std::vector<Property> properties;
   Span span;
-  const Property* find(const char* name) const {
+  const Property* find(const char* name, const std::string* group = nullptr) const {
     for (const Property& p : properties)
-      if (p.name == name) return &p;
+      if (p.name == name && (!group || p.group == *group)) return &p;
     return nullptr;
   }
 };
+
+// What an X-ABDATE stands for, by its group's X-ABLabel: the event's
+// label, or null with why it is skipped ("a date labelled Graduation").
+const char* labelled_kind(const Card& card, const Property& date, bool escaped, std::string& why) {
+  const Property* label = date.group.empty() ? nullptr : card.find("X-ABLABEL", &date.group);
+  std::string text;
+  if (!label || !value_text(*label, 0, escaped, text) || text.empty()) {
+    why = "a date without a label";
+    return nullptr;
+  }
+  // An app's own labels are framed: _$!<Anniversary>!$_.
+  if (text.starts_with("_$!<") && text.ends_with(">!$_") && text.size() > 8)
+    text = text.substr(4, text.size() - 8);
+  if (strcasecmp(text.c_str(), "Anniversary") == 0) return kAnniversary;
+  why = "a date labelled " + text;
+  return nullptr;
+}
 
 // The name shown in the events: FN, else N's given and family names.
 bool card_name(const Card& card, bool escaped, std::string& name) {
@@ -261,12 +289,16 @@ void read_card(const Card& card, FileReading& out) {
       const CardDate date = parse_card_date(prop.value);
       if (date.is_date && !date.valid)
         return fault(out, std::string("not a date: ") + kind.name + ":" + prop.value, prop.line);
-      if (!date.is_date) {
+      const char* label = kind.label ? kind.label : labelled_kind(card, prop, escaped, r.skipped);
+      if (!label) {
+        // r.skipped says which date it is
+      } else if (!date.is_date) {
         r.skipped = std::string(kind.name) + " is no date";
       } else if (name.find_first_not_of(' ') == std::string::npos) {
         r.skipped = "a card without a name";
       } else {
-        const Cp437Text text = utf8_to_cp437(kind.label + name);  // valid: checked above
+        const std::string utf8 = label + name;
+        const Cp437Text text = utf8_to_cp437(utf8);  // valid: checked above
         const std::string description = fit_description(text.text);
         const DayNumber when = next_date(date.month, date.day);
         if (when == 0) {
@@ -282,6 +314,9 @@ void read_card(const Card& card, FileReading& out) {
           e.remind_date = when;
           e.notify_date = when - e.advance_days;
           r.held = true;
+          r.yearly = true;
+          r.leap_day = date.month == 2 && date.day == 29;
+          if (text.approximated) r.original = utf8;
           r.approximated = text.approximated;
           r.cut = description.size() < text.text.size();
         }
@@ -319,6 +354,7 @@ char* feed_line(char* out, std::size_t size, void* data) {
 
 FileReading read_vcards(std::string_view text) {
   FileReading out;
+  text = without_byte_order_mark(text);
   const std::vector<Line> lines = split_lines(text);
   if (const int line = control_byte_line(lines)) {
     fault(out, "a control byte, not text", line);
@@ -342,9 +378,9 @@ FileReading read_vcards(std::string_view text) {
   bool qp_open = false;  // the last value is quoted-printable and ends in a soft break
   for (char* raw; (raw = icalparser_get_line(parser, feed_line)) != nullptr;) {
     // Each line is a new buffer, released as libical's own parse does.
-    const std::string text = raw;
+    const std::string physical = raw;
     icalmemory_free_buffer(raw);
-    std::string_view line = text;
+    std::string_view line = physical;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     if (line.empty()) continue;  // the reader's own start; blank lines were left out
     const int number = logical < starts.size() ? starts[logical] : 0;

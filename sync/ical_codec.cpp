@@ -153,6 +153,14 @@ std::string IcalCodec::encode_over(const std::string& current, const EventRecord
   if (event.advance_days != was.advance_days) {
     icalcomponent* fresh_alarm = icalcomponent_get_first_component(fresh.get(), ICAL_VALARM_COMPONENT);
     icalcomponent* alarm = icalcomponent_get_first_component(vevent, ICAL_VALARM_COMPONENT);
+    // The list's alarm rings at 09:00 of an all-day event; a timed one's
+    // rings at its own time of day, whole days before.
+    if (!icalcomponent_get_dtstart(vevent).is_date) {
+      icaltriggertype whole_days{};
+      whole_days.time = icaltime_null_time();
+      whole_days.duration = icaldurationtype_from_int(-event.advance_days * 86400);
+      icalproperty_set_trigger(icalcomponent_get_first_property(fresh_alarm, ICAL_TRIGGER_PROPERTY), whole_days);
+    }
     if (alarm) take_properties(alarm, fresh_alarm, ICAL_TRIGGER_PROPERTY);
     else icalcomponent_add_component(vevent, icalcomponent_new_clone(fresh_alarm));
   }

@@ -31,11 +31,6 @@ std::vector<EventRecord> every_kind_of_event() {
   return list;
 }
 
-std::string holiday_name(const std::string& summary) {
-  // "◄◄◄ name ►►►": three 3-byte glyphs and a blank on each side.
-  return summary.substr(10, summary.size() - 20);
-}
-
 class Cal : public CalProgram {};
 
 TEST_F(Cal, ExportThenImportGivesTheSameListAndAddsNothingToIt) {
@@ -47,6 +42,15 @@ TEST_F(Cal, ExportThenImportGivesTheSameListAndAddsNothingToIt) {
   const Run exported = run({"export", file("list.ics").string()});
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out + exported.err, "");
+  // A holiday as other apps show one, its frame kept for the way back; an
+  // alarm at 09:00 on the notice day.
+  const std::string text = bytes(file("list.ics"));
+  for (const char* line : {"SUMMARY:Christmas Day\r\n", "CATEGORIES:Holidays\r\n",
+                           "X-VELMOR-DESCRIPTION:\xE2\x97\x84\xE2\x97\x84\xE2\x97\x84 Christmas Day "
+                           "\xE2\x96\xBA\xE2\x96\xBA\xE2\x96\xBA\r\n",
+                           "TRIGGER:-PT15H\r\n", "TRIGGER:PT9H\r\n", "TRIGGER:-P44DT15H\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  EXPECT_EQ(text.find("SUMMARY:\xE2\x97\x84"), std::string::npos);
 
   const Run again = run({"import", file("list.ics").string()});
   EXPECT_EQ(again.status, 0) << again.err;
@@ -94,11 +98,12 @@ TEST_F(Cal, ASecondParserReadsTheExportAndItsRulesGiveTheHolidayDates) {
     read[line.substr(0, tab1)] = {line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)};
   }
   ASSERT_EQ(read.size(), every_kind_of_event().size());
-  for (const auto& [summary, found] : read) {
-    const interop::Cp437Text text = interop::utf8_to_cp437(summary);
-    const HolidayRule* rule = holiday_of(text.text.c_str());
-    if (!rule) continue;
-    SCOPED_TRACE(holiday_name(summary));
+  // Other apps show a holiday by its name alone.
+  for (const HolidayRule& holiday : holiday_table) {
+    const HolidayRule* rule = &holiday;
+    ASSERT_EQ(read.count(rule->name), 1u) << rule->name;
+    const auto& found = read[rule->name];
+    SCOPED_TRACE(rule->name);
     EXPECT_EQ(found.first, std::to_string(rule->advance_days));
     std::string expected;
     for (int y = 2027; y <= 2069; ++y) {
@@ -175,12 +180,15 @@ TEST_F(Cal, ImportReportsSkippedAndChangedEventsAndDryRunChangesNothing) {
   EXPECT_EQ(dry.status, 0) << dry.err;
   EXPECT_EQ(dry.out,
             "would add 2028-02-29 Birthday: Lukasz\n"
-            "changed " + cards.string() + ":9: \"Birthday: Lukasz\" (characters code page 437 lacks)\n"
+            "changed " + cards.string() + ":9: \"Birthday: \xC5\x81ukasz\" to \"Birthday: Lukasz\" "
+            "(characters code page 437 lacks)\n"
+            "leap day " + cards.string() + ":9: \"Birthday: Lukasz\" is reminded in leap years only "
+            "(next 2028-02-29)\n"
             "skipped " + events.string() + ":4: before 1970\n"
             "skipped " + events.string() + ":10: repeats other than yearly\n"
             "1 event would be added, 1 already there, 2 skipped (before 1970: 1, repeats other "
             "than yearly: 1)\n"
-            "1 description with characters code page 437 lacks: nearest letters or '?' instead\n");
+            "1 description with characters code page 437 lacks: in Latin letters or '?' instead\n");
   EXPECT_EQ(bytes(data_path()), before);
 
   const Run real = run({"import", cards.string(), events.string()});
@@ -303,6 +311,121 @@ TEST_F(Cal, AnExportThatCannotBeWrittenLeavesNoFileAndExitsOne) {
   EXPECT_EQ(fs::status(existing).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   fs::permissions(file("locked"), fs::perms::owner_all);
+}
+
+std::string app_file(const std::string& name) {
+  return VELMOR_SOURCE_DIR "/tests/interop/files/" + name;
+}
+
+// Calendars as apps write them: what cannot be one day of the list is
+// skipped with the reason, past appointments wait for --past, to-dos are
+// counted, and reading the same files again adds nothing.
+TEST_F(Cal, AppCalendarsComeInAsMeantAndOnlyOnce) {
+  const std::string google = app_file("google.ics"), thunderbird = app_file("thunderbird.ics");
+  const Run first = run({"import", google, thunderbird});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out,
+            "skipped " + google + ":57: lasts several days\n"
+            "skipped " + google + ":78: cancelled\n"
+            "skipped " + thunderbird + ":76: ended\n"
+            "6 events added, 0 already there, 3 skipped (cancelled: 1, ended: 1, lasts several days: 1), "
+            "1 in the past (--past takes them), 1 not an event (to-dos, journal entries)\n");
+  std::vector<EventRecord> list = read_list();
+  ASSERT_EQ(list.size(), 6u);
+  std::map<std::string, DayNumber> dates;
+  for (const EventRecord& e : list) dates[e.description] = e.remind_date;
+  EXPECT_EQ(dates["Call with Lee"], on(2027, 1, 5));  // 23:00 in Los Angeles: 5 January in UTC
+  EXPECT_EQ(dates["Night train"], on(2027, 1, 10));   // from 23:30 to 00:30: its first day
+  EXPECT_EQ(dates["Mum's birthday dinner"], on(2027, 3, 13));  // this year's moved
+
+  const Run again = run({"import", "--past", google, thunderbird});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("1 event added, 6 already there, 3 skipped"), std::string::npos) << again.out;
+  list = read_list();
+  ASSERT_EQ(list.size(), 7u);
+  EXPECT_STREQ(list[0].description, "Haircut");
+  EXPECT_EQ(list[0].remind_date, on(2021, 6, 14));
+
+  // A year on, the birthday the list moved on is still the file's.
+  set_today(2027, 4, 16);
+  const Run later = run({"import", "--past", google});
+  EXPECT_NE(later.out.find("0 events added, 4 already there"), std::string::npos) << later.out;
+  EXPECT_EQ(read_list().size(), 7u);
+}
+
+// Names the code page lacks come in Latin letters, each change named;
+// a 29 February birthday says when it is reminded.
+TEST_F(Cal, AddressBookNamesInOtherScriptsAreNamedAsTheyChange) {
+  const std::string cards = app_file("google.vcf");
+  const Run r = run({"import", cards});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "changed " + cards + ":5: \"Birthday: \xE7\x8E\x8B\xE8\x8A\xB3\" to \"Birthday: Wang Fang\" "
+            "(characters code page 437 lacks)\n"
+            "changed " + cards + ":6: \"Anniversary: \xE7\x8E\x8B\xE8\x8A\xB3\" to \"Anniversary: Wang Fang\" "
+            "(characters code page 437 lacks)\n"
+            "changed " + cards + ":14: \"Birthday: \xE6\x9D\x8E\xE5\xA8\x9C\" to \"Birthday: Li Na\" "
+            "(characters code page 437 lacks)\n"
+            "changed " + cards + ":21: \"Birthday: \xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7 "
+            "\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC\" to \"Birthday: Elene Pappa\" "
+            "(characters code page 437 lacks)\n"
+            "leap day " + cards + ":21: \"Birthday: Elene Pappa\" is reminded in leap years only (next 2028-02-29)\n"
+            "4 events added, 0 already there, 0 skipped\n"
+            "4 descriptions with characters code page 437 lacks: in Latin letters or '?' instead\n");
+  EXPECT_EQ(read_list().size(), 4u);
+}
+
+TEST_F(Cal, MessagesNameWhatIsWrong) {
+  write_list({make_event("Dentist", on(2026, 12, 19), 0)});
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"bogus"}, 2, "", "velmor-cal: unknown command 'bogus' (agenda, export, import, month, notify, sync)\n"
+                         "Run 'velmor-cal --help' for more information.\n"},
+      {{"agenda", "--days", "abc"}, 2, "",
+       "velmor-cal: --days takes a number of days from 0 to 36525, not 'abc'\n"},
+      {{"--version"}, 0, "velmor-cal 2.09y\n", ""},
+      // In three days, not due: --days widens the listing, not what --quiet answers.
+      {{"agenda", "--quiet", "--days", "3"}, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const Run r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  fs::remove(data_path());
+  fs::create_directories(data_path());  // no list can be read from there
+  const Run r = run({"agenda"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "velmor-cal: can't open file " + data_path().string() + ": Is a directory\n");
+}
+
+// A repeat by the rule of one of the list's holidays is that holiday, and
+// is one with the holiday the list holds.
+TEST_F(Cal, AHolidaysRuleIsTheListsHoliday) {
+  char thanksgiving[description_size];
+  holiday_description("Thanksgiving Day", thanksgiving, sizeof thanksgiving);
+  write_list({make_event(thanksgiving, on(2027, 11, 25), 1)});
+  const std::string apple = app_file("apple.ics");
+  const Run r = run({"import", "--dry-run", apple});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("Thanksgiving"), std::string::npos) << r.out;  // already there
+
+  switch_home("empty");
+  const Run into_empty = run({"import", apple});
+  EXPECT_NE(into_empty.out.find("changed " + apple + ":72: \"Thanksgiving\" is the list's holiday "
+                                "\"Thanksgiving Day\"\n"),
+            std::string::npos)
+      << into_empty.out;
+  bool found = false;
+  for (const EventRecord& e : read_list())
+    found = found || (std::string(e.description) == thanksgiving && e.remind_date == on(2027, 11, 25));
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -32,6 +32,14 @@ TEST(Cp437Text, MissingCharactersBecomeTheirNearestLetters) {
       {"\xC5\x93uvre \xE2\x80\x9Cx\xE2\x80\x9D", "oeuvre \"x\"", true},
       {"tea \xF0\x9F\x8D\xB5", "tea ?", true},                  // an emoji has no letter
       {"a\tb\nc", "a b c", false},
+      // Other scripts in Latin letters, a word at a time; names without
+      // capitals in their script get them.
+      {"Birthday: \xE7\x8E\x8B\xE8\x8A\xB3", "Birthday: Wang Fang", true},               // 王芳
+      {"\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7", "Elene", true},                      // Ελένη
+      {"\xCE\xA0\xCE\xB1\xCF\x80\xCF\x80\xCE\xAC", "Pappa", true},  // Παππά: not the page's α, π
+      {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "Moskva", true},           // Москва
+      {"M\xC3\xBCller-\xC5\x81ukasz", "M\x81ller-Lukasz", true},  // a Latin word keeps its ü
+      {"\xEA\xB9\x80 \xE2\x82\xAC", "Gim EUR", true},                                  // 김 €
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);

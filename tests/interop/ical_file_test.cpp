@@ -1,5 +1,6 @@
 #include "interop/ical_file.h"
 
+#include <cstdlib>
 #include <set>
 
 #include "calendar/holiday_rules.h"
@@ -88,10 +89,10 @@ TEST_F(Ical, EventsFromOtherCalendarsTakeTheirNextDateNoticeAndYear) {
        10, -1},
       {"yearly due today stays today", "SUMMARY:Now\nDTSTART;VALUE=DATE:20201216\nRRULE:FREQ=YEARLY\n",
        "", "Now", on(2026, 12, 16), 10, 2020},
-      {"timed with an alarm 90 minutes before",
+      {"timed with an alarm 90 minutes before: the same day",
        "SUMMARY:Dentist\nDTSTART;TZID=Europe/Berlin:20270105T093000\n"
        "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER:-PT90M\nEND:VALARM\n",
-       "", "Dentist", on(2027, 1, 5), 1, -1},
+       "", "Dentist", on(2027, 1, 5), 0, -1},
       {"alarm 60 days before is capped",
        "SUMMARY:Far\nDTSTART;VALUE=DATE:20270301\n"
        "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER:-P60D\nEND:VALARM\n",
@@ -108,7 +109,7 @@ TEST_F(Ical, EventsFromOtherCalendarsTakeTheirNextDateNoticeAndYear) {
       {"every other year", "SUMMARY:Gym\nDTSTART;VALUE=DATE:20270104\nRRULE:FREQ=YEARLY;INTERVAL=2\n",
        "repeats other than yearly", "", 0, 0, 0},
       {"yearly that ended", "SUMMARY:Club\nDTSTART;VALUE=DATE:20000104\nRRULE:FREQ=YEARLY;COUNT=3\n",
-       "no date from today until 2069", "", 0, 0, 0},
+       "ended", "", 0, 0, 0},
       {"no summary", "DTSTART;VALUE=DATE:20270104\n", "no summary", "", 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -173,6 +174,45 @@ TEST_F(Ical, AFaultyFileNamesItsLineAndGivesNoEvents) {
     EXPECT_EQ(read.error_line, c.line) << read.error;
     EXPECT_TRUE(read.events.empty());
   }
+}
+
+// What apps write and the library flags without harm: empty properties,
+// a byte order mark, a fold between the bytes of one character.
+TEST_F(Ical, FilesAsAppsWriteThemAreReadWhole) {
+  const IcalRead google = read_icalendar(app_file("google.ics"));
+  ASSERT_EQ(google.error, "") << google.error_line;
+  ASSERT_EQ(google.events.size(), 6u);
+  EXPECT_TRUE(google.events[0].held) << google.events[0].skipped;
+  EXPECT_STREQ(google.events[0].record.description, "Jos\x82's birthday");
+
+  const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+                           "DTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:20270301\r\n";
+  const std::string tail = "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"byte order mark", "\xEF\xBB\xBF" + head + "SUMMARY:Caf\xC3\xA9\r\n" + tail, "Caf\x82"},
+      {"fold inside a character", head + "SUMMARY:Caf\xC3\r\n \xA9 au lait\r\n" + tail, "Caf\x82 au lait"},
+      {"empty private property", head + "SUMMARY:x\r\nX-ALT-DESC;FMTTYPE=text/html:\r\n" + tail, "x"},
+      {"unreadable private property", head + "SUMMARY:x\r\nX-APP;VALUE=DATE:soon\r\n" + tail, "x"},
+      {"empty alarm trigger", head + "SUMMARY:x\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:\r\n"
+                                 "END:VALARM\r\n" + tail, "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const IcalRead read = read_icalendar(c.text);
+    ASSERT_EQ(read.error, "") << read.error_line;
+    ASSERT_EQ(read.events.size(), 1u);
+    ASSERT_TRUE(read.events[0].held) << read.events[0].skipped;
+    EXPECT_STREQ(read.events[0].record.description, c.description);
+  }
+  // What leaves no day stays a fault of the file: an empty DTSTART, a
+  // character cut by the file's end.
+  EXPECT_NE(read_icalendar(head.substr(0, head.find("DTSTART")) + "DTSTART:\r\nSUMMARY:x\r\n" + tail).error, "");
+  EXPECT_EQ(read_icalendar(head + "SUMMARY:Caf\xC3\r\n" + tail).error, "bytes that are not UTF-8 text");
 }
 
 }  // namespace
@@ -243,6 +283,145 @@ TEST_F(IcalLarge, TheCalendarsOwnLinesAroundTheEventsAreReadWithEveryPart) {
     EXPECT_EQ(faulty.error_line,
               1 + static_cast<int>(std::count(t.begin(), t.begin() + static_cast<long>(at), '\n')));
     EXPECT_TRUE(faulty.events.empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace interop;
+
+// The calendars of four apps as their users mean them, read by a user in
+// New York: a timed event's day is its day there, whatever zone it is
+// written in.
+class AppCalendars : public InteropTest {
+ protected:
+  void SetUp() override {
+    InteropTest::SetUp();
+    const char* tz = std::getenv("TZ");
+    saved_tz_ = tz ? tz : "";
+    had_tz_ = tz != nullptr;
+    ::setenv("TZ", "America/New_York", 1);
+    ::tzset();
+  }
+  void TearDown() override {
+    if (had_tz_) ::setenv("TZ", saved_tz_.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+    InteropTest::TearDown();
+  }
+
+  struct Expected {
+    const char* text;  // the description, or why it is skipped
+    bool held;
+    DayNumber date = 0;
+    int advance = 0, reference_year = -1;
+    bool past = false;
+  };
+  static void expect(const IcalRead& read, const std::vector<Expected>& expected, int not_events = 0) {
+    ASSERT_EQ(read.error, "") << "line " << read.error_line;
+    EXPECT_EQ(read.not_events, not_events);
+    ASSERT_EQ(read.events.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const Expected& x = expected[i];
+      const VeventReading& r = read.events[i];
+      SCOPED_TRACE(x.text);
+      ASSERT_EQ(r.held, x.held) << r.skipped;
+      if (!x.held) {
+        EXPECT_EQ(r.skipped, x.text);
+        continue;
+      }
+      EXPECT_STREQ(r.record.description, x.text);
+      EXPECT_EQ(r.record.remind_date, x.date) << r.record.remind_date - x.date << " days off";
+      EXPECT_EQ(r.record.advance_days, x.advance);
+      EXPECT_EQ(r.record.notify_date, x.date - x.advance);
+      EXPECT_EQ(r.record.reference_year, x.reference_year);
+      EXPECT_EQ(r.past, x.past);
+    }
+  }
+
+ private:
+  std::string saved_tz_;
+  bool had_tz_ = false;
+};
+
+TEST_F(AppCalendars, Google) {
+  expect(read_icalendar(app_file("google.ics")),
+         {{"Jos\x82's birthday", true, on(2027, 4, 15), 1, 1990},  // 09:00 the day before
+          {"Dentist", true, on(2027, 1, 5), 0},                     // 30 minutes before
+          {"Night train", true, on(2027, 1, 10), 10},               // 23:30 UTC: 18:30 here
+          {"lasts several days", false},
+          {"Haircut", true, on(2021, 6, 14), 10, -1, true},
+          {"cancelled", false}});
+}
+
+TEST_F(AppCalendars, Apple) {
+  const IcalRead read = read_icalendar(app_file("apple.ics"));
+  expect(read, {{"Wedding anniversary", true, on(2027, 3, 2), 1, 1988},  // past the placeholder alarm
+                {"Parents' evening", true, on(2027, 1, 14), 0},
+                {"Thanksgiving", true, on(2027, 11, 25), 10},            // the list's own rule
+                {"yearly on a day that moves (not one fixed day a year)", false},
+                {"Birthday: Leo", true, on(2028, 2, 29), 10, 1996}});
+  EXPECT_STREQ(read.events[2].holiday, "Thanksgiving Day");
+  EXPECT_TRUE(read.events[4].leap_day);
+  EXPECT_TRUE(read.events[0].yearly);
+  EXPECT_FALSE(read.events[1].yearly);
+}
+
+TEST_F(AppCalendars, Outlook) {
+  expect(read_icalendar(app_file("outlook.ics")),
+         {{"Budget review", true, on(2027, 1, 31), 0},  // midnight in Berlin: the evening before here
+          {"Kick-off meeting", true, on(2019, 3, 12), 10, -1, true},
+          {"Birthday: Sam", true, on(2027, 7, 10), 1, 1985},  // 18 hours before: 06:00 the day before
+          {"cancelled", false},
+          {"lasts several days", false}});
+}
+
+TEST_F(AppCalendars, Thunderbird) {
+  expect(read_icalendar(app_file("thunderbird.ics")),
+         {{"Call with Lee", true, on(2027, 1, 5), 0},  // 23:00 in Los Angeles: 02:00 here
+          {"Club dinner", true, on(2028, 1, 20), 10, 2020},  // 2027 is an EXDATE
+          {"Mum's birthday dinner", true, on(2027, 3, 13), 0, 2015},  // moved; 09:00 on its day
+          {"ended", false}},
+         1);
+}
+
+// One moment in any of its forms is one day; a yearly rule's COUNT,
+// UNTIL, RDATE and months are honoured.
+TEST_F(AppCalendars, OneMomentInEveryFormAndTheRulesParts) {
+  struct Case {
+    const char* what;
+    const char* body;
+    const char* skipped;
+    DayNumber date;
+  };
+  const Case cases[] = {
+      {"UTC", "DTSTART:20270105T030000Z\n", "", on(2027, 1, 4)},
+      {"a zone libical knows", "DTSTART;TZID=America/Los_Angeles:20270104T190000\n", "", on(2027, 1, 4)},
+      {"a zone libical knows, later", "DTSTART;TZID=Asia/Tokyo:20270105T120000\n", "", on(2027, 1, 4)},
+      {"floating", "DTSTART:20270105T030000\n", "", on(2027, 1, 5)},
+      {"COUNT=3 from 2025", "DTSTART;VALUE=DATE:20250301\nRRULE:FREQ=YEARLY;COUNT=3\n", "", on(2027, 3, 1)},
+      {"COUNT=2 from 2025", "DTSTART;VALUE=DATE:20250301\nRRULE:FREQ=YEARLY;COUNT=2\n", "ended", 0},
+      {"UNTIL", "DTSTART;VALUE=DATE:20200301\nRRULE:FREQ=YEARLY;UNTIL=20261231\n", "ended", 0},
+      {"RDATE moves a year", "DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20270101\n"
+       "RDATE;VALUE=DATE:20270102\n", "", on(2027, 1, 2)},
+      {"BYMONTH and BYMONTHDAY of its day", "DTSTART;VALUE=DATE:20200301\n"
+       "RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=1\n", "", on(2027, 3, 1)},
+      {"two months", "DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY;BYMONTH=1,7\n",
+       "yearly on more than one day", 0},
+      {"monthly", "DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=MONTHLY\n", "repeats other than yearly", 0},
+      {"only RDATEs", "DTSTART;VALUE=DATE:20200101\nRDATE;VALUE=DATE:20270101\n", "repeats other than yearly", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const IcalRead read = read_icalendar(std::string("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:x\nBEGIN:VEVENT\n"
+                                                     "UID:1\nDTSTAMP:20260101T000000Z\nSUMMARY:x\n") +
+                                         c.body + "END:VEVENT\nEND:VCALENDAR\n");
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.events.size(), 1u);
+    EXPECT_EQ(read.events[0].skipped, c.skipped);
+    if (!c.skipped[0]) EXPECT_EQ(read.events[0].record.remind_date, c.date);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "calendar/day_number.h"
@@ -37,4 +39,11 @@ inline bool same_record(const EventRecord& a, const EventRecord& b) {
 inline std::string show(const EventRecord& e) {
   return std::string(e.description) + " @" + std::to_string(e.remind_date) + " -" +
          std::to_string(e.advance_days) + " y" + std::to_string(e.reference_year);
+}
+
+// A file in an app's shape, from tests/interop/files.
+inline std::string app_file(const std::string& name) {
+  std::ifstream in(VELMOR_SOURCE_DIR "/tests/interop/files/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -54,6 +54,11 @@ TEST_F(Vcard, CardsAsExportersWriteThemGiveBirthdaysAndAnniversaries) {
                  {"Birthday: D\\\x81", on(2027, 2, 1), 1980}});
 }
 
+TEST_F(Vcard, AByteOrderMarkIsSkipped) {
+  expect_events(read_vcards("\xEF\xBB\xBF" "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nBDAY:1990-04-15\r\nEND:VCARD\r\n"),
+                {{"Birthday: Ann", on(2027, 4, 15), 1990}});
+}
+
 TEST_F(Vcard, FiveHundredCards) {
   std::string file;
   std::vector<Expected> expected;
@@ -108,6 +113,48 @@ TEST_F(Vcard, DatesThatAreNoDatesAreSkippedWithWhy) {
   EXPECT_EQ(read.events[0].skipped, "BDAY is no date");
   EXPECT_EQ(read.events[0].line, 4);
   EXPECT_EQ(read.events[1].skipped, "a card without a name");
+}
+
+// Each address book's own way to give an anniversary; other labelled
+// dates are skipped with their label.
+TEST_F(Vcard, AnniversariesOfEveryAddressBook) {
+  struct Case {
+    const char* file;
+    std::vector<Expected> events;
+    std::vector<std::string> skipped;
+  };
+  const Case cases[] = {
+      {"apple.vcf",
+       {{"Birthday: Jos\x82 Silva", on(2027, 4, 15), -1}, {"Anniversary: Jos\x82 Silva", on(2027, 6, 2), 2001}},
+       {"a date labelled Other", "a date labelled Graduation"}},
+      {"google.vcf",  // names in Latin letters: two people born on one day stay two
+       {{"Birthday: Wang Fang", on(2027, 10, 2), 1988},
+        {"Anniversary: Wang Fang", on(2027, 8, 18), 2012},
+        {"Birthday: Li Na", on(2027, 10, 2), 1990},
+        {"Birthday: Elene Pappa", on(2028, 2, 29), -1}},
+       {}},
+      {"outlook.vcf",
+       {{"Birthday: Lukasz Nowak", on(2027, 7, 10), 1985}, {"Anniversary: Lukasz Nowak", on(2027, 6, 12), 2010}},
+       {}},
+      {"evolution.vcf",
+       {{"Birthday: Kim Lee", on(2027, 11, 30), 1979}, {"Anniversary: Kim Lee", on(2027, 5, 14), 2004}},
+       {}},
+      {"kaddressbook.vcf",
+       {{"Birthday: Anna Berg", on(2027, 3, 14), 1993}, {"Anniversary: Anna Berg", on(2027, 7, 21), 2018}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    FileReading read = read_vcards(app_file(c.file));
+    std::vector<std::string> skipped;
+    std::erase_if(read.events, [&](const VeventReading& r) {
+      if (!r.held) skipped.push_back(r.skipped);
+      return !r.held;
+    });
+    expect_events(read, c.events);
+    EXPECT_EQ(skipped, c.skipped);
+    for (const VeventReading& r : read.events) EXPECT_TRUE(r.yearly);
+  }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(IcalCodecTest, AChangeOverThePhonesItemKeepsWhatTheListDoesNotHoldOrWrite
   EXPECT_NE(out.find("LOCATION:Boathouse"), std::string::npos) << out;
   EXPECT_NE(out.find("DESCRIPTION:Garden party"), std::string::npos) << out;  // the alarm's text
   EXPECT_EQ(out.find(":Party"), std::string::npos) << out;
-  EXPECT_NE(out.find("TRIGGER:-P4D"), std::string::npos) << out;
+  EXPECT_NE(out.find("TRIGGER:-P3DT15H"), std::string::npos) << out;  // 09:00 four days before
   EXPECT_EQ(out.find("X-VELMOR-EVENT"), std::string::npos) << out;  // still the phone's
   caldav::DecodedItem now = codec.decode(out);
   EXPECT_EQ(now.record.remind_date, moved.remind_date);
@@ -102,6 +102,15 @@ TEST_F(IcalCodecTest, AChangeOverThePhonesItemKeepsWhatTheListDoesNotHoldOrWrite
   now = codec.decode(out);
   EXPECT_EQ(now.record.remind_date, moved.remind_date);
   EXPECT_TRUE(now.yearly);
+}
+
+// A server's names come in as an import's do: in Latin letters where the
+// code page lacks them.
+TEST_F(IcalCodecTest, NamesInOtherScriptsComeInLatinLetters) {
+  const caldav::DecodedItem item = codec.decode(
+      phone_item("DTSTART;VALUE=DATE:20301002\r\nSUMMARY:Birthday: \xE7\x8E\x8B\xE8\x8A\xB3\r\n"));
+  ASSERT_EQ(item.kind, caldav::DecodedItem::kHeld) << item.reason;
+  EXPECT_STREQ(item.record.description, "Birthday: Wang Fang");
 }
 
 }  // namespace

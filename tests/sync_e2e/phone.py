@@ -31,11 +31,12 @@ def day(text):
 
 
 def alarm_days(vevent):
-    """Days before the start of the first alarm's relative trigger, or '-'."""
+    """The day the first alarm's relative trigger rings on, as days before the
+    start (-PT15H, 09:00 the day before, is 1), or '-'."""
     for alarm in vevent.contents.get("valarm", []):
         trigger = alarm.trigger.value
         if isinstance(trigger, datetime.timedelta):
-            return str(-trigger.days) if trigger.seconds == 0 else str(-trigger.total_seconds() / 86400)
+            return str(-trigger.days)
     return "-"
 
 
