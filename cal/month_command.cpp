@@ -87,9 +87,12 @@ std::string month_text(const MonthEvents& m, bool monday, bool terminal) {
     const char* style = events && today ? "\x1b[1;7m" : events ? "\x1b[1m" : "\x1b[7m";
     return style + drawn + "\x1b[0m ";
   };
+  const std::vector<std::string> grid = month_grid(m.month.year, m.month.month, monday, cell);
   std::string text;
-  for (const std::string& line : month_grid(m.month.year, m.month.month, monday, cell))
-    text += line + "\n";
+  for (const std::string& line : grid) text += line + "\n";
+  // A month of six weeks fills the grid's last row: the events under it
+  // would start right below its last days.
+  if (!m.entries.empty() && grid.back().find_first_not_of(' ') != std::string::npos) text += "\n";
   return text + interop::agenda_text(m.entries);
 }
 

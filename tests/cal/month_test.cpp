@@ -85,6 +85,7 @@ TEST_F(Month, TheDaysWithEventsAreMarkedAndTheMonthsEventsListedUnderIt) {
             "17 18 19 20 21 22 23  \n"
             "24 25 26 27 28 29 30  \n"
             "31                    \n"
+            "\n"  // a month of six weeks: its events still stand apart
             "2027-01-05 Tue  in 20 days       Later\n");
 
   const Run json = run({"month", "2026-12", "--monday", "--json"});
