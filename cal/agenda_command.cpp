@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cal/commands.h"
+#include "cal/count_option.h"
 #include "cal/event_file.h"
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
@@ -36,18 +37,7 @@ constexpr int kMostDays = 36525;  // a century
 
 // A whole number of days, 0 to a century; -1 when none is given.
 int parse_days(const std::string& text) {
-  if (text.empty()) return -1;
-  int days = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9' || days > kMostDays)
-      throw CalError(exit_usage, "--days takes a number of days from 0 to " + std::to_string(kMostDays) +
-                                     ", not '" + text + "'");
-    days = days * 10 + (c - '0');
-  }
-  if (days > kMostDays)
-    throw CalError(exit_usage, "--days takes a number of days from 0 to " + std::to_string(kMostDays) +
-                                   ", not '" + text + "'");
-  return days;
+  return text.empty() ? -1 : parse_count(text, "--days", "days", 0, kMostDays);
 }
 
 void run_agenda(const AgendaOptions& options, CalRun& run) {

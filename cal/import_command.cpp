@@ -123,6 +123,8 @@ struct ListIndex {
 };
 
 void run_import(const ImportOptions& options, CalRun& run) {
+  if (options.files.empty())
+    throw CalError(exit_usage, "import needs the files to read: velmor-cal import FILE... (- for standard input)");
   set_today_from_clock();
   // Every file is read before the list is touched: one that cannot be read
   // leaves the list as it was.
@@ -260,9 +262,7 @@ void add_import_command(CLI::App& app, CalRun& run) {
       "import", "Add the events of iCalendar (.ics) and vCard (.vcf) files to the list");
   cmd->add_flag("-n,--dry-run", options->dry_run, "Show what would be added; change nothing");
   cmd->add_flag("--past", options->past, "Also take single events that lie before today");
-  cmd->add_option("files", options->files, "The files to read, - for standard input")
-      ->required()
-      ->type_name("FILE...");
+  cmd->add_option("files", options->files, "The files to read, - for standard input")->type_name("FILE...");
   cmd->callback([options, &run] { run_import(*options, run); });
 }
 

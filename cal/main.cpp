@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cal/commands.h"
 #include "platform/fatal.h"
@@ -16,6 +18,24 @@ void report(const std::string& message) { platform::print_message(stderr, "velmo
 void report_fatal(const char* message) {
   report(message);
   std::exit(cal::exit_write);
+}
+
+// CLI11's own words name its parts ("A subcommand", "argument"): these say
+// it as a user would.
+std::string usage_message(const CLI::App& app, const CLI::ParseError& e, const std::string& commands) {
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+    const std::vector<std::string> extra = app.remaining(true);
+    const std::vector<CLI::App*> used = app.get_subcommands();
+    const std::string in = used.empty() ? "" : " for " + used.front()->get_name();
+    if (!extra.empty())
+      return (extra.front()[0] == '-' ? "unknown option '" : "unexpected word '") + extra.front() + "'" + in;
+  }
+  const std::string what = e.what();
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && what.ends_with(" missing"))
+    return what.substr(0, what.find(':')) + " needs a value";
+  if (dynamic_cast<const CLI::RequiredError*>(&e) && app.get_subcommands().empty())
+    return "a command is needed (" + commands + ")";
+  return what;
 }
 
 }  // namespace
@@ -52,7 +72,7 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);
-    report(std::string(e.what()) + "\nRun 'velmor-cal --help' for more information.");
+    report(usage_message(app, e, commands) + "\nRun 'velmor-cal --help' for more information.");
     return cal::exit_usage;
   } catch (const cal::CalError& e) {
     report(e.what());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cal/commands.h"
+#include "cal/count_option.h"
 #include "cal/event_file.h"
 #include "calendar/day_number.h"
 #include "calendar/month_grid.h"
@@ -155,7 +156,7 @@ void add_month_command(CLI::App& app, CalRun& run) {
   cmd->add_option("month", options->first, "The first month shown (this month unless given)")
       ->type_name("YYYY-MM");
   cmd->add_option("--months", options->months, "How many months, one below the other")
-      ->check(CLI::Range(1, 1200))
+      ->check(count_check("--months", "months", 1, 1200))
       ->type_name("N");
   cmd->add_flag("-e,--monday", options->monday, "Weeks from Monday instead of Sunday");
   cmd->add_flag("--json", options->json, "One JSON array of the months, for scripts");

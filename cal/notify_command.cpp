@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cal/commands.h"
+#include "cal/count_option.h"
 #include "cal/event_file.h"
 #include "calendar/date_format.h"
 #include "calendar/settings.h"
@@ -252,7 +253,7 @@ void add_notify_command(CLI::App& app, CalRun& run) {
       "notify", "Show what is due today as desktop notifications, each event once a day");
   cmd->add_option("--wait", options->wait_seconds,
                   "Stay for the user's answers at most this long (default 900)")
-      ->check(CLI::Range(0, 86400))
+      ->check(count_check("--wait", "seconds", 0, 86400))
       ->type_name("SECONDS");
   cmd->add_flag("--print", options->print,
                 "Write the events as lines instead, on a machine without a desktop session");

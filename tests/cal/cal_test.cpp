@@ -382,17 +382,29 @@ TEST_F(Cal, MessagesNameWhatIsWrong) {
     int status;
     std::string out, err;
   };
+  const std::string more = "Run 'velmor-cal --help' for more information.\n";
   const Case cases[] = {
-      {{"bogus"}, 2, "", "velmor-cal: unknown command 'bogus' (agenda, export, import, month, notify, sync)\n"
-                         "Run 'velmor-cal --help' for more information.\n"},
+      {{"bogus"}, 2, "", "velmor-cal: unknown command 'bogus' (agenda, export, import, month, notify, sync)\n" + more},
       {{"agenda", "--days", "abc"}, 2, "",
        "velmor-cal: --days takes a number of days from 0 to 36525, not 'abc'\n"},
+      {{"month", "--months", "abc"}, 2, "",
+       "velmor-cal: --months takes a number of months from 1 to 1200, not 'abc'\n"},
+      {{"notify", "--wait", "-3"}, 2, "",
+       "velmor-cal: --wait takes a number of seconds from 0 to 86400, not '-3'\n"},
+      {{"agenda", "--days"}, 2, "", "velmor-cal: --days needs a value\n" + more},
+      {{"agenda", "--bogus"}, 2, "", "velmor-cal: unknown option '--bogus' for agenda\n" + more},
+      {{"month", "2027-01", "2027-02"}, 2, "", "velmor-cal: unexpected word '2027-02' for month\n" + more},
+      {{}, 2, "", "velmor-cal: a command is needed (agenda, export, import, month, notify, sync)\n" + more},
+      {{"import"}, 2, "",
+       "velmor-cal: import needs the files to read: velmor-cal import FILE... (- for standard input)\n"},
       {{"--version"}, 0, "velmor-cal 2.09y\n", ""},
       // In three days, not due: --days widens the listing, not what --quiet answers.
       {{"agenda", "--quiet", "--days", "3"}, 0, "", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    std::string words;
+    for (const std::string& word : c.args) words += " " + word;
+    SCOPED_TRACE(words);
     const Run r = run(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
