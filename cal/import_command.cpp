@@ -212,7 +212,7 @@ void run_import(const ImportOptions& options, CalRun& run) {
       const std::string date = iso_day(e.record.remind_date);
       if (options.dry_run) report += "would add " + date + " " + text + "\n";
       if (e.holiday)
-        report += "changed " + where() + ": \"" + e.original + "\" is the list's holiday \"" + e.holiday + "\"\n";
+        report += "changed " + where() + ": \"" + e.original + "\" becomes the list's holiday \"" + e.holiday + "\"\n";
       else if (e.approximated)
         report += "changed " + where() + ": \"" + e.original + "\" to \"" + text +
                   "\" (characters code page 437 lacks)\n";

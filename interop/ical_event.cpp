@@ -488,7 +488,7 @@ VeventReading vevent_to_event(icalcomponent* vevent) {
     const HolidayRule* holiday = fixed_day_rule(rule, start) ? nullptr : holiday_with_rule(rule);
     if (!holiday && !fixed_day_rule(rule, start)) {
       r.skipped = more_than_one_day(rule) ? "yearly on more than one day"
-                                          : "yearly on a day that moves (not one fixed day a year)";
+                                          : "yearly on a day that moves, not one fixed day a year";
       return r;
     }
     Occurrences dates = occurrences_of(vevent, rule, start);

@@ -430,7 +430,7 @@ TEST_F(Cal, AHolidaysRuleIsTheListsHoliday) {
 
   switch_home("empty");
   const Run into_empty = run({"import", apple});
-  EXPECT_NE(into_empty.out.find("changed " + apple + ":72: \"Thanksgiving\" is the list's holiday "
+  EXPECT_NE(into_empty.out.find("changed " + apple + ":72: \"Thanksgiving\" becomes the list's holiday "
                                 "\"Thanksgiving Day\"\n"),
             std::string::npos)
       << into_empty.out;

@@ -361,7 +361,7 @@ TEST_F(AppCalendars, Apple) {
   expect(read, {{"Wedding anniversary", true, on(2027, 3, 2), 1, 1988},  // past the placeholder alarm
                 {"Parents' evening", true, on(2027, 1, 14), 0},
                 {"Thanksgiving", true, on(2027, 11, 25), 10},            // the list's own rule
-                {"yearly on a day that moves (not one fixed day a year)", false},
+                {"yearly on a day that moves, not one fixed day a year", false},
                 {"Birthday: Leo", true, on(2028, 2, 29), 10, 1996}});
   EXPECT_STREQ(read.events[2].holiday, "Thanksgiving Day");
   EXPECT_TRUE(read.events[4].leap_day);
