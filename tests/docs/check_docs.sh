@@ -102,6 +102,15 @@ expected='./bin/velmor
 $installed
 instead of:
 $expected"
+# Where the README and the manual tell what cmake --install puts, each file
+# it puts is named.
+readme_install=$(sed -n '/cmake --install build --prefix/,/^- With the installer/p' "$src/README.md")
+manual_install=$(sed -n '/cmake --install build --prefix/,/velmor -o || :/p' "$src/doc/VELMOR.DOC")
+for file in $installed; do
+  name=$(basename "$file")
+  grep -qF -- "$name" <<<"$readme_install" || fail "README's cmake --install does not name $name"
+  grep -qF -- "$name" <<<"$manual_install" || fail "VELMOR.DOC's cmake --install does not name $name"
+done
 [ -x "$prefix/bin/velmor" ] || fail "the installed velmor is not executable"
 grep -qx "ExecStart=$prefix/bin/velmor-cal sync" "$prefix/share/systemd/user/velmor-sync.service" ||
   fail "velmor-sync.service does not run the installed velmor-cal"
