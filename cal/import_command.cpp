@@ -54,7 +54,7 @@ FileEvents read_file(const std::string& name) {
   std::string content, error;
   if (!interop::read_whole_file(name, content, error))
     throw CalError(exit_usage, "can't read " + platform::printable_text(name) + ": " + error);
-  FileEvents file{platform::printable_text(name), {}};
+  FileEvents file{name == "-" ? "standard input" : platform::printable_text(name), {}};
   const std::string_view head = first_line(content);
   if (begins_nocase(head, "BEGIN:VCARD"))
     file.reading = interop::read_vcards(content);

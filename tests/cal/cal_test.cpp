@@ -160,6 +160,10 @@ TEST_F(Cal, AFileThatCannotBeReadChangesNothingAndNamesFileAndLine) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(bytes(data_path()), before);
   }
+  // Standard input is named as such, not as "-".
+  const Run piped = run({"import", "-"}, bad.string());
+  EXPECT_EQ(piped.err, "velmor-cal: standard input:3: not a date: BDAY:2027-02-30; nothing imported\n");
+  EXPECT_EQ(bytes(data_path()), before);
   EXPECT_FALSE(fs::exists(data_path().parent_path() / "velmor.bak"));
 }
 
