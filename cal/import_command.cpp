@@ -262,7 +262,7 @@ void add_import_command(CLI::App& app, CalRun& run) {
       "import", "Add the events of iCalendar (.ics) and vCard (.vcf) files to the list");
   cmd->add_flag("-n,--dry-run", options->dry_run, "Show what would be added; change nothing");
   cmd->add_flag("--past", options->past, "Also take single events that lie before today");
-  cmd->add_option("files", options->files, "The files to read, - for standard input")->type_name("FILE...");
+  cmd->add_option("files", options->files, "The files to read, - for standard input")->type_name("FILE");
   cmd->callback([options, &run] { run_import(*options, run); });
 }
 
