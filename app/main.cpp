@@ -67,7 +67,10 @@ int main(int argc, char** argv) {
   install_termination_store();
   // 4-7.
   detect_colours();
-  if (const char* message = drive_writable(dos_program_path[0])) fatal_error("%s", message);
+  if (const char* message = drive_writable(dos_program_path[0])) {
+    answer_version_request(argc, argv);
+    fatal_error("%s", message);
+  }
   read_today();
   if (check_report(argc, argv)) program_end(0);
   // 8-11.

@@ -70,19 +70,28 @@ std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& req
   }
 }
 
+namespace {
+void print_version() {
+  std::printf("velmor %s\n", version_text);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("velmor: can't write to standard output\n", stderr);
+    program_end(1);
+  }
+  program_end(0);
+}
+}  // namespace
+
+void answer_version_request(int argc, const char* const* argv) {
+  StartupRequest request;
+  if (scan_options(argc, argv, request) != 0 && request.version_requested) print_version();
+}
+
 std::int16_t handle_options(int argc, const char* const* argv, StartupRequest& request) {
   std::int16_t index = scan_options(argc, argv, request);
   // An invalid option ends the handling before help can be shown; a plain
   // word only ends the scan, so "-h word" still shows the help screen.
   if (index == 0) return 0;
-  if (request.version_requested) {
-    std::printf("velmor %s\n", version_text);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fputs("velmor: can't write to standard output\n", stderr);
-      program_end(1);
-    }
-    program_end(0);
-  }
+  if (request.version_requested) print_version();
   if (european_order == 1) {
     // Read month first, written back day/month/year (form 6).
     std::int16_t month = 0, day = 0, year = 0;

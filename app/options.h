@@ -16,5 +16,10 @@ struct StartupRequest {
 // without touching the terminal.
 std::int16_t handle_options(int argc, const char* const* argv, StartupRequest& request);
 
+// When the command line asks for --version, answers it and ends; for a
+// machine whose data folder cannot be made (no HOME), which must still
+// say what it runs.
+void answer_version_request(int argc, const char* const* argv);
+
 // Scanning only, without the steps after the last option (for tests).
 std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& request);

@@ -200,6 +200,11 @@ TEST(VelmorStart, VersionIsOneLineOnStandardOutput) {
                              &status),
             "velmor 2.09y\n");
   EXPECT_EQ(status, 0);
+  // Without a home there is no data folder, and still an answer.
+  status = -1;
+  EXPECT_EQ(e2e::run_command({"env", "-u", "XDG_DATA_HOME", "-u", "HOME", kVelmor, "-c", "--version"}, &status),
+            "velmor 2.09y\n");
+  EXPECT_EQ(status, 0);
   // Standard output that cannot take the line is no success.
   EXPECT_EQ(std::system(("env -u XDG_DATA_HOME HOME=" + t.home() + " " + kVelmor +
                          " --version >/dev/full 2>/dev/null")
