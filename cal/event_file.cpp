@@ -63,6 +63,8 @@ void load_list(const char* argv0) {
   const std::string program = platform::program_dos_path(argv0);
   if (program.empty()) throw CalError(exit_usage, "can't find the program's own path");
   build_paths(program.c_str());
+  if (!platform::drive_known(data_path[0]))
+    throw CalError(exit_usage, "can't find the list: HOME is not set (nor XDG_DATA_HOME to a full path)");
   create_list_head();
   if (const char* message = load_events()) throw CalError(exit_usage, list_message(message));
 }

@@ -166,6 +166,11 @@ std::string drive_root(char letter) {
   return drives.c_ready ? drives.c_root : std::string();
 }
 
+bool drive_known(char letter) {
+  load_drives();
+  return ascii_upper(letter) == 'C' && !drives.c_root.empty();
+}
+
 bool remake_drive(char letter) {
   load_drives();
   if (!count_file_call()) return false;

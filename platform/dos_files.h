@@ -99,6 +99,10 @@ bool set_current_drive(char letter); // any letter A-Z; calls on it may still fa
 // while the program runs (as the first need made it); true when it stands.
 bool remake_drive(char letter);
 
+// Whether the environment names a directory for the drive at all (drive
+// C: needs HOME or an absolute XDG_DATA_HOME).
+bool drive_known(char letter);
+
 // false: a drive directory not on disk yet is not made, and calls on it
 // fail as on a missing file; true (the start): made when first needed.
 // For checks that must change nothing.

@@ -419,6 +419,11 @@ TEST_F(Cal, MessagesNameWhatIsWrong) {
   const Run r = run({"agenda"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "velmor-cal: can't open file " + data_path().string() + ": Is a directory\n");
+  // No home, so no folder for the list: said so, not as the list's inner
+  // name with the system's "No such device or address".
+  const Run homeless = finish(start({"agenda"}, {"HOME="}));
+  EXPECT_EQ(homeless.status, 2);
+  EXPECT_EQ(homeless.err, "velmor-cal: can't find the list: HOME is not set (nor XDG_DATA_HOME to a full path)\n");
 }
 
 // A repeat by the rule of one of the list's holidays is that holiday, and
