@@ -96,7 +96,9 @@ class CalProgram : public ::testing::Test {
     argv.push_back("HOME=" + home_.string());
     argv.insert(argv.end(), assignments.begin(), assignments.end());
     for (std::string& word : test_support::faketime_env(date_)) argv.push_back(word);
-    argv.push_back(VELMOR_CAL);
+    // The build's, or an installed one that VELMOR_TEST_CAL names.
+    const char* installed = std::getenv("VELMOR_TEST_CAL");
+    argv.push_back(installed && *installed ? installed : VELMOR_CAL);
     argv.insert(argv.end(), args.begin(), args.end());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
