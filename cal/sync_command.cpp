@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cal/drive_list.h"
 #include "cal/event_file.h"
 #include "platform/dos_files.h"
 #include "platform/printable_text.h"
