@@ -15,8 +15,14 @@ void add_helper(CLI::App& app, CalRun& run, const char* command, const char* des
   cmd->prefix_command();  // every word after the command is the helper's
   cmd->set_help_flag();   // --help too
   cmd->callback([&run, helper, command] {
-    const std::string why = platform::exec_helper(helper, VELMOR_HELPER_DIR, run.argv);
-    throw CalError(exit_write, std::string(command) + ": " + why);
+    const std::string path = platform::find_helper(helper, VELMOR_HELPER_DIR);
+    if (path.empty()) {
+      const std::string folder = platform::program_folder();
+      throw CalError(exit_write, std::string(command) + ": can't find the program " + helper + " (in " + folder +
+                                     "/" VELMOR_HELPER_DIR " or " + folder + ")");
+    }
+    const std::string why = platform::exec_helper(path, run.argv);
+    throw CalError(exit_write, std::string(command) + ": can't run " + path + ": " + why);
   });
 }
 

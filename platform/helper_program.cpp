@@ -6,11 +6,9 @@
 #include <cstring>
 
 namespace platform {
-namespace {
 
-// The folder of this program's file, from the kernel: argv[0] and PATH
-// could name any other.
-std::string own_folder() {
+// From the kernel: argv[0] and PATH could name any other file.
+std::string program_folder() {
   char buffer[4096];
   const ssize_t got = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (got <= 0) return {};
@@ -18,10 +16,8 @@ std::string own_folder() {
   return path.substr(0, path.find_last_of('/'));
 }
 
-}  // namespace
-
 std::string find_helper(const char* name, const char* helper_dir) {
-  const std::string folder = own_folder();
+  const std::string folder = program_folder();
   if (folder.empty()) return {};
   for (const std::string& dir : {folder + "/" + helper_dir, folder}) {
     const std::string path = dir + "/" + name;
@@ -30,15 +26,9 @@ std::string find_helper(const char* name, const char* helper_dir) {
   return {};
 }
 
-std::string exec_helper(const char* name, const char* helper_dir, char** argv) {
-  const std::string path = find_helper(name, helper_dir);
-  if (path.empty()) {
-    const std::string folder = own_folder();
-    return std::string("can't find the program ") + name + " (in " + folder + "/" + helper_dir + " or " + folder +
-           ")";
-  }
+std::string exec_helper(const std::string& path, char** argv) {
   ::execv(path.c_str(), argv);
-  return "can't run " + path + ": " + std::strerror(errno);
+  return std::strerror(errno);
 }
 
 }  // namespace platform

@@ -8,12 +8,15 @@
 
 namespace platform {
 
+// The folder of this program's file; empty when the system can't say.
+std::string program_folder();
+
 // The helper's path; empty when neither place holds an executable one.
 std::string find_helper(const char* name, const char* helper_dir);
 
-// Replaces this process by the helper, with argv as it is: the standard
-// streams, the environment and the exit status are the helper's from then
-// on. Returns only when it could not be started: the reason.
-std::string exec_helper(const char* name, const char* helper_dir, char** argv);
+// Replaces this process by the program at path, with argv as it is: the
+// standard streams, the environment and the exit status are the helper's
+// from then on. Returns only when it could not be started: the reason.
+std::string exec_helper(const std::string& path, char** argv);
 
 }  // namespace platform
