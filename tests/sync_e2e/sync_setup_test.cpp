@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/e2e/tmux_harness.h"
 #include "tests/support/event_builder.h"
 #include "tests/sync_e2e/dav_fixture.h"
 
@@ -108,6 +109,45 @@ TEST_F(SyncSetup, AWrongPasswordIsReportedAtSetupAndNothingIsWritten) {
             std::string::npos)
       << r.err;
   EXPECT_FALSE(fs::exists(conf_path()));
+}
+
+TEST_F(SyncSetup, InATerminalItAsksToMakeACalendarAndWhichOfSeveralToSync) {
+  const std::string password = dir_.path() + "/password", config = dir_.path() + "/config";
+  std::ofstream(password) << server_->password() << "\n";
+  e2e::TmuxSession::Options options;
+  options.stderr_to_file = false;  // the questions are on standard error
+  options.env = {{"XDG_CONFIG_HOME", config}};
+  const std::vector<std::string> argv = {velmor_cal(), "sync", "--setup", "--url", server_->root_url(),
+                                         "--user", server_->user(), "--password-command", "/bin/cat " + password};
+  const std::string conf = config + "/velmor/sync.conf";
+  auto url = [&] {
+    std::ifstream in(conf);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::size_t at = text.find("url = ");
+    return at == std::string::npos ? std::string() : text.substr(at + 6, text.find('\n', at) - at - 6);
+  };
+  {
+    e2e::TmuxSession t(options);
+    t.start(argv);
+    ASSERT_TRUE(t.wait_for_text("No calendar for events at /ann/. Make one named VELMOR? [Y/n]:")) << t.dump();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Calendar VELMOR made: " + server_->root_url() + "ann/velmor/")) << t.dump();
+    EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  }
+  EXPECT_EQ(url(), server_->root_url() + "ann/velmor/");
+
+  Phone(*server_).make_calendar("Work", "work");
+  e2e::TmuxSession t(options);
+  t.start(argv);
+  ASSERT_TRUE(t.wait_for_text("Calendar to sync (1-2):")) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("  1. " + server_->root_url() + "ann/velmor/  (VELMOR)")) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("  2. " + server_->root_url() + "ann/work/  (Work)")) << t.dump();
+  t.send_text("3");  // no such calendar: asked again
+  t.send_keys({"Enter"});
+  t.send_text("2");
+  t.send_keys({"Enter"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+  EXPECT_EQ(url(), server_->root_url() + "ann/work/");
 }
 
 }  // namespace
