@@ -102,7 +102,8 @@ bool DavServer::discover(HttpTransport& http, const std::string& start, Collecti
     return true;
   }
   if (found.calendars.empty()) {
-    error = "finding the calendar: no calendar for events at " + url_path(found.home_url);
+    error = "finding the calendar: no calendar for events at " + url_path(found.home_url) +
+            " (velmor-cal sync --setup --create makes one)";
     return false;
   }
   error = "several calendars: give one of these as url in sync.conf:" + calendar_lines(found.calendars);

@@ -33,7 +33,7 @@ TEST(CalendarSetup, AnEmptyAccountGetsACalendarThatTheSyncThenFinds) {
   EXPECT_EQ(found.home_url, kHomeUrl);
   Collection any;
   EXPECT_FALSE(DavServer::discover(account, kRoot, any, error));
-  EXPECT_EQ(error, "finding the calendar: no calendar for events at /ann/");
+  EXPECT_EQ(error, "finding the calendar: no calendar for events at /ann/ (velmor-cal sync --setup --create makes one)");
 
   Collection made;
   ASSERT_TRUE(DavServer::make_calendar(account, found.home_url, "VELMOR", made, error)) << error;

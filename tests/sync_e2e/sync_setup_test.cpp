@@ -58,6 +58,17 @@ TEST_F(SyncSetup, AnEmptyAccountGetsACalendarWithCreateAndTheFirstSyncSucceeds) 
             std::string::npos)
       << refused.err;
   EXPECT_FALSE(fs::exists(conf_path()));
+  // Settings written by hand (or by an older setup) say what to do.
+  const std::string password = dir_.path() + "/password";
+  std::ofstream(password) << server_->password() << "\n";
+  fs::create_directories(home_ + "/.config/velmor");
+  std::ofstream(conf_path()) << "url = " << server_->root_url() << "\nuser = " << server_->user()
+                             << "\npassword_command = /bin/cat " << password << "\n";
+  RunResult lost = run({velmor_cal(), "sync"}, env());
+  EXPECT_EQ(lost.exit_code, 1);
+  EXPECT_NE(lost.err.find("no calendar for events at /ann/ (velmor-cal sync --setup --create makes one)"),
+            std::string::npos)
+      << lost.err;
 
   RunResult made = setup({"--create"});
   ASSERT_EQ(made.exit_code, 0) << made.err;
