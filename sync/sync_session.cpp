@@ -132,4 +132,20 @@ SessionReport run_session(const SessionOptions& options, ListAccess& list) {
   return Session(options, list).run();
 }
 
+std::string SetupServer::explore(const SyncConfig& settings, Discovery& out) {
+  SyncConfig config = settings;
+  if (std::string why = resolve_password(config); !why.empty()) return why;
+  http_ = std::make_unique<HttpClient>(http_settings(config));
+  std::string error;
+  DavServer::explore(*http_, config.url, out, error);
+  return error;
+}
+
+std::string SetupServer::make_calendar(const std::string& home_url, const std::string& name, Collection& out) {
+  std::string error;
+  if (http_) DavServer::make_calendar(*http_, home_url, name, out, error);
+  else error = "making the calendar: no server found yet";
+  return error;
+}
+
 }  // namespace caldav

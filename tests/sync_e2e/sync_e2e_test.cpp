@@ -64,7 +64,7 @@ class SyncE2E : public ::testing::TestWithParam<ServerKind> {
   }
 
   RunResult sync(std::vector<std::string> args = {}) {
-    std::vector<std::string> argv = {VELMOR_CAL, "sync"};
+    std::vector<std::string> argv = {velmor_cal(), "sync"};
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv, {{"HOME", home_},
                       {"XDG_CONFIG_HOME", home_ + "/.config"},
@@ -832,7 +832,7 @@ TEST_P(SyncLogin, TlsWithACertificateMadeHereIsRefusedWithoutItsCaAndAcceptedWit
 
 TEST_P(SyncLogin, SetupWritesPrivateSettingsAndTheSyncUsesThem) {
   fs::remove_all(home_ + "/.config");
-  RunResult setup = run({VELMOR_CAL, "sync", "--setup", "--url", server_->root_url(), "--user", server_->user(),
+  RunResult setup = run({velmor_cal(), "sync", "--setup", "--url", server_->root_url(), "--user", server_->user(),
                          "--password-stdin"},
                         {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}}, server_->password() + "\n");
   ASSERT_EQ(setup.exit_code, 0) << setup.err;
@@ -854,7 +854,7 @@ TEST_P(SyncLogin, SetupWritesPrivateSettingsAndTheSyncUsesThem) {
   EXPECT_NE(refused.err.find("holds a password but others can read it"), std::string::npos) << refused.err;
   EXPECT_EQ(refused.err.find(server_->password()), std::string::npos);
   // A password command instead: the file may be readable then.
-  setup = run({VELMOR_CAL, "sync", "--setup", "--password-command", "/bin/cat " + password_file_},
+  setup = run({velmor_cal(), "sync", "--setup", "--password-command", "/bin/cat " + password_file_},
               {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}});
   ASSERT_EQ(setup.exit_code, 0) << setup.err;
   std::ifstream in(conf);
@@ -878,7 +878,7 @@ TEST_P(SyncLogin, TheLockIsTakenBeforeThePasswordSoASecondSyncNeverWaitsForOne) 
   for (int i = 0; i < 6000 && !fs::exists(asked); ++i) usleep(10000);
   if (fs::exists(asked)) {
     fs::remove(asked);
-    second = run({VELMOR_CAL, "sync"},
+    second = run({velmor_cal(), "sync"},
                  {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}, {"XDG_DATA_HOME", home_ + "/.local/share"}},
                  "", 30000);
   } else {
@@ -905,7 +905,7 @@ TEST(SyncTimeout, AServerThatNeverAnswersIsAClearErrorWithinTheTimeout) {
   fs::create_directories(home + "/.config/velmor");
   std::ofstream(home + "/.config/velmor/sync.conf")
       << "url = http://127.0.0.1:" << port << "/\ntimeout = 2\n";
-  RunResult r = run({VELMOR_CAL, "sync"}, {{"HOME", home},
+  RunResult r = run({velmor_cal(), "sync"}, {{"HOME", home},
                                           {"XDG_CONFIG_HOME", home + "/.config"},
                                           {"XDG_DATA_HOME", home + "/.local/share"}},
                     "", 30000);
@@ -921,7 +921,7 @@ TEST(SyncPasswordTimeLimit, APasswordCommandThatNeverEndsIsEndedWithAClearError)
   // No server: the sync must end at the password, before any request.
   std::ofstream(home + "/.config/velmor/sync.conf")
       << "url = http://127.0.0.1:9/\nuser = ann\npassword_command = /bin/sleep 3600\npassword_timeout = 1\n";
-  RunResult r = run({VELMOR_CAL, "sync"}, {{"HOME", home},
+  RunResult r = run({velmor_cal(), "sync"}, {{"HOME", home},
                                           {"XDG_CONFIG_HOME", home + "/.config"},
                                           {"XDG_DATA_HOME", home + "/.local/share"}},
                     "", 60000);
