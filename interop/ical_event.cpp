@@ -428,6 +428,11 @@ icalcomponent* event_to_vevent(const EventRecord& event, const std::string& uid)
   return vevent;
 }
 
+bool lasts_several_days(icalcomponent* vevent) {
+  const icaltimetype start = icalcomponent_get_dtstart(vevent);
+  return !icaltime_is_null_time(start) && several_days(vevent, start);
+}
+
 VeventReading vevent_to_event(icalcomponent* vevent) {
   VeventReading r;
   if (const char* uid = icalcomponent_get_uid(vevent)) r.uid = uid;

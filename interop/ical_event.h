@@ -56,6 +56,11 @@ struct VeventReading {
 // events and events over several days.
 VeventReading vevent_to_event(icalcomponent* vevent);
 
+// Over several days: an all-day event of more than one day, a timed one
+// of more than 24 hours (one of 24 hours or less counts as its start day,
+// even past midnight). The import and the sync skip such events alike.
+bool lasts_several_days(icalcomponent* vevent);
+
 // The notice given when an event has no alarm, as on the add screen.
 constexpr std::int16_t default_advance_days = 10;
 
