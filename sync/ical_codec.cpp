@@ -234,7 +234,7 @@ DecodedItem IcalCodec::decode(const std::string& text) {
   return out;
 }
 
-std::string IcalCodec::new_uid(const EventRecord& event) { return interop::event_uid(event); }
+std::string IcalCodec::new_uid(const EventRecord& event) { return interop::event_uid(event, list_tag_); }
 
 std::string IcalCodec::text(const EventRecord& event) { return interop::cp437_to_utf8(event.description); }
 
