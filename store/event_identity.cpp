@@ -165,19 +165,6 @@ std::string number_uid(std::string_view tag, Number n) {
   return "velmor-" + std::string(tag) + "-" + std::to_string(n);
 }
 
-Number number_of_uid(std::string_view tag, std::string_view uid) {
-  const std::string head = "velmor-" + std::string(tag) + "-";
-  if (tag.empty() || !uid.starts_with(head)) return kNoNumber;
-  uid.remove_prefix(head.size());
-  if (uid.empty() || uid.size() > 5 || uid[0] == '0') return kNoNumber;
-  unsigned long value = 0;
-  for (char c : uid) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return kNoNumber;
-    value = value * 10 + static_cast<unsigned long>(c - '0');
-  }
-  return value <= 65535 ? static_cast<Number>(value) : kNoNumber;
-}
-
 const char* list_tag(bool make, std::string& tag) {
   tag.clear();
   const char* message = nullptr;

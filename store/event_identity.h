@@ -78,8 +78,6 @@ bool number_list_events(const std::vector<Synced>& synced, bool& changed);
 
 // "velmor-" tag "-" number.
 std::string number_uid(std::string_view tag, Number n);
-// The number of a UID number_uid made with this tag, else kNoNumber.
-Number number_of_uid(std::string_view tag, std::string_view uid);
 
 // The list's tag: read from velmor.id beside the list, or made there when
 // make is true and there is none (a store made at the same time by another
