@@ -40,9 +40,10 @@ void add_export_command(CLI::App& app, CalRun& run) {
   cmd->callback([file, &run] {
     set_today_from_clock();
     load_list(run.argv0);
-    const ListUids uids = ListUids::for_export();
+    ListUids uids = ListUids::for_export();
     number_and_store(uids);
     const std::vector<EventRecord> events = list_events();
+    if (!events.empty()) uids.make_tag();
     std::vector<std::string> ids;
     ids.reserve(events.size());
     for (const EventRecord& e : events) ids.push_back(uids.uid_of(e));

@@ -8,11 +8,16 @@ namespace cal {
 
 ListUids ListUids::for_export() {
   ListUids uids;
-  if (const char* why = identity::list_tag(true, uids.tag_)) throw CalError(exit_write, why);
+  if (const char* why = identity::list_tag(false, uids.tag_)) throw CalError(exit_usage, why);
   if (std::string why = caldav::load_state(caldav::state_path(), uids.state_); !why.empty())
     throw CalError(exit_usage, why);
   uids.take_state();
   return uids;
+}
+
+void ListUids::make_tag() {
+  if (!tag_.empty()) return;
+  if (const char* why = identity::list_tag(true, tag_)) throw CalError(exit_write, why);
 }
 
 ListUids ListUids::for_import() {

@@ -18,10 +18,12 @@ namespace cal {
 
 class ListUids {
  public:
-  // For an export, after load_list: the tag is made when there is none;
-  // CalError on a tag or a sync state that cannot be read (the export would
-  // not know which numbers are taken).
+  // For an export, after load_list: CalError on a tag or a sync state that
+  // cannot be read (the export would not know which numbers are taken).
   static ListUids for_export();
+  // The tag made when there is none yet, once the list is stored (its
+  // folder is there then); CalError when it cannot be.
+  void make_tag();
   // For an import: what can be read; nothing is made.
   static ListUids for_import();
 

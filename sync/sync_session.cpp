@@ -112,9 +112,10 @@ bool Session::sync() {
 
   DavServer server(http, {state_.collection_url, state_.sync_collection});
   // New items get their UIDs from the list's tag and their numbers, as the
-  // export's; a dry run makes no tag.
+  // export's. Only a list with events sends any (its folder is there); a
+  // dry run makes no tag.
   std::string tag;
-  if (const char* why = identity::list_tag(!options_.dry_run, tag)) return fail(why);
+  if (const char* why = identity::list_tag(!options_.dry_run && !events.empty(), tag)) return fail(why);
   IcalCodec codec(tag);
   SyncOptions sync;
   sync.dry_run = options_.dry_run;

@@ -93,6 +93,16 @@ TEST_F(ExportUids, AnEditedEventKeepsItsUidAndTheOldExportAddsNothing) {
   EXPECT_EQ(other.out, "4 events added, 0 already there, 0 skipped\n");
 }
 
+// Nothing to number, nothing made: no list gives an empty calendar and
+// leaves no folder or tag behind.
+TEST_F(ExportUids, NoListGivesAnEmptyCalendarAndMakesNothing) {
+  const Run exported = run({"export"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_TRUE(exported.out.starts_with("BEGIN:VCALENDAR\r\n")) << exported.out;
+  EXPECT_EQ(exported.out.find("BEGIN:VEVENT"), std::string::npos);
+  EXPECT_FALSE(fs::exists(list_dir()));
+}
+
 // The export stores its numbers through the store: it waits while another
 // copy stores, and numbers what that copy stored too.
 TEST_F(ExportUids, TheExportWaitsForAnotherCopysStoreAndNumbersWhatItStored) {
