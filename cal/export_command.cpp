@@ -19,12 +19,12 @@ constexpr int kNumberingRounds = 3;
 
 // Every event but a holiday goes out numbered, and the numbers are stored
 // before the file is written: the next export gives the same UIDs, whatever
-// is edited meanwhile.
+// is edited meanwhile. Past 65,535 numbers the other events go out under
+// UIDs from their content, as before there were numbers.
 void number_and_store(const ListUids& uids) {
   for (int round = 0; round < kNumberingRounds; ++round) {
     bool changed = false;
-    if (!identity::number_list_events(uids.synced(), changed))
-      throw CalError(exit_write, "more events than can be numbered (65,535)");
+    identity::number_list_events(uids.synced(), changed);
     if (!changed) return;
     store_list_keeping_stamp();
   }

@@ -150,15 +150,19 @@ bool number_list_events(const std::vector<Synced>& synced, bool& changed) {
   Numbering numbering;
   for (const Synced& s : synced) numbering.take(s.number);
   for (const EventNode* node : nodes) numbering.take(node->record.reserved);
+  bool enough = true;
   for (EventNode* node : nodes) {
     if (node->record.reserved != kNoNumber || is_holiday_event(node->record)) continue;
     const Number n = numbering.next();
-    if (n == kNoNumber) return false;
+    if (n == kNoNumber) {
+      enough = false;
+      break;
+    }
     node->record.reserved = n;
     changed = true;
   }
   if (changed) data_changed = 1;
-  return true;
+  return enough;
 }
 
 std::string number_uid(std::string_view tag, Number n) {

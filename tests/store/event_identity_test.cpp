@@ -88,6 +88,20 @@ TEST_F(ListNumbering, EveryEventButAHolidayGetsAFreeNumber) {
   EXPECT_EQ(data_changed, 0);
 }
 
+// A list longer than the numbers: those past them stay unnumbered (and go
+// out under UIDs from their content), the others are numbered all the same.
+TEST_F(ListNumbering, PastTheLastNumberTheEventsStayWithoutOne) {
+  EventNode* start = nullptr;
+  for (int i = 0; i < 65540; ++i)
+    insert_event_from(start, make_event(("Event " + std::to_string(i)).c_str(), 20000 + i / 10, 0));
+  bool changed = false;
+  EXPECT_FALSE(identity::number_list_events({}, changed));
+  EXPECT_TRUE(changed);
+  int without = 0;
+  for (EventNode* node = list_head->next; node; node = node->next) without += node->record.reserved == 0;
+  EXPECT_EQ(without, 5);
+}
+
 TEST_F(ListNumbering, TheListsTagIsMadeOnceAndKept) {
   std::string tag, again;
   EXPECT_EQ(identity::list_tag(false, tag), nullptr);
