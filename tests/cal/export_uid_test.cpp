@@ -93,6 +93,23 @@ TEST_F(ExportUids, AnEditedEventKeepsItsUidAndTheOldExportAddsNothing) {
   EXPECT_EQ(other.out, "4 events added, 0 already there, 0 skipped\n");
 }
 
+// A record copied with its number (two records, one number) is two events:
+// the first keeps the number and its UID, the copy gets its own.
+TEST_F(ExportUids, ACopiedRecordGoesOutAsAnEventOfItsOwn) {
+  EventRecord first = make_event("Piano lesson", on(2027, 1, 5), 1);
+  first.reserved = 4;
+  EventRecord copy = make_event("Piano lesson (Ben)", on(2027, 1, 12), 1);
+  copy.reserved = 4;
+  write_list({first, copy});
+  const Run exported = run({"export", file("list.ics").string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const auto uids = uids_of(file("list.ics"));
+  EXPECT_TRUE(uids.at("Piano lesson").ends_with("-4")) << uids.at("Piano lesson");
+  EXPECT_NE(uids.at("Piano lesson (Ben)"), uids.at("Piano lesson"));
+  for (const EventRecord& e : read_list())
+    if (std::string(e.description) != "Piano lesson") EXPECT_NE(e.reserved, 4) << e.description;
+}
+
 // Nothing to number, nothing made: no list gives an empty calendar and
 // leaves no folder or tag behind.
 TEST_F(ExportUids, NoListGivesAnEmptyCalendarAndMakesNothing) {
