@@ -8,7 +8,9 @@
 #include <atomic>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <tuple>
 #include <fstream>
@@ -791,6 +793,35 @@ TEST_P(SyncE2E, AListWipedHereStopsBeforeTheCalendarIsEmptied) {
   configure(server_->root_url());
   EXPECT_EQ(synced({"--accept-deletions"}), "0 in, 5 out, 0 conflicts kept, 0 server events left as they are");
   EXPECT_EQ(phone_->items(), 0);
+}
+
+// One identity for the export and the sync: an event the export numbered
+// goes to the server under its export UID, a phone's event goes out of the
+// export under its UID on the server, and an edit changes neither.
+TEST_P(SyncE2E, AnEventHasOneUidInTheExportAndOnTheServer) {
+  list().write({event("Alpha", "20300110")});
+  phone_->add("Charlie", "20300315");
+  auto exported = [&] {
+    RunResult r = run({VELMOR_CAL, "export"}, {{"HOME", home_}, {"XDG_DATA_HOME", home_ + "/.local/share"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::map<std::string, std::string> uid_of;  // SUMMARY -> UID
+    std::istringstream in(r.out);
+    std::string uid;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.starts_with("UID:")) uid = line.substr(4);
+      if (line.starts_with("SUMMARY:")) uid_of[line.substr(8)] = uid;
+    }
+    return uid_of;
+  };
+  const std::string alpha = exported().at("Alpha");
+  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_NE(phone_->raw_data({alpha}).find("SUMMARY:Alpha"), std::string::npos);
+  phone_->rename("Alpha", "Alpha renamed");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  const auto after = exported();
+  EXPECT_EQ(after.at("Alpha renamed"), alpha);
+  EXPECT_EQ(after.at("Charlie"), "phone-Charlie");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SyncE2E, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
