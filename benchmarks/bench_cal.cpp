@@ -2,12 +2,17 @@
 // terminal calendar users pick for the same job, on the same dates in the
 // same run: each exports its list of all-day events as iCalendar, imports
 // its own export into an empty list and again into the list that holds it
-// all already, and both import calcurse's export, the same file.
+// all already, and both import calcurse's export, the same file. Then
+// velmor-cal agenda against remind -q, which a shell start or a status bar
+// runs just as often, on 2,002 events with the same dates and notices and on
+// an empty list.
 //
-//   bench_cal [runs, default 5] [events, default 20000]
+//   bench_cal [runs, default 5] [events, default 20000] [agenda events, default 2002]
 // Reports the median wall time and the largest peak memory of each step and
-// velmor-cal's time as a ratio of calcurse's. velmor-cal writes a UID, an
-// alarm and the reference year with every event; calcurse writes neither.
+// velmor-cal's time as a ratio of calcurse's and remind's. velmor-cal writes
+// a UID, an alarm and the reference year with every event; calcurse writes
+// neither. The agenda runs 20 times as often as the other steps: it takes a
+// few milliseconds.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -41,9 +46,11 @@ struct Step {
   long peak_kb = 0;  // the largest resident size of any run
 };
 
-// Runs argv with its output into out (or /dev/null); milliseconds taken.
+// Runs argv with its output into out (or /dev/null), with this process's
+// environment or env; milliseconds taken, the peak resident size into
+// peak_kb when given.
 double timed_run(std::vector<std::string> argv, const std::string& out = "/dev/null",
-                 long* peak_kb = nullptr) {
+                 const std::vector<std::string>& env = {}, long* peak_kb = nullptr) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -52,8 +59,12 @@ double timed_run(std::vector<std::string> argv, const std::string& out = "/dev/n
   for (std::string& a : argv) raw.push_back(a.data());
   raw.push_back(nullptr);
   const auto start = Clock::now();
+  std::vector<std::string> env_words = env;
+  std::vector<char*> envp;
+  for (std::string& e : env_words) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ) != 0) {
+  if (posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), env.empty() ? environ : envp.data()) != 0) {
     std::fprintf(stderr, "bench_cal: can't run %s\n", raw[0]);
     std::exit(2);
   }
@@ -63,6 +74,7 @@ double timed_run(std::vector<std::string> argv, const std::string& out = "/dev/n
   if (peak_kb) *peak_kb = std::max(*peak_kb, usage.ru_maxrss);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   posix_spawn_file_actions_destroy(&actions);
+  // agenda --quiet aside, 0 is done.
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "bench_cal: %s failed\n", raw[0]);
     std::exit(2);
@@ -110,11 +122,68 @@ void write_calcurse_list(const fs::path& dir, int events) {
   }
 }
 
+// The same events as remind's reminders: each on its date, its notice the
+// same number of days ahead.
+void write_remind_file(const fs::path& file, int events) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::ofstream out(file);
+  for (int i = 0; i < events; ++i) {
+    CalendarDate d{};
+    split_day(date_of(i), d);
+    char line[80];
+    std::snprintf(line, sizeof line, "REM %d %s %d +10 MSG Event %05d\n", d.day, kMonths[d.month - 1], d.year, i);
+    out << line;
+  }
+}
+
+// Only what either program reads: no XDG_DATA_HOME of the caller's, no
+// locale lookup that one makes and the other not.
+std::vector<std::string> plain_env(const fs::path& home) {
+  return {"HOME=" + home.string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TERM=dumb"};
+}
+
+std::size_t lines_of(const std::string& path) {
+  std::ifstream in(path);
+  std::size_t n = 0;
+  for (std::string line; std::getline(in, line);) ++n;
+  return n;
+}
+
+// velmor-cal agenda and remind -q on the same events, interleaved.
+void compare_agenda(const fs::path& root, int runs, int events) {
+  const fs::path home = root / "agenda-home", none = root / "agenda-none";
+  write_velmor_list(home, events);
+  fs::create_directories(none);
+  write_remind_file(root / "reminders.rem", events);
+  std::ofstream(root / "empty.rem");
+  const std::string cal = VELMOR_CAL, out_v = (root / "agenda.txt").string(), out_r = (root / "remind.txt").string();
+  struct Row {
+    const char* what;
+    fs::path home, file;
+    std::vector<double> velmor, remind;
+  } rows[] = {{"agenda", home, root / "reminders.rem", {}, {}}, {"empty", none, root / "empty.rem", {}, {}}};
+  for (int run = 0; run < runs; ++run)
+    for (Row& row : rows) {
+      row.velmor.push_back(timed_run({cal, "agenda"}, out_v, plain_env(row.home)));
+      row.remind.push_back(timed_run({"remind", "-q", row.file.string()}, out_r, plain_env(row.home)));
+    }
+  std::printf("\n%d all-day events with 10 days' notice, median of %d runs\n", events, runs);
+  std::printf("%-8s %14s %14s %8s\n", "", "velmor-cal", "remind -q", "ratio");
+  for (const Row& row : rows)
+    std::printf("%-8s %11.2f ms %11.2f ms %8.2f\n", row.what, median(row.velmor), median(row.remind),
+                median(row.velmor) / median(row.remind));
+  timed_run({cal, "agenda"}, out_v, plain_env(home));
+  timed_run({"remind", "-q", (root / "reminders.rem").string()}, out_r, plain_env(home));
+  std::printf("lines    %14zu %14zu\n", lines_of(out_v), lines_of(out_r));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   const int events = argc > 2 ? std::atoi(argv[2]) : 20000;
+  const int agenda_events = argc > 3 ? std::atoi(argv[3]) : 2002;
   char pattern[] = "/tmp/velmor-bench-cal-XXXXXX";
   if (!mkdtemp(pattern)) return 2;
   const fs::path root = pattern;
@@ -127,7 +196,7 @@ int main(int argc, char** argv) {
 
   Step v_export, v_import, v_again, v_same, c_export, c_import, c_again, c_same;
   const auto timed = [](Step& step, std::vector<std::string> command, const std::string& out = "/dev/null") {
-    step.ms.push_back(timed_run(std::move(command), out, &step.peak_kb));
+    step.ms.push_back(timed_run(std::move(command), out, {}, &step.peak_kb));
   };
   const auto velmor = [&](const fs::path& home, std::vector<std::string> args) {
     std::vector<std::string> command = {"env", "-u", "XDG_DATA_HOME", "HOME=" + home.string(), cal};
@@ -168,6 +237,7 @@ int main(int argc, char** argv) {
   row("import again", v_again, c_again);
   row("calcurse's file", v_same, c_same);
   std::printf("file     %11.0f KB %11.0f KB\n", size(velmor_ics) / 1024, size(calcurse_ics) / 1024);
+  compare_agenda(root, runs * 20, agenda_events);
   fs::remove_all(root);
   return 0;
 }

@@ -23,6 +23,7 @@ struct CalError : std::runtime_error {
 // and the exit code a command sets.
 struct CalRun {
   const char* argv0 = nullptr;
+  char** argv = nullptr;  // the whole command line, for a helper program
   int exit_code = 0;
 };
 

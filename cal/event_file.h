@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "store/event_list.h"
-#include "sync/sync_session.h"
 
 namespace cal {
 
@@ -22,17 +21,5 @@ std::vector<EventRecord> list_events();
 // was, a new list gets yesterday's, so that velmor -o still shows the day's
 // reminder. CalError (a write failure) when the save fails.
 void store_list_keeping_stamp();
-
-// The list of the program's drive, for a sync: loaded, and stored whole
-// as the sync left it.
-class DriveList : public caldav::ListAccess {
- public:
-  explicit DriveList(const char* argv0) : argv0_(argv0) {}
-  std::vector<EventRecord> load() override;
-  void store(const std::vector<EventRecord>& events) override;
-
- private:
-  const char* argv0_;
-};
 
 }  // namespace cal

@@ -4,11 +4,33 @@
 
 #include "cal/commands.h"
 #include "cal/event_file.h"
+#include "cal/list_uids.h"
 #include "interop/host_io.h"
+#include "interop/ical_event.h"
 #include "interop/ical_file.h"
 #include "platform/printable_text.h"
 
 namespace cal {
+namespace {
+
+// Rounds of numbering and storing: a store merges what another copy stored
+// meanwhile, which may bring events without a number.
+constexpr int kNumberingRounds = 3;
+
+// Every event but a holiday goes out numbered, and the numbers are stored
+// before the file is written: the next export gives the same UIDs, whatever
+// is edited meanwhile. Past 65,535 numbers the other events go out under
+// UIDs from their content, as before there were numbers.
+void number_and_store(const ListUids& uids) {
+  for (int round = 0; round < kNumberingRounds; ++round) {
+    bool changed = false;
+    identity::number_list_events(uids.synced(), changed);
+    if (!changed) return;
+    store_list_keeping_stamp();
+  }
+}
+
+}  // namespace
 
 void add_export_command(CLI::App& app, CalRun& run) {
   auto file = std::make_shared<std::string>("-");
@@ -18,13 +40,21 @@ void add_export_command(CLI::App& app, CalRun& run) {
   cmd->callback([file, &run] {
     set_today_from_clock();
     load_list(run.argv0);
+    ListUids uids = ListUids::for_export();
+    number_and_store(uids);
+    const std::vector<EventRecord> events = list_events();
+    if (!events.empty()) uids.make_tag();
+    std::vector<std::string> ids;
+    ids.reserve(events.size());
+    for (const EventRecord& e : events) ids.push_back(uids.uid_of(e));
+    interop::make_unique(ids);
     // One event at a time into the file: a large list takes no more memory
     // than a small one beside the list itself.
     interop::FileWriter out;
     std::string error;
     const bool written =
         out.open(*file, error) &&
-        interop::write_icalendar(list_events(), [&](std::string_view text) { return out.write(text, error); }) &&
+        interop::write_icalendar(events, ids, [&](std::string_view text) { return out.write(text, error); }) &&
         out.commit(error);
     if (!written) throw CalError(exit_write, "can't write " + platform::printable_text(*file) + ": " + error);
   });

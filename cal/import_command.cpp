@@ -10,6 +10,7 @@
 
 #include "cal/commands.h"
 #include "cal/event_file.h"
+#include "cal/list_uids.h"
 #include "calendar/date_format.h"
 #include "calendar/day_number.h"
 #include "calendar/holiday_rules.h"
@@ -113,8 +114,11 @@ Key key_of(const interop::VeventReading& e) {
 
 // Every key an event of the list answers to, found in one look each: an
 // import of a whole calendar again stays linear.
+// An event the list exported comes back under the UID it went out with,
+// whatever was edited since.
 struct ListIndex {
   std::unordered_set<Key, KeyHash> keys;
+  std::unordered_set<std::string> uids;
   void add(const EventRecord& e) {
     keys.insert(date_key(e));
     keys.insert(yearly_key(e));
@@ -148,7 +152,11 @@ void run_import(const ImportOptions& options, CalRun& run) {
   for (const FileEvents& file : files) readings += file.reading.events.size();
   ListIndex index;
   index.keys.reserve((static_cast<std::size_t>(event_count > 0 ? event_count : 0) + readings) * 2);
-  for (EventNode* node = list_head->next; node; node = node->next) index.add(node->record);
+  const ListUids uids = ListUids::for_import();
+  for (EventNode* node = list_head->next; node; node = node->next) {
+    index.add(node->record);
+    if (node->record.reserved != identity::kNoNumber) index.uids.insert(uids.uid_of(node->record));
+  }
 
   enum class Fate { kSkipped, kPast, kPresent, kAdded };
   std::vector<std::vector<Fate>> fates(files.size());  // each file's, in its order
@@ -163,7 +171,8 @@ void run_import(const ImportOptions& options, CalRun& run) {
       Fate fate = Fate::kAdded;
       if (!e.held) fate = Fate::kSkipped;
       else if (e.past && !options.past) fate = Fate::kPast;
-      else if (index.keys.contains(key_of(e))) fate = Fate::kPresent;
+      else if (index.keys.contains(key_of(e)) || (!e.uid.empty() && index.uids.contains(e.uid)))
+        fate = Fate::kPresent;
       if (fate == Fate::kAdded) index.add(e.record);
       fates[f].push_back(fate);
     }

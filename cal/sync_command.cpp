@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
+#include "cal/drive_list.h"
 #include "cal/event_file.h"
 #include "platform/dos_files.h"
 #include "platform/printable_text.h"
@@ -29,7 +31,11 @@ struct SyncArgs {
   std::string config;
   std::string url, user, password_command, ca_file;
   bool password_stdin = false;
+  bool create = false;
 };
+
+// The name a calendar made by --setup shows in every client.
+constexpr const char* kNewCalendarName = "VELMOR";
 
 [[noreturn]] void fail(const std::string& why) { throw CalError(exit_failure, "sync: " + why); }
 
@@ -40,6 +46,62 @@ std::string ask(const char* question, const std::string& now) {
   std::string answer;
   if (!std::getline(std::cin, answer)) return now;
   return answer.empty() ? now : answer;
+}
+
+bool terminal() { return ::isatty(STDIN_FILENO); }
+
+// Yes unless the answer starts with n; no answer at all is a no.
+bool ask_yes(const std::string& question) {
+  std::fprintf(stderr, "%s [Y/n]: ", question.c_str());
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return false;
+  return answer.empty() || (answer[0] != 'n' && answer[0] != 'N');
+}
+
+// 1 to count, asked until one is given; 0 when the input ends.
+std::size_t ask_number(const std::string& question, std::size_t count) {
+  for (;;) {
+    std::fprintf(stderr, "%s (1-%zu): ", question.c_str(), count);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return 0;
+    char* end = nullptr;
+    unsigned long n = std::strtoul(answer.c_str(), &end, 10);
+    if (end != answer.c_str() && *end == '\0' && n >= 1 && n <= count) return n;
+  }
+}
+
+const char* const kNotWritten = "; the settings were not written";
+
+// The URL the settings get: the one given when it leads to one calendar,
+// else the one chosen of several, or one made on an account with none.
+std::string settle_calendar(const SyncArgs& args, const caldav::SyncConfig& config) {
+  caldav::SetupServer server;
+  caldav::Discovery found;
+  if (std::string why = server.explore(config, found); !why.empty()) fail(why + kNotWritten);
+  if (found.calendars.size() == 1) return config.url;
+  if (found.calendars.empty()) {
+    const std::string where = caldav::url_path(found.home_url);
+    if (!args.create &&
+        !(terminal() && ask_yes("No calendar for events at " + platform::printable_text(where) +
+                                ". Make one named " + kNewCalendarName + "?")))
+      fail("no calendar for events at " + where + " (--create makes one named " + kNewCalendarName + ")" +
+           kNotWritten);
+    caldav::Collection made;
+    if (std::string why = server.make_calendar(found.home_url, kNewCalendarName, made); !why.empty())
+      fail(why + kNotWritten);
+    platform::print_message(stdout, std::string("Calendar ") + kNewCalendarName + " made: " + made.url);
+    return made.url;
+  }
+  if (!terminal())
+    fail("several calendars: give one of these with --url" + std::string(kNotWritten) + ":" +
+         caldav::calendar_lines(found.calendars));
+  std::string menu = "Calendars on the account:";
+  for (std::size_t i = 0; i < found.calendars.size(); ++i)
+    menu += "\n  " + std::to_string(i + 1) + ". " + caldav::calendar_lines({found.calendars[i]}).substr(3);
+  platform::print_message(stderr, menu);
+  const std::size_t n = ask_number("Calendar to sync", found.calendars.size());
+  if (n == 0) fail("no calendar chosen" + std::string(kNotWritten));
+  return found.calendars[n - 1].url;
 }
 
 void run_setup(const SyncArgs& args) {
@@ -71,6 +133,9 @@ void run_setup(const SyncArgs& args) {
   caldav::SyncConfig check;
   if (std::string why = caldav::parse_config(caldav::config_text(config), check); !why.empty())
     fail("settings not written: " + why);
+  // The settings must lead to one calendar before they are written: a
+  // sync that can't find one fails every time.
+  config.url = settle_calendar(args, config);
   if (std::string why = caldav::write_config(path, config); !why.empty()) fail(why);
   platform::print_message(stdout, "Settings written to " + path);
 }
@@ -118,6 +183,8 @@ void add_sync_command(CLI::App& app, CalRun& run) {
                    "With --setup: a command that prints the password (run without a shell)");
   sync->add_flag("--password-stdin", args->password_stdin,
                  "With --setup: read the password from standard input into the private settings file");
+  sync->add_flag("--create", args->create,
+                 "With --setup: make a calendar named VELMOR when the account has none, without asking");
   sync->add_option("--ca-file", args->ca_file, "With --setup: the CA certificates the server's is checked with");
   sync->add_option("--config", args->config, "The settings file to use instead");
   sync->add_flag("-n,--dry-run", args->dry_run, "Print what would happen both ways; change nothing");

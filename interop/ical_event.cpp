@@ -16,6 +16,7 @@
 #include "calendar/holiday_rules.h"
 #include "calendar/settings.h"
 #include "interop/cp437_text.h"
+#include "store/event_identity.h"
 
 namespace interop {
 namespace {
@@ -357,10 +358,12 @@ bool set_description(VeventReading& r, const char* utf8) {
 
 }  // namespace
 
-std::string event_uid(const EventRecord& event) {
+std::string event_uid(const EventRecord& event, std::string_view list_tag) {
   std::uint64_t h = 1469598103934665603ULL;
   if (const HolidayRule* rule = holiday_of(event.description)) {
     h = fnv1a(h, rule->name, std::strlen(rule->name));
+  } else if (event.reserved != identity::kNoNumber && !list_tag.empty()) {
+    return identity::number_uid(list_tag, event.reserved);
   } else {
     CalendarDate d{};
     split_day(event.remind_date, d);
@@ -373,16 +376,19 @@ std::string event_uid(const EventRecord& event) {
   return text;
 }
 
-std::vector<std::string> event_uids(const std::vector<EventRecord>& events) {
-  std::vector<std::string> uids;
-  uids.reserve(events.size());
+void make_unique(std::vector<std::string>& uids) {
   std::map<std::string, int> seen;
-  for (const EventRecord& e : events) {
-    std::string uid = event_uid(e);
+  for (std::string& uid : uids) {
     const int n = ++seen[uid];
     if (n > 1) uid += "-" + std::to_string(n);
-    uids.push_back(std::move(uid));
   }
+}
+
+std::vector<std::string> event_uids(const std::vector<EventRecord>& events, std::string_view list_tag) {
+  std::vector<std::string> uids;
+  uids.reserve(events.size());
+  for (const EventRecord& e : events) uids.push_back(event_uid(e, list_tag));
+  make_unique(uids);
   return uids;
 }
 
@@ -426,6 +432,11 @@ icalcomponent* event_to_vevent(const EventRecord& event, const std::string& uid)
   icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
   icalcomponent_add_component(vevent, alarm);
   return vevent;
+}
+
+bool lasts_several_days(icalcomponent* vevent) {
+  const icaltimetype start = icalcomponent_get_dtstart(vevent);
+  return !icaltime_is_null_time(start) && several_days(vevent, start);
 }
 
 VeventReading vevent_to_event(icalcomponent* vevent) {

@@ -11,19 +11,23 @@
 #include <libical/ical.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/event_list.h"
 
 namespace interop {
 
-// The UID an event keeps across exports: from its description, its month
-// and day and its reference year (a holiday: from its name alone, since its
-// date moves by its rule), so that a calendar that imports the export again
-// updates what it has. Two events alike in all of that get "-2", "-3"... in
-// list order from event_uids.
-std::string event_uid(const EventRecord& event);
-std::vector<std::string> event_uids(const std::vector<EventRecord>& events);
+// The UID an event goes out with, in an export and as a new item of a sync:
+// a holiday's from its name alone (its date moves by its rule); a numbered
+// event's from its number and the list's tag (event_identity.h), which no
+// edit changes; without a number or a tag, from its description, its month
+// and day and its reference year. Two events alike in all of that get
+// "-2", "-3"... in list order from event_uids.
+std::string event_uid(const EventRecord& event, std::string_view list_tag = {});
+std::vector<std::string> event_uids(const std::vector<EventRecord>& events, std::string_view list_tag = {});
+// Each UID made unique in list order, as event_uids does.
+void make_unique(std::vector<std::string>& uids);
 
 // A new VEVENT; the caller owns it (icalcomponent_free).
 icalcomponent* event_to_vevent(const EventRecord& event, const std::string& uid);
@@ -55,6 +59,11 @@ struct VeventReading {
 // for the rules of the list's own holidays), rules that ended, cancelled
 // events and events over several days.
 VeventReading vevent_to_event(icalcomponent* vevent);
+
+// Over several days: an all-day event of more than one day, a timed one
+// of more than 24 hours (one of 24 hours or less counts as its start day,
+// even past midnight). The import and the sync skip such events alike.
+bool lasts_several_days(icalcomponent* vevent);
 
 // The notice given when an event has no alarm, as on the add screen.
 constexpr std::int16_t default_advance_days = 10;

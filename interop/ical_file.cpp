@@ -251,6 +251,11 @@ void merge_overrides(std::vector<VeventReading>& events) {
 
 bool write_icalendar(const std::vector<EventRecord>& events,
                      const std::function<bool(std::string_view)>& put) {
+  return write_icalendar(events, event_uids(events), put);
+}
+
+bool write_icalendar(const std::vector<EventRecord>& events, const std::vector<std::string>& uids,
+                     const std::function<bool(std::string_view)>& put) {
   Component calendar(icalcomponent_new_vcalendar());
   icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
   icalcomponent_add_property(calendar.get(),
@@ -267,7 +272,6 @@ bool write_icalendar(const std::vector<EventRecord>& events,
   constexpr std::string_view kEnd = "END:VCALENDAR\r\n";
   if (head.ends_with(kEnd)) head.resize(head.size() - kEnd.size());
   if (!put(head)) return false;
-  const std::vector<std::string> uids = event_uids(events);
   for (std::size_t i = 0; i < events.size(); ++i) {
     Component vevent(event_to_vevent(events[i], uids[i]));
     if (!put(text_of(vevent.get()))) return false;

@@ -13,7 +13,10 @@ namespace interop {
 
 // The VCALENDAR of the events, with VELMOR's PRODID; CRLF lines folded at
 // 75 octets. Handed to put a piece at a time, one VEVENT each, so that a
-// large list is never held as text whole; false when put is.
+// large list is never held as text whole; false when put is. uids: one
+// for each event (else event_uids's).
+bool write_icalendar(const std::vector<EventRecord>& events, const std::vector<std::string>& uids,
+                     const std::function<bool(std::string_view)>& put);
 bool write_icalendar(const std::vector<EventRecord>& events,
                      const std::function<bool(std::string_view)>& put);
 std::string write_icalendar(const std::vector<EventRecord>& events);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "store/event_identity.h"
+
 namespace {
 
 // The compared fields in their file order, the description padded with
@@ -102,13 +104,31 @@ bool merge_into_list(RecordPrints base, const std::vector<EventRecord>& theirs) 
     return false;
   };
 
+  // A record of this copy that differs from a base event in its number
+  // alone: this copy numbered it (event_identity.h).
+  auto numbered_here = [&](const EventRecord& record, std::uint64_t& plain_print) {
+    if (record.reserved == identity::kNoNumber) return false;
+    plain_print = record_print(identity::without_number(record));
+    return in_base(base, plain_print);
+  };
   bool changed = false;
   RecordPrints kept_from_base;  // events of the base this copy still held as they were
   for (EventNode* prev = list_head; prev->next;) {
     const EventRecord& record = prev->next->record;
     const std::uint64_t print = record_print(record);
-    if (in_base(base, print) && !still_on_disk(record, print)) {
-      kept_from_base.push_back(print);
+    std::uint64_t plain_print = 0;
+    bool gone = false;
+    if (in_base(base, print)) {
+      gone = !still_on_disk(record, print);
+      if (gone) kept_from_base.push_back(print);
+    } else if (numbered_here(record, plain_print) && !still_on_disk(record, print) &&
+               !still_on_disk(identity::without_number(record), plain_print)) {
+      // The other side changed or deleted the event meanwhile: the number
+      // brings back no version of it.
+      gone = true;
+      kept_from_base.push_back(plain_print);
+    }
+    if (gone) {
       release_event(unlink_next(prev));
       changed = true;
     } else {
@@ -116,14 +136,12 @@ bool merge_into_list(RecordPrints base, const std::vector<EventRecord>& theirs) 
     }
   }
   std::sort(kept_from_base.begin(), kept_from_base.end());
-  // A sync numbers the events it sent in their reserved field, and nothing
-  // else changes: that number goes to an event this copy kept as it was,
-  // but it brings back none this copy deleted or changed meanwhile.
+  // Only the numbering writes the reserved field, and nothing else changes:
+  // a number from the other side goes to an event this copy kept as it
+  // was, but it brings back none this copy deleted or changed meanwhile.
   auto numbered_base_event = [&](const EventRecord& record, bool& still_held) {
-    if (record.reserved == 0) return false;
-    EventRecord plain = record;
-    plain.reserved = 0;
-    const std::uint64_t print = record_print(plain);
+    if (record.reserved == identity::kNoNumber) return false;
+    const std::uint64_t print = record_print(identity::without_number(record));
     if (!in_base(base, print)) return false;
     still_held = std::binary_search(kept_from_base.begin(), kept_from_base.end(), print);
     return true;

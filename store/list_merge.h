@@ -7,7 +7,9 @@
 // kept in both versions.
 //
 // Events are compared whole, on every field the file stores but the
-// handled mark (the description up to its terminator). The state a merge
+// handled mark (the description up to its terminator); a record that
+// differs from the base in its number alone was numbered, not changed
+// (store/event_identity.h). The state a merge
 // starts from is kept as a print of each event: 8 bytes instead of the 87
 // of a record, as a list of any length stays loaded for the whole run.
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "sync/dav_server.h"
 
+#include <cctype>
 #include <set>
 
 #include "platform/printable_text.h"
@@ -86,7 +87,31 @@ void DavServer::unreadable(const std::string& path, const std::string& href,
   if (auto k = known.find(path); k != known.end()) out.changed.push_back({path, k->second, {}});
 }
 
+std::string calendar_lines(const std::vector<Collection>& calendars) {
+  std::string out;
+  for (const Collection& c : calendars)
+    out += "\n  " + c.url + (c.name.empty() ? "" : "  (" + platform::printable_text(c.name) + ")");
+  return out;
+}
+
 bool DavServer::discover(HttpTransport& http, const std::string& start, Collection& out, std::string& error) {
+  Discovery found;
+  if (!explore(http, start, found, error)) return false;
+  if (found.calendars.size() == 1) {
+    out = found.calendars[0];
+    return true;
+  }
+  if (found.calendars.empty()) {
+    error = "finding the calendar: no calendar for events at " + url_path(found.home_url) +
+            " (velmor-cal sync --setup --create makes one)";
+    return false;
+  }
+  error = "several calendars: give one of these as url in sync.conf:" + calendar_lines(found.calendars);
+  return false;
+}
+
+bool DavServer::explore(HttpTransport& http, const std::string& start, Discovery& out, std::string& error) {
+  out = Discovery{};
   std::string url = start;
   const std::string origin = url_origin(start);
   // Hrefs of the answers are followed only on this server: the password
@@ -115,8 +140,7 @@ bool DavServer::discover(HttpTransport& http, const std::string& start, Collecti
     }
     const DavResponse& here = ms.responses.front();
     if (here.is_calendar) {
-      out.url = url_at(unescape(url_path(url)));
-      out.sync_collection = here.offers_sync_collection;
+      out.calendars.push_back({url_at(unescape(url_path(url))), here.offers_sync_collection, here.name});
       return true;
     }
     std::string home_path;
@@ -134,30 +158,44 @@ bool DavServer::discover(HttpTransport& http, const std::string& start, Collecti
       continue;
     }
     if (home_path.empty()) home_path = unescape(url_path(url));  // perhaps a home or a folder of calendars
-    const std::string home = url_at(home_path);
-    HttpResponse list = http.request("PROPFIND", home, xml_headers("1"), calendars_body());
+    out.home_url = url_at(home_path);
+    HttpResponse list = http.request("PROPFIND", out.home_url, xml_headers("1"), calendars_body());
     Multistatus cals;
     if (!multistatus(list, cals, error, "finding the calendar")) return false;
-    std::vector<std::pair<std::string, const DavResponse*>> found;
     for (const DavResponse& c : cals.responses) {
       std::string path;
-      if (c.is_calendar && c.offers_vevent && !c.damaged && href_on_server(c.href, home, path))
-        found.push_back({url_at(path), &c});
+      if (c.is_calendar && c.offers_vevent && !c.damaged && href_on_server(c.href, out.home_url, path))
+        out.calendars.push_back({url_at(path), c.offers_sync_collection, c.name});
     }
-    if (found.size() == 1) {
-      out.url = found[0].first;
-      out.sync_collection = found[0].second->offers_sync_collection;
-      return true;
-    }
-    if (found.empty()) {
-      error = "finding the calendar: no calendar for events at " + url_path(url);
-      return false;
-    }
-    error = "several calendars: give one of these as url in sync.conf:";
-    for (const auto& [at, c] : found) error += "\n  " + at + (c->name.empty() ? "" : "  (" + platform::printable_text(c->name) + ")");
-    return false;
+    return true;
   }
   error = "finding the calendar: the server's principals lead nowhere";
+  return false;
+}
+
+bool DavServer::make_calendar(HttpTransport& http, const std::string& home_url, const std::string& name,
+                              Collection& out, std::string& error) {
+  // The path: the name's letters and digits in lower case; a path taken
+  // (by an address book, say) gets a number.
+  std::string slug;
+  for (unsigned char c : name)
+    if (std::isalnum(c) && c < 0x80) slug += static_cast<char>(std::tolower(c));
+  if (slug.empty()) slug = "calendar";
+  const std::string home = with_slash(home_url);
+  for (int n = 1; n <= 9; ++n) {
+    const std::string url = home + slug + (n == 1 ? "" : "-" + std::to_string(n)) + "/";
+    HttpResponse r = http.request("MKCALENDAR", url, kXml, mkcalendar_body(name));
+    if (r.status == 201) {
+      out = {url, false, name};
+      return true;
+    }
+    // Taken: RFC 4791 answers 405; some servers 409.
+    if (r.status != 405 && r.status != 409) {
+      error = answer_error(r, "making the calendar");
+      return false;
+    }
+  }
+  error = "making the calendar: every name tried is taken in " + url_path(home);
   return false;
 }
 

@@ -15,6 +15,15 @@ namespace caldav {
 struct Collection {
   std::string url;               // absolute, ending in '/'
   bool sync_collection = false;  // the server offers RFC 6578 reports on it
+  std::string name;              // its display name, as the server sent it (may be empty)
+};
+
+// Where a URL leads: to the calendar collections for events it names (one,
+// when it is a calendar itself) and the home they were found in, where a
+// new one may be made.
+struct Discovery {
+  std::vector<Collection> calendars;
+  std::string home_url;  // empty when the URL was a calendar itself
 };
 
 // Only what lies inside the collection is read or written: an item whose
@@ -28,6 +37,13 @@ class DavServer : public CalendarServer {
   // Follows the URL to the one calendar collection it leads to. Several
   // calendars and no collection named: an error that lists them.
   static bool discover(HttpTransport& http, const std::string& url, Collection& out, std::string& error);
+  // The calendars the URL leads to, however many (none, or several).
+  static bool explore(HttpTransport& http, const std::string& url, Discovery& out, std::string& error);
+  // A new calendar for events in home_url (a calendar home on the server
+  // explore found it on), with this display name; its path is made of the
+  // name, numbered when taken.
+  static bool make_calendar(HttpTransport& http, const std::string& home_url, const std::string& name,
+                            Collection& out, std::string& error);
 
   bool changes(const std::string& token, const std::map<std::string, std::string>& known,
                ServerChanges& out, std::string& error) override;
@@ -63,5 +79,8 @@ class DavServer : public CalendarServer {
 // The reason for a failed answer, as a user reads it ("the server refused
 // the user name or password (HTTP 401)").
 std::string answer_error(const HttpResponse& response, const std::string& what);
+
+// The calendars one per line ("\n  URL  (name)"), the names made printable.
+std::string calendar_lines(const std::vector<Collection>& calendars);
 
 }  // namespace caldav

@@ -327,4 +327,12 @@ std::string multiget_body(const std::vector<std::string>& paths) {
   return body + "</c:calendar-multiget>";
 }
 
+std::string mkcalendar_body(std::string_view name) {
+  return std::string(kHead) +
+         "<c:mkcalendar xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:set><d:prop>"
+         "<d:displayname>" + escape_xml(name) + "</d:displayname>"
+         "<c:supported-calendar-component-set><c:comp name=\"VEVENT\"/></c:supported-calendar-component-set>"
+         "</d:prop></d:set></c:mkcalendar>";
+}
+
 }  // namespace caldav

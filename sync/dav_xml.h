@@ -50,5 +50,7 @@ std::string etags_body();            // PROPFIND Depth 1: getetag of every item
 // item the sync wrote itself is never sent back to it.
 std::string sync_collection_body(std::string_view token);
 std::string multiget_body(const std::vector<std::string>& paths);
+// MKCALENDAR: a calendar for events with this display name.
+std::string mkcalendar_body(std::string_view name);
 
 }  // namespace caldav

@@ -31,7 +31,8 @@ class EventCodec {
     return encode(event, uid, yearly);
   }
   virtual DecodedItem decode(const std::string& text) = 0;
-  // The UID a new event gets (made unique by the sync where taken).
+  // The UID a new event gets (made unique by the sync where taken); the
+  // event carries its number already.
   virtual std::string new_uid(const EventRecord& event) = 0;
   // The description as UTF-8.
   virtual std::string text(const EventRecord& event) = 0;

@@ -40,21 +40,6 @@ bool repeats_otherwise(icalcomponent* vevent) {
   return rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval > 1;
 }
 
-// An event over several days: the list holds one day per event.
-bool several_days(icalcomponent* vevent) {
-  icaltimetype start = icalcomponent_get_dtstart(vevent);
-  icaltimetype end = icalcomponent_get_dtend(vevent);  // from DURATION too
-  if (icaltime_is_null_time(start) || icaltime_is_null_time(end)) return false;
-  if (!start.is_date) {
-    // A timed event ending at midnight still belongs to its first day.
-    icaltime_adjust(&end, 0, 0, 0, -1);
-    start.is_date = end.is_date = 1;
-    return icaltime_compare_date_only(end, start) > 0;
-  }
-  icaltime_adjust(&start, 1, 0, 0, 0);
-  return icaltime_compare_date_only(end, start) > 0;
-}
-
 // The interchange's own properties: the reference year, and the mark of
 // an item the list wrote.
 constexpr const char* kReferenceYear = "X-VELMOR-REFERENCE-YEAR";
@@ -230,7 +215,7 @@ DecodedItem IcalCodec::decode(const std::string& text) {
     return out;
   }
   out.yearly = repeats_yearly(events[0]);
-  if (several_days(events[0])) {
+  if (interop::lasts_several_days(events[0])) {
     out.reason = "lasts several days";
     return out;
   }
@@ -249,7 +234,7 @@ DecodedItem IcalCodec::decode(const std::string& text) {
   return out;
 }
 
-std::string IcalCodec::new_uid(const EventRecord& event) { return interop::event_uid(event); }
+std::string IcalCodec::new_uid(const EventRecord& event) { return interop::event_uid(event, list_tag_); }
 
 std::string IcalCodec::text(const EventRecord& event) { return interop::cp437_to_utf8(event.description); }
 

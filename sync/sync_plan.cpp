@@ -8,6 +8,7 @@
 
 #include "calendar/day_number.h"
 #include "store/due_rules.h"
+#include "store/event_identity.h"
 
 namespace caldav {
 namespace {
@@ -76,7 +77,8 @@ class Planner {
   bool gone_on_server(const SyncedEvent& e) const;
   int emptied_calendar_held() const;
   void keep_others(std::set<std::string>& others_before);
-  SyncedPlan plan_synced(const SyncedEvent& e, const std::set<std::uint16_t>& entry_ids);
+  SyncedPlan plan_synced(const SyncedEvent& e);
+  void settle_numbers();
   ServerSide server_side(const SyncedEvent& e);
   PlannedList planned_list() const;
   void queue_uploads();
@@ -144,31 +146,29 @@ ServerSide Planner::server_side(const SyncedEvent& e) {
   return s;
 }
 
-SyncedPlan Planner::plan_synced(const SyncedEvent& e, const std::set<std::uint16_t>& entry_ids) {
+// A record copied with its number becomes a new event; a record that lost
+// its number but not its content is still the event.
+void Planner::settle_numbers() {
+  std::vector<identity::Synced> synced;
+  synced.reserve(state_.events.size());
+  for (const SyncedEvent& e : state_.events) synced.push_back({e.id, in_scope(e.base) ? &e.base : nullptr});
+  for (const auto& [index, number] : identity::settle_numbers(list_, synced)) {
+    number_[index] = number;
+    plan_.numbers.push_back({index, number});
+  }
+}
+
+SyncedPlan Planner::plan_synced(const SyncedEvent& e) {
   SyncedPlan p;
   p.event = e;
   if (!in_scope(e.base)) {
     p.in_scope = false;
     return p;
   }
+  // Numbers settled already (settle_numbers): one record at most carries it.
   std::optional<std::size_t>& local = p.local;
-  for (std::size_t i = 0; i < list_.size(); ++i) {
-    if (number_[i] != e.id) continue;
-    if (!local || (same_content(list_[i], e.base) && !same_content(list_[*local], e.base))) local = i;
-  }
-  // A record copied with its number: the copy is a new event.
-  for (std::size_t i = 0; i < list_.size(); ++i) {
-    if (number_[i] != e.id || !local || i == *local) continue;
-    number_[i] = 0;
-    plan_.numbers.push_back({i, 0});
-  }
-  // A record that lost its number but not its content is still the event.
-  for (std::size_t i = 0; !local && i < list_.size(); ++i) {
-    if (entry_ids.count(number_[i]) || !same_content(list_[i], e.base)) continue;
-    local = i;
-    number_[i] = e.id;
-    plan_.numbers.push_back({i, e.id});
-  }
+  for (std::size_t i = 0; !local && i < list_.size(); ++i)
+    if (number_[i] == e.id) local = i;
   if (local) {
     p.local_side = same_content(list_[*local], e.base) ? Side::kUnchanged : Side::kChanged;
     if (p.local_side == Side::kChanged && e.yearly && moved_to_another_year(list_[*local], e.base)) {
@@ -248,8 +248,9 @@ SyncPlan Planner::make() {
 
   std::set<std::string> others_before;
   keep_others(others_before);
+  settle_numbers();
   for (const SyncedEvent& e : state_.events) {
-    plan_.synced.push_back(plan_synced(e, entry_ids));
+    plan_.synced.push_back(plan_synced(e));
     const SyncedPlan& p = plan_.synced.back();
     if (!p.in_scope) continue;
     ++plan_.synced_count;

@@ -8,6 +8,7 @@
 
 #include "calendar/date_format.h"
 #include "calendar/day_number.h"
+#include "store/event_identity.h"
 
 namespace caldav {
 namespace {
@@ -55,6 +56,7 @@ class Sync {
   bool stopped_by_guard(const SyncPlan& plan);
 
   std::uint16_t new_id();
+  std::uint16_t number_for(const EventRecord& mine);
   void set_local(std::size_t index, const EventRecord& record, std::uint16_t id);
   std::size_t add_local(const EventRecord& record, std::uint16_t id);
   void remove_local(std::size_t index);
@@ -80,15 +82,19 @@ class Sync {
   std::vector<bool> removed_;
   std::vector<Upload> uploads_;
   std::set<std::string> hrefs_taken_;
-  std::uint16_t next_id_ = 1;
-  std::set<std::uint16_t> ids_taken_;
+  identity::Numbering numbering_;
+  std::set<std::uint16_t> synced_ids_;  // the state's numbers before this sync
+  std::set<std::uint16_t> kept_ids_;    // numbers the list's new events kept in this sync
 };
 
-std::uint16_t Sync::new_id() {
-  while (next_id_ != 0 && ids_taken_.count(next_id_)) ++next_id_;
-  if (next_id_ == 0) return 0;
-  ids_taken_.insert(next_id_);
-  return next_id_++;
+std::uint16_t Sync::new_id() { return numbering_.next(); }
+
+// A new event of the list numbered by an export keeps its number, and with
+// it its UID; one copy of it at most.
+std::uint16_t Sync::number_for(const EventRecord& mine) {
+  const std::uint16_t own = mine.reserved;
+  if (own != identity::kNoNumber && !synced_ids_.count(own) && kept_ids_.insert(own).second) return own;
+  return new_id();
 }
 
 void Sync::set_local(std::size_t index, const EventRecord& record, std::uint16_t id) {
@@ -284,7 +290,7 @@ bool Sync::take_new(const NewItemPlan& n) {
     return true;
   }
   const EventRecord& theirs = n.decoded.record;
-  std::uint16_t id = new_id();
+  std::uint16_t id = n.kind == NewItemPlan::kPair ? number_for(list_[n.pair]) : new_id();
   if (id == 0) return fail("more events than a sync can number (65,535)");
   if (n.kind == NewItemPlan::kPair) {
     if (!same_content(list_[n.pair], theirs)) {
@@ -317,7 +323,11 @@ bool Sync::look_again(const std::string& href) {
 }
 
 bool Sync::upload_new(const Upload& item) {
-  const EventRecord mine = list_[item.index];
+  EventRecord mine = list_[item.index];
+  // Numbered before its UID is made: the UID comes from the number.
+  const std::uint16_t id = number_for(mine);
+  if (id == 0) return fail("more events than a sync can number (65,535)");
+  mine.reserved = id;
   std::string base_uid = item.uid.empty() ? codec_.new_uid(mine) : item.uid;
   for (int attempt = 0; attempt < kUidTries; ++attempt) {
     std::string uid = base_uid;
@@ -330,10 +340,7 @@ bool Sync::upload_new(const Upload& item) {
     hrefs_taken_.insert(href);
     WriteResult w;
     if (!write(href, codec_.encode(mine, uid, false), "", w)) return false;
-    std::uint16_t id = 0;
     if (w.kind == WriteResult::kDone) {
-      id = new_id();
-      if (id == 0) return fail("more events than a sync can number (65,535)");
       say(std::string(item.conflict ? "out: added (the list's side of a conflict) " : "out: added ") + label(mine));
       if (!item.conflict) ++outcome_.out;
       set_local(item.index, mine, id);
@@ -348,8 +355,6 @@ bool Sync::upload_new(const Upload& item) {
     if (there.side == Side::kChanged && there.item.kind == DecodedItem::kHeld &&
         std::strcmp(there.item.record.description, mine.description) == 0 &&
         there.item.record.remind_date == mine.remind_date) {
-      id = new_id();
-      if (id == 0) return fail("more events than a sync can number (65,535)");
       set_local(item.index, there.item.record, id);
       state_.events.push_back({id, there.item.uid.empty() ? uid : there.item.uid, href, there.etag,
                                there.item.record, there.item.yearly, true});
@@ -393,7 +398,8 @@ SyncOutcome Sync::run() {
 
   removed_.assign(list_.size(), false);
   hrefs_taken_.insert(plan.hrefs_taken.begin(), plan.hrefs_taken.end());
-  ids_taken_.insert(plan.ids_taken.begin(), plan.ids_taken.end());
+  for (std::uint16_t id : plan.ids_taken) numbering_.take(id);
+  for (const SyncedEvent& e : state_.events) synced_ids_.insert(e.id);
   for (const auto& [index, id] : plan.numbers) {
     if (id) set_local(index, list_[index], id);
     else list_[index].reserved = 0;

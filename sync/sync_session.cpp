@@ -3,6 +3,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_replace.h"
 #include "store/data_file.h"
+#include "store/event_identity.h"
 #include "sync/dav_server.h"
 #include "sync/http_client.h"
 #include "sync/ical_codec.h"
@@ -110,7 +111,12 @@ bool Session::sync() {
   report_.notes.push_back("calendar: " + state_.collection_url);
 
   DavServer server(http, {state_.collection_url, state_.sync_collection});
-  IcalCodec codec;
+  // New items get their UIDs from the list's tag and their numbers, as the
+  // export's. Only a list with events sends any (its folder is there); a
+  // dry run makes no tag.
+  std::string tag;
+  if (const char* why = identity::list_tag(!options_.dry_run && !events.empty(), tag)) return fail(why);
+  IcalCodec codec(tag);
   SyncOptions sync;
   sync.dry_run = options_.dry_run;
   sync.holidays = options_.holidays || config_.holidays;
@@ -130,6 +136,22 @@ bool Session::sync() {
 
 SessionReport run_session(const SessionOptions& options, ListAccess& list) {
   return Session(options, list).run();
+}
+
+std::string SetupServer::explore(const SyncConfig& settings, Discovery& out) {
+  SyncConfig config = settings;
+  if (std::string why = resolve_password(config); !why.empty()) return why;
+  http_ = std::make_unique<HttpClient>(http_settings(config));
+  std::string error;
+  DavServer::explore(*http_, config.url, out, error);
+  return error;
+}
+
+std::string SetupServer::make_calendar(const std::string& home_url, const std::string& name, Collection& out) {
+  std::string error;
+  if (http_) DavServer::make_calendar(*http_, home_url, name, out, error);
+  else error = "making the calendar: no server found yet";
+  return error;
 }
 
 }  // namespace caldav

@@ -6,11 +6,15 @@
 // up), the list loaded and its state read, the calendar found, the sync
 // made, then the list stored first and the state after it. How the list
 // is read and stored is the caller's.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "store/event_list.h"
+#include "sync/dav_server.h"
+#include "sync/http_client.h"
+#include "sync/sync_config.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_run.h"
 
@@ -41,5 +45,18 @@ struct SessionReport {
 };
 
 SessionReport run_session(const SessionOptions& options, ListAccess& list);
+
+// --setup: the calendars the settings lead to, and one made where there is
+// none, over one connection to the server with the password asked once.
+class SetupServer {
+ public:
+  // Empty or the reason (the password command's or the server's).
+  std::string explore(const SyncConfig& config, Discovery& out);
+  // After explore: a calendar with this name in the home it found.
+  std::string make_calendar(const std::string& home_url, const std::string& name, Collection& out);
+
+ private:
+  std::unique_ptr<HttpClient> http_;
+};
 
 }  // namespace caldav

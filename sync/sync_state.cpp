@@ -41,10 +41,9 @@ bool from_hex(const std::string& hex, char* out, std::size_t size) {
 
 }  // namespace
 
-bool same_content(const EventRecord& a, const EventRecord& b) {
-  return std::strcmp(a.description, b.description) == 0 && a.advance_days == b.advance_days &&
-         a.reference_year == b.reference_year && a.remind_date == b.remind_date;
-}
+// The list's own rule for one event: the numbering's copy rule compares
+// by it too.
+bool same_content(const EventRecord& a, const EventRecord& b) { return same_event(a, b); }
 
 std::string state_text(const SyncState& state) {
   nlohmann::json j;

@@ -1,9 +1,10 @@
 #pragma once
 // What the last sync left behind, beside the list: for each synced event
-// the number it carries in its record's reserved field, its UID, where it
-// lives on the server, the ETag it had and the record as last synced (the
-// common ancestor of a three-way decision); the server items the list
-// cannot hold; the collection and its change token. Never a password.
+// the number it carries in its record's reserved field (its rules are
+// store/event_identity.h's), its UID, where it lives on the server, the
+// ETag it had and the record as last synced (the common ancestor of a
+// three-way decision); the server items the list cannot hold; the
+// collection and its change token. Never a password.
 #include <cstdint>
 #include <string>
 #include <vector>

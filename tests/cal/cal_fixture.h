@@ -44,6 +44,8 @@ class CalProgram : public ::testing::Test {
     home_ = dir_ / "home";
     fs::create_directories(home_);
     set_today(2026, 12, 16);
+    const char* installed = std::getenv("VELMOR_TEST_CAL");
+    program_ = installed && *installed ? installed : VELMOR_CAL;
   }
   void TearDown() override {
     platform::reset_globals();
@@ -96,7 +98,7 @@ class CalProgram : public ::testing::Test {
     argv.push_back("HOME=" + home_.string());
     argv.insert(argv.end(), assignments.begin(), assignments.end());
     for (std::string& word : test_support::faketime_env(date_)) argv.push_back(word);
-    argv.push_back(VELMOR_CAL);
+    argv.push_back(program_);
     argv.insert(argv.end(), args.begin(), args.end());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -134,6 +136,9 @@ class CalProgram : public ::testing::Test {
   std::string err_so_far(const Started& started) const { return bytes(started.err); }
 
   fs::path file(const std::string& name) const { return dir_ / name; }
+  // The velmor-cal run: the build's, or an installed one that
+  // VELMOR_TEST_CAL names.
+  std::string program_;
   fs::path write_file(const std::string& name, const std::string& content) const {
     std::ofstream(dir_ / name, std::ios::binary) << content;
     return dir_ / name;

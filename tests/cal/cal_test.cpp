@@ -36,12 +36,13 @@ class Cal : public CalProgram {};
 TEST_F(Cal, ExportThenImportGivesTheSameListAndAddsNothingToIt) {
   const std::vector<EventRecord> list = every_kind_of_event();
   write_list(list);
-  const std::string before = bytes(data_path());
-  const auto stamp = fs::last_write_time(data_path());
 
   const Run exported = run({"export", file("list.ics").string()});
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out + exported.err, "");
+  // The export stored the numbers it gave; the import changes nothing more.
+  const std::string before = bytes(data_path());
+  const auto stamp = fs::last_write_time(data_path());
   // A holiday as other apps show one, its frame kept for the way back; an
   // alarm at 09:00 on the notice day.
   const std::string text = bytes(file("list.ics"));
@@ -70,13 +71,14 @@ TEST_F(Cal, ExportThenImportGivesTheSameListAndAddsNothingToIt) {
     for (const EventRecord& b : back) found = found || same_record(e, b);
     EXPECT_TRUE(found) << e.description;
   }
-  // The export of the imported list is the same export, but for its stamps.
+  // The export of the imported list is the same export, but for its stamps
+  // and the UIDs of the other list's numbers.
   const Run second = run({"export"});
   auto without_stamps = [](std::string text) {
     std::string out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-      if (!line.starts_with("DTSTAMP:")) out += line + "\n";
+      if (!line.starts_with("DTSTAMP:") && !line.starts_with("UID:")) out += line + "\n";
     return out;
   };
   EXPECT_EQ(without_stamps(second.out), without_stamps(bytes(file("list.ics"))));

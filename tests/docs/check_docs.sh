@@ -90,6 +90,8 @@ installed=$(cd "$prefix" && find . ! -type d | sort)
 expected='./bin/velmor
 ./bin/velmor-cal
 ./etc/xdg/autostart/velmor-notify.desktop
+./libexec/velmor/velmor-cal-files
+./libexec/velmor/velmor-cal-sync
 ./share/doc/velmor/QUICK.DOC
 ./share/doc/velmor/VELMOR.DOC
 ./share/man/man1/velmor-cal.1

@@ -18,6 +18,7 @@
 #include "platform/terminal_session.h"
 #include "remind/holidays.h"
 #include "screen/console.h"
+#include "store/event_identity.h"
 #include "store/list_merge.h"
 #include "store_fixture.h"
 
@@ -159,6 +160,17 @@ Step sync_changes(char copy, std::string changed, std::string to) {
             return std::string();
           },
           "sync"};
+}
+
+// What an export does between its load and its store: it numbers every
+// event that has no number.
+Step export_numbers(char copy) {
+  return {copy, [] {
+            bool changed = false;
+            if (!identity::number_list_events({}, changed)) return std::string("numbers ran out");
+            return changed ? std::string() : std::string("nothing numbered");
+          },
+          "export numbering"};
 }
 
 // Every event of the data file but those named carries the sync's number.
@@ -413,6 +425,31 @@ TEST_F(ListMergeTest, ASyncBetweenACopysLoadAndItsStoreKeepsWhatTheSyncBroughtIn
        {load('A'), load('S'), sync_changes('S', "Old one", "One from the phone"), store('S'),
         move('A', "Old two", 40), store('A'), numbered('A', host("bin/velmor.dat"), {"Old two"})},
        {"One from the phone", "Old two", "Old three", "From the phone"}},
+  };
+  for (const Interleaving& row : rows) play(row, kStart);
+}
+
+// An export numbers the list and stores it while a menu stands open: the
+// numbers stay whoever stores last, and they bring back no version of an
+// event the menu changed or deleted meanwhile.
+TEST_F(ListMergeTest, TheExportsNumbersStayAndBringBackNothingChangedMeanwhile) {
+  const std::vector<Interleaving> rows = {
+      {"the menu stores after the export",
+       {load('A'), load('E'), export_numbers('E'), store('E'), add('A', "Alpha"), store('A'),
+        numbered('A', host("bin/velmor.dat"), {"Alpha"})},
+       {"Old one", "Old two", "Old three", "Alpha"}},
+      {"the export stores after the menu changed an event",
+       {load('A'), load('E'), change('A', "Old two", "Two in the menu"), store('A'), export_numbers('E'),
+        store('E'), numbered('E', host("bin/velmor.dat"), {"Two in the menu"})},
+       {"Old one", "Two in the menu", "Old three"}},
+      {"the export stores after the menu deleted and moved events",
+       {load('A'), load('E'), remove('A', "Old one"), move('A', "Old two", 40), store('A'),
+        export_numbers('E'), store('E')},
+       {"Old two", "Old three"}},
+      {"two exports at once: the events keep one number each",
+       {load('E'), load('F'), export_numbers('E'), store('E'), export_numbers('F'), store('F'),
+        numbered('F', host("bin/velmor.dat"), {})},
+       {"Old one", "Old two", "Old three"}},
   };
   for (const Interleaving& row : rows) play(row, kStart);
 }

@@ -8,6 +8,7 @@
 // a write without any condition is refused (428); it hands out weak and
 // strong ETags by turns, keeps a change log for sync tokens, and can fail
 // at the n-th request or change an item just before a write reaches it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -349,4 +350,81 @@ class TextCodec : public caldav::EventCodec {
   }
   std::string new_uid(const EventRecord& e) override { return std::string("uid-") + e.description; }
   std::string text(const EventRecord& e) override { return e.description; }
+};
+
+// A user's account on a CalDAV server, for finding and making calendars:
+// the root names the user's principal, the principal its calendar home,
+// and the home lists what it holds (calendars, or other collections such
+// as an address book). MKCALENDAR makes a calendar in the home, with the
+// display name its body sets; on a path that is taken it answers 405.
+class FakeAccount : public caldav::HttpTransport {
+ public:
+  static constexpr const char* kOrigin = "http://127.0.0.1";
+  static constexpr const char* kHome = "/ann/";
+  struct Member {
+    std::string name;
+    bool calendar = true;
+  };
+  std::map<std::string, Member> members;  // by path, each in kHome and ending in '/'
+  long mkcalendar_status = 0;             // answered instead of making one; 0: makes it
+  std::vector<std::string> asked;         // "METHOD path" of each request
+  std::string last_body;                  // of the last MKCALENDAR
+
+  caldav::HttpResponse request(const std::string& method, const std::string& url,
+                               const std::vector<std::string>& headers, const std::string& body) override {
+    caldav::HttpResponse r;
+    if (url.rfind(std::string(kOrigin) + "/", 0) != 0) {
+      r.error = "no such server";
+      return r;
+    }
+    const std::string path = url.substr(std::strlen(kOrigin));
+    asked.push_back(method + " " + path);
+    const bool deep = std::find(headers.begin(), headers.end(), "Depth: 1") != headers.end();
+    if (method == "MKCALENDAR") {
+      last_body = body;
+      if (mkcalendar_status) return answer(r, mkcalendar_status);
+      if (path.rfind(kHome, 0) != 0 || path.size() <= std::strlen(kHome) || path.back() != '/' ||
+          path.find('/', std::strlen(kHome)) != path.size() - 1)
+        return answer(r, 409);
+      if (members.count(path)) return answer(r, 405);
+      const std::size_t a = body.find("<d:displayname>"), b = body.find("</d:displayname>");
+      const bool events = body.find("<c:comp name=\"VEVENT\"/>") != std::string::npos;
+      members[path] = {a == std::string::npos ? "" : body.substr(a + 15, b - a - 15), events};
+      return answer(r, 201);
+    }
+    if (method != "PROPFIND") return answer(r, 405);
+    if (path == "/")
+      return answer(r, 207, one("/", "<d:current-user-principal><d:href>" + std::string(kHome) +
+                                         "</d:href></d:current-user-principal>"));
+    if (path == kHome) {
+      std::string out = item(kHome, "<d:resourcetype><d:collection/></d:resourcetype>"
+                                    "<c:calendar-home-set><d:href>" + std::string(kHome) +
+                                    "</d:href></c:calendar-home-set>");
+      if (deep)
+        for (const auto& [at, m] : members) out += member(at, m);
+      return answer(r, 207, wrap(out));
+    }
+    if (auto it = members.find(path); it != members.end()) return answer(r, 207, wrap(member(path, it->second)));
+    return answer(r, 404);
+  }
+
+ private:
+  static caldav::HttpResponse& answer(caldav::HttpResponse& r, long status, std::string body = {}) {
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+  }
+  static std::string item(const std::string& href, const std::string& props) {
+    return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop>" + props +
+           "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+  }
+  static std::string member(const std::string& href, const Member& m) {
+    return item(href, std::string("<d:resourcetype><d:collection/>") + (m.calendar ? "<c:calendar/>" : "") +
+                          "</d:resourcetype><d:displayname>" + m.name + "</d:displayname>");
+  }
+  static std::string wrap(const std::string& inside) {
+    return "<d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">" + inside +
+           "</d:multistatus>";
+  }
+  static std::string one(const std::string& href, const std::string& props) { return wrap(item(href, props)); }
 };

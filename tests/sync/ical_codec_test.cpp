@@ -114,3 +114,27 @@ TEST_F(IcalCodecTest, NamesInOtherScriptsComeInLatinLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// A phone's item is one day or several by the same rule as an imported
+// file's: a timed event of 24 hours or less belongs to its start day.
+TEST_F(IcalCodecTest, ATimedEventPastMidnightIsOneDayAsOnImport) {
+  struct Case {
+    const char* lines;
+    bool held;
+  } cases[] = {
+      {"DTSTART:20300105T233000\r\nDTEND:20300106T003000\r\n", true},
+      {"DTSTART:20300105T100000\r\nDTEND:20300106T100000\r\n", true},
+      {"DTSTART:20300105T100000\r\nDTEND:20300106T100100\r\n", false},
+      {"DTSTART;VALUE=DATE:20300105\r\nDTEND;VALUE=DATE:20300107\r\n", false},
+  };
+  for (const Case& c : cases) {
+    caldav::DecodedItem item = codec.decode(phone_item(std::string(c.lines) + "SUMMARY:Late show\r\n"));
+    EXPECT_EQ(item.kind == caldav::DecodedItem::kHeld, c.held) << c.lines << item.reason;
+    if (c.held) EXPECT_EQ(item.record.remind_date, day_number(1, 5, 2030)) << c.lines;
+    else EXPECT_EQ(item.reason, "lasts several days") << c.lines;
+  }
+}
+
+}  // namespace

@@ -332,6 +332,37 @@ TEST_P(SyncRules, ARecordThatLostItsNumberIsStillItsEvent) {
   EXPECT_NE(laptop.list[0].reserved, 0);
 }
 
+// The export numbers events before any sync: the sync keeps those numbers
+// (the UID it gives a new item is made with the number), pairs keep them
+// too, and of two records with one such number the second is a copy.
+TEST_P(SyncRules, TheExportsNumbersAreTheSyncsNumbers) {
+  struct NumberUids : TextCodec {
+    std::string new_uid(const EventRecord& e) override { return "n" + std::to_string(e.reserved); }
+  } codec;
+  auto numbered = [](const char* text, std::int32_t date, std::uint16_t n) {
+    EventRecord r = make_event(text, date, 3);
+    r.reserved = n;
+    return r;
+  };
+  laptop.list = {numbered("Alpha", 100, 7), numbered("Alpha copied", 110, 7), numbered("Bravo", 200, 9),
+                 make_event("Charlie", 300, 3)};
+  server.store("/cal/b.ics", phone_item(make_event("Bravo", 200, 3)));
+  SyncOutcome o = caldav::run_sync(server, codec, laptop.list, laptop.state, laptop.options);
+  ASSERT_EQ(o.error, "");
+  std::map<std::string, std::uint16_t> number;
+  for (const EventRecord& r : laptop.list) number[r.description] = r.reserved;
+  EXPECT_EQ(number["Alpha"], 7);
+  EXPECT_EQ(number["Bravo"], 9);  // paired with the phone's
+  const std::set<std::uint16_t> all = {number["Alpha"], number["Alpha copied"], number["Bravo"], number["Charlie"]};
+  EXPECT_EQ(all.size(), 4u);
+  EXPECT_EQ(all.count(0), 0u);
+  std::map<std::uint16_t, std::string> uid;
+  for (const caldav::SyncedEvent& e : laptop.state.events) uid[e.id] = e.uid;
+  EXPECT_EQ(uid[7], "n7");
+  EXPECT_EQ(uid[number["Charlie"]], "n" + std::to_string(number["Charlie"]));
+  EXPECT_EQ(server.items.count("/cal/n7.ics"), 1u);
+}
+
 TEST_P(SyncRules, ADryRunSaysWhatWouldHappenAndWritesNothing) {
   laptop.list = {make_event("Alpha", 100, 3)};
   server.store("/cal/p.ics", phone_item(make_event("Phone", 70, 3)));

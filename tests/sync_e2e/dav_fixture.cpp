@@ -53,6 +53,11 @@ void spit(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+std::string velmor_cal() {
+  const char* installed = std::getenv("VELMOR_TEST_CAL");
+  return installed && *installed ? installed : VELMOR_CAL;
+}
+
 RunResult run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
               const std::string& input, int timeout_ms) {
   RunResult result;
@@ -290,13 +295,15 @@ std::vector<std::string> DavTestServer::request_lines() const {
 int DavTestServer::requests() const { return static_cast<int>(request_lines().size()); }
 
 // Beside this file in the checkout.
-Phone::Phone(const DavTestServer& server)
-    : server_(server), script_((fs::path(__FILE__).parent_path() / "phone.py").string()) {}
+Phone::Phone(const DavTestServer& server, const std::string& calendar_url)
+    : server_(server),
+      calendar_url_(calendar_url.empty() ? server.calendar_url() : calendar_url),
+      script_((fs::path(__FILE__).parent_path() / "phone.py").string()) {}
 
 std::string Phone::call(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {kPython, script_, server_.root_url(),
                                    server_.needs_login() ? server_.user() : "",
-                                   server_.needs_login() ? server_.password() : "", server_.calendar_url()};
+                                   server_.needs_login() ? server_.password() : "", calendar_url_};
   argv.insert(argv.end(), args.begin(), args.end());
   RunResult r = run(argv, {{"PYTHONDONTWRITEBYTECODE", "1"}, {"PHONE_CA", server_.certificate()}});
   if (r.exit_code != 0) throw std::runtime_error("phone " + args[0] + ": " + r.err);
@@ -308,6 +315,7 @@ void Phone::remake_calendar() { call({"remake_calendar"}); }
 void Phone::make_calendar() {
   if (server_.kind() == ServerKind::kRadicale) call({"make_calendar"});
 }
+void Phone::make_calendar(const std::string& name, const std::string& id) { call({"make_calendar", name, id}); }
 void Phone::add(const std::string& summary, const std::string& date, const std::string& extra) {
   call({"add", summary, date, extra});
 }

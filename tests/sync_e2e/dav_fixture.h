@@ -23,6 +23,10 @@ struct RunResult {
   std::string out, err;
 };
 
+// The velmor-cal under test: the build's, or the one VELMOR_TEST_CAL names
+// (an installed one).
+std::string velmor_cal();
+
 // Runs argv with extra environment variables and standard input text.
 RunResult run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
               const std::string& input = "", int timeout_ms = 120000);
@@ -80,8 +84,11 @@ class DavTestServer {
 // A second device on the same calendar.
 class Phone {
  public:
-  explicit Phone(const DavTestServer& server);
+  // On the collection the tests use, or on the calendar at calendar_url.
+  explicit Phone(const DavTestServer& server, const std::string& calendar_url = {});
   void make_calendar();  // Radicale: the collection the tests use
+  // Radicale: another calendar of the user's, ID its path in the home.
+  void make_calendar(const std::string& name, const std::string& id);
   void drop_calendar();  // the whole collection, deleted
   void remake_calendar();  // deleted, and made again empty at its URL
   // An all-day event; extra lines go into the VEVENT as they are.
@@ -107,6 +114,7 @@ class Phone {
   std::vector<std::string> lines(const std::string& command);
   std::string call(const std::vector<std::string>& args);
   const DavTestServer& server_;
+  std::string calendar_url_;
   std::string script_;
 };
 

@@ -47,7 +47,7 @@ class OutsideTextSync : public ::testing::Test {
   }
 
   RunResult sync() {
-    return run({VELMOR_CAL, "sync", "-v"}, {{"HOME", home_},
+    return run({velmor_cal(), "sync", "-v"}, {{"HOME", home_},
                                             {"XDG_CONFIG_HOME", home_ + "/.config"},
                                             {"XDG_DATA_HOME", home_ + "/.local/share"},
                                             {"XDG_STATE_HOME", home_ + "/.local/state"}});

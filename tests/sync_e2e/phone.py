@@ -41,7 +41,8 @@ def alarm_days(vevent):
 
 
 if command == "make_calendar":
-    client.principal().make_calendar(name="Dates", cal_id="dates")
+    name, cal_id = (args[0], args[1]) if args else ("Dates", "dates")
+    client.principal().make_calendar(name=name, cal_id=cal_id)
 elif command == "drop_calendar":
     calendar.delete()
 elif command == "remake_calendar":

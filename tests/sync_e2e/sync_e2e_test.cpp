@@ -8,7 +8,9 @@
 #include <atomic>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <tuple>
 #include <fstream>
@@ -64,7 +66,7 @@ class SyncE2E : public ::testing::TestWithParam<ServerKind> {
   }
 
   RunResult sync(std::vector<std::string> args = {}) {
-    std::vector<std::string> argv = {VELMOR_CAL, "sync"};
+    std::vector<std::string> argv = {velmor_cal(), "sync"};
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv, {{"HOME", home_},
                       {"XDG_CONFIG_HOME", home_ + "/.config"},
@@ -793,6 +795,35 @@ TEST_P(SyncE2E, AListWipedHereStopsBeforeTheCalendarIsEmptied) {
   EXPECT_EQ(phone_->items(), 0);
 }
 
+// One identity for the export and the sync: an event the export numbered
+// goes to the server under its export UID, a phone's event goes out of the
+// export under its UID on the server, and an edit changes neither.
+TEST_P(SyncE2E, AnEventHasOneUidInTheExportAndOnTheServer) {
+  list().write({event("Alpha", "20300110")});
+  phone_->add("Charlie", "20300315");
+  auto exported = [&] {
+    RunResult r = run({VELMOR_CAL, "export"}, {{"HOME", home_}, {"XDG_DATA_HOME", home_ + "/.local/share"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::map<std::string, std::string> uid_of;  // SUMMARY -> UID
+    std::istringstream in(r.out);
+    std::string uid;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.starts_with("UID:")) uid = line.substr(4);
+      if (line.starts_with("SUMMARY:")) uid_of[line.substr(8)] = uid;
+    }
+    return uid_of;
+  };
+  const std::string alpha = exported().at("Alpha");
+  EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_NE(phone_->raw_data({alpha}).find("SUMMARY:Alpha"), std::string::npos);
+  phone_->rename("Alpha", "Alpha renamed");
+  EXPECT_EQ(synced(), "1 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  const auto after = exported();
+  EXPECT_EQ(after.at("Alpha renamed"), alpha);
+  EXPECT_EQ(after.at("Charlie"), "phone-Charlie");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SyncE2E, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
                          [](const auto& p) {
                            return p.param == ServerKind::kRadicale ? "Radicale" : "Xandikos";
@@ -832,7 +863,7 @@ TEST_P(SyncLogin, TlsWithACertificateMadeHereIsRefusedWithoutItsCaAndAcceptedWit
 
 TEST_P(SyncLogin, SetupWritesPrivateSettingsAndTheSyncUsesThem) {
   fs::remove_all(home_ + "/.config");
-  RunResult setup = run({VELMOR_CAL, "sync", "--setup", "--url", server_->root_url(), "--user", server_->user(),
+  RunResult setup = run({velmor_cal(), "sync", "--setup", "--url", server_->root_url(), "--user", server_->user(),
                          "--password-stdin"},
                         {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}}, server_->password() + "\n");
   ASSERT_EQ(setup.exit_code, 0) << setup.err;
@@ -854,7 +885,7 @@ TEST_P(SyncLogin, SetupWritesPrivateSettingsAndTheSyncUsesThem) {
   EXPECT_NE(refused.err.find("holds a password but others can read it"), std::string::npos) << refused.err;
   EXPECT_EQ(refused.err.find(server_->password()), std::string::npos);
   // A password command instead: the file may be readable then.
-  setup = run({VELMOR_CAL, "sync", "--setup", "--password-command", "/bin/cat " + password_file_},
+  setup = run({velmor_cal(), "sync", "--setup", "--password-command", "/bin/cat " + password_file_},
               {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}});
   ASSERT_EQ(setup.exit_code, 0) << setup.err;
   std::ifstream in(conf);
@@ -878,7 +909,7 @@ TEST_P(SyncLogin, TheLockIsTakenBeforeThePasswordSoASecondSyncNeverWaitsForOne) 
   for (int i = 0; i < 6000 && !fs::exists(asked); ++i) usleep(10000);
   if (fs::exists(asked)) {
     fs::remove(asked);
-    second = run({VELMOR_CAL, "sync"},
+    second = run({velmor_cal(), "sync"},
                  {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}, {"XDG_DATA_HOME", home_ + "/.local/share"}},
                  "", 30000);
   } else {
@@ -905,7 +936,7 @@ TEST(SyncTimeout, AServerThatNeverAnswersIsAClearErrorWithinTheTimeout) {
   fs::create_directories(home + "/.config/velmor");
   std::ofstream(home + "/.config/velmor/sync.conf")
       << "url = http://127.0.0.1:" << port << "/\ntimeout = 2\n";
-  RunResult r = run({VELMOR_CAL, "sync"}, {{"HOME", home},
+  RunResult r = run({velmor_cal(), "sync"}, {{"HOME", home},
                                           {"XDG_CONFIG_HOME", home + "/.config"},
                                           {"XDG_DATA_HOME", home + "/.local/share"}},
                     "", 30000);
@@ -921,7 +952,7 @@ TEST(SyncPasswordTimeLimit, APasswordCommandThatNeverEndsIsEndedWithAClearError)
   // No server: the sync must end at the password, before any request.
   std::ofstream(home + "/.config/velmor/sync.conf")
       << "url = http://127.0.0.1:9/\nuser = ann\npassword_command = /bin/sleep 3600\npassword_timeout = 1\n";
-  RunResult r = run({VELMOR_CAL, "sync"}, {{"HOME", home},
+  RunResult r = run({velmor_cal(), "sync"}, {{"HOME", home},
                                           {"XDG_CONFIG_HOME", home + "/.config"},
                                           {"XDG_DATA_HOME", home + "/.local/share"}},
                     "", 60000);

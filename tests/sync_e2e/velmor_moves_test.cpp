@@ -36,7 +36,7 @@ TEST(SyncWithVelmor, TheLoginRemindersMoveReachesThePhoneAsTheSameEvent) {
       << "url = " << server.root_url() << "\nuser = " << server.user() << "\npassword_command = /bin/cat "
       << dir.path() << "/password\n";
   auto sync = [&] {
-    return dav_e2e::run({VELMOR_CAL, "sync"}, {{"HOME", home},
+    return dav_e2e::run({dav_e2e::velmor_cal(), "sync"}, {{"HOME", home},
                                               {"XDG_CONFIG_HOME", home + "/.config"},
                                               {"XDG_DATA_HOME", home + "/.local/share"}});
   };

@@ -1,0 +1,47 @@
+#include "cal/list_uids.h"
+
+#include "cal/commands.h"
+#include "interop/ical_event.h"
+#include "store/due_rules.h"
+
+namespace cal {
+
+ListUids ListUids::for_export() {
+  ListUids uids;
+  if (const char* why = identity::list_tag(false, uids.tag_)) throw CalError(exit_usage, why);
+  if (std::string why = caldav::load_state(caldav::state_path(), uids.state_); !why.empty())
+    throw CalError(exit_usage, why);
+  uids.take_state();
+  return uids;
+}
+
+void ListUids::make_tag() {
+  if (!tag_.empty()) return;
+  if (const char* why = identity::list_tag(true, tag_)) throw CalError(exit_write, why);
+}
+
+ListUids ListUids::for_import() {
+  ListUids uids;
+  if (identity::list_tag(false, uids.tag_)) uids.tag_.clear();
+  if (!caldav::load_state(caldav::state_path(), uids.state_).empty()) uids.state_ = {};
+  uids.take_state();
+  return uids;
+}
+
+void ListUids::take_state() {
+  synced_.reserve(state_.events.size());
+  for (const caldav::SyncedEvent& e : state_.events) {
+    by_number_[e.id] = &e;
+    synced_.push_back({e.id, is_holiday_event(e.base) ? nullptr : &e.base});
+  }
+}
+
+std::string ListUids::uid_of(const EventRecord& event) const {
+  if (event.reserved != identity::kNoNumber) {
+    const auto found = by_number_.find(event.reserved);
+    if (found != by_number_.end() && !found->second->uid.empty()) return found->second->uid;
+  }
+  return interop::event_uid(event, tag_);
+}
+
+}  // namespace cal
