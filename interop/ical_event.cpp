@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 
 #include "calendar/day_number.h"
 #include "calendar/holiday_rules.h"
 #include "calendar/settings.h"
 #include "interop/cp437_text.h"
+#include "platform/clock.h"
 
 namespace interop {
 namespace {
@@ -125,12 +125,10 @@ bool real_date(int year, int month, int day) {
 // is taken in the local zone, any other as written in its own zone.
 icaltimetype local_date(icaltimetype t) {
   if (!t.is_date && icaltime_is_utc(t)) {
-    const std::time_t when = icaltime_as_timet(t);
-    std::tm tm{};
-    if (localtime_r(&when, &tm)) {
-      t.year = tm.tm_year + 1900;
-      t.month = tm.tm_mon + 1;
-      t.day = tm.tm_mday;
+    if (const auto local = platform::local_time_of(icaltime_as_timet(t))) {
+      t.year = local->year;
+      t.month = local->month;
+      t.day = local->day;
     }
   }
   t.is_date = 1;

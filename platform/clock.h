@@ -18,7 +18,12 @@ struct LocalTime {
 // Seconds since 1 January 1970 UTC (time(2)), or the fixed test time.
 std::int64_t clock_seconds();
 
-// Local calendar breakdown of a clock value (localtime_r).
+// Local calendar breakdown of a clock value in the machine's time zone (TZ,
+// else /etc/localtime); nullopt for a value the C library cannot break down
+// (a year beyond its range).
+std::optional<LocalTime> local_time_of(std::int64_t seconds);
+
+// The same for a value the clock gave, which always has a breakdown.
 LocalTime local_time(std::int64_t seconds);
 
 // Local time now.
