@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "app/globals.h"
 #include "app/shell.h"
@@ -10,6 +11,26 @@
 #include "screen/windows.h"
 
 namespace {
+
+// A message of several lines (a failed store's second one names the rescue
+// file) parts them with "\n", each with the indent it has on the screen.
+std::string on_screen(const char* message) {
+  std::string out;
+  for (const char* c = message; *c; ++c) out += *c == '\n' ? std::string("\n\r") : std::string(1, *c);
+  return out;
+}
+
+// Standard error, read by a log or a script, gets each line from its
+// first letter.
+std::string as_lines(const char* message) {
+  std::string out;
+  for (const char* c = message; *c; ++c) {
+    out += *c;
+    if (*c == '\n')
+      while (c[1] == ' ') ++c;
+  }
+  return out;
+}
 
 [[noreturn]] void report(const char* message) {
   Console& con = console();
@@ -26,8 +47,8 @@ namespace {
   con.set_attribute(startup_text_info.attribute);
   con.clear_window();
   con.write_formatted("\n\n\r   %s ERROR: ", "VELMOR");
-  con.write_string(message);
-  if (!platform::stderr_is_terminal()) std::fprintf(stderr, "VELMOR ERROR: %s\n", message);
+  con.write_string(on_screen(message).c_str());
+  if (!platform::stderr_is_terminal()) std::fprintf(stderr, "VELMOR ERROR: %s\n", as_lines(message).c_str());
   con.write_string("\n\n\r");
   con.clear_eol();
   beep(40);

@@ -74,7 +74,7 @@ int store_dialog(int form) {
     // A failed store ends the program: what it could not store is kept in
     // a rescue file, and the report says where.
     if (const char* message = save_events()) {
-      fatal_error("%s\n\r   %s", message, rescue_unsaved_events().c_str());
+      fatal_error("%s\n   %s", message, rescue_unsaved_events().c_str());
     }
     data_changed = 0;
     result = 1;

@@ -121,6 +121,9 @@ TEST(SignalSafety, AFileSizeLimitDuringTheStoreIsReported) {
   EXPECT_TRUE(t.wait_for_text("can't create/write data file, is disk write-protected?")) << t.dump();
   // The rescue file meets the same limit, and the report says so.
   EXPECT_TRUE(t.wait_for_text("The unsaved events could not be kept: File too large")) << t.dump();
+  EXPECT_EQ(t.stderr_text(),
+            "VELMOR ERROR: can't create/write data file, is disk write-protected?\n"
+            "The unsaved events could not be kept: File too large\n");
   expect_terminal_restored(t);
   EXPECT_EQ(DataFile::bytes(file.path()), old_bytes);
   for (const auto& entry : e2e::fs::directory_iterator(file.path().parent_path()))
@@ -264,12 +267,13 @@ TEST(SignalSafety, AFailedStoreAtQuitKeepsTheListInARescueFile) {
   ASSERT_TRUE(t.wait_for_text("Store the Changes?")) << t.dump();
   t.send_text("o");
   EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
-  EXPECT_TRUE(t.wait_for_text("The unsaved events are kept in")) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("   The unsaved events are kept in")) << t.dump();
   std::vector<e2e::fs::path> rescued = rescue_files(t);
   ASSERT_EQ(rescued.size(), 1u) << t.stderr_text();
-  EXPECT_NE(t.stderr_text().find("The unsaved events are kept in " + rescued[0].string()),
-            std::string::npos)
-      << t.stderr_text();
+  // Standard error has the report as plain lines, each from its first letter.
+  EXPECT_EQ(t.stderr_text(),
+            "VELMOR ERROR: Can't create \\bin directory, is disk write-protected?\n"
+            "The unsaved events are kept in " + rescued[0].string() + "\n");
 }
 
 // A store at SIGTERM under a file size limit: the rescue file meets the
