@@ -1,6 +1,5 @@
 #include "install/login_carry.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include "install/autoexec_file.h"
 #include "install/autoexec_lines.h"
 #include "install/file_copy.h"
+#include "install/shell_lines.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "platform/host_files.h"
@@ -21,19 +21,6 @@ namespace {
 bool read_host(const std::string& path, std::string& text) {
   platform::FileHandle handle = platform::open_host_read(path.c_str());
   return handle >= 0 && read_whole(handle, text);
-}
-
-// Only the line as the installer writes it: a comment or another command
-// that merely ends in the mark runs nothing.
-bool has_line(const std::string& text, const std::string& line) {
-  const std::string_view wanted(line.data(), line.size() - 1);  // without its line end
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = std::min(text.find('\n', start), text.size());
-    if (std::string_view(text).substr(start, end - start) == wanted) return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 // The reminder as the script runs it: only for someone at a terminal, an
@@ -145,7 +132,7 @@ const char* check_startup_file(const std::string& startup_file, const std::strin
   if (file.exists && !file.regular) return (message = startup_file + " is not a regular file").c_str();
   if (!file.exists) return nullptr;
   if (!read_host(file.path, text)) return (message = "Can't read " + startup_file).c_str();
-  done = has_line(text, line);
+  done = runs_line(text, std::string_view(line).substr(0, line.size() - 1));  // without its line end
   // A file the user may not write is refused before its backup.
   if (!done && !platform::user_file_writable(file))
     return (message = "Can't add the login line to " + startup_file).c_str();

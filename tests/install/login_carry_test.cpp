@@ -114,6 +114,9 @@ TEST_F(LoginCarryTest, SourcingLineAddedOnceAfterABackup) {
       {"a comment ending in the mark", true, "# old " + std::string(install::kLoginMark) + "\n",
        "# old " + std::string(install::kLoginMark) + "\n" + line, true},
       {"the line commented out", true, "#" + line, "#" + line + line, true},
+      // A line the shell would not run is no line installed.
+      {"the line in a here-document", true, "cat >notes <<EOF\n" + line + "EOF\n",
+       "cat >notes <<EOF\n" + line + "EOF\n" + line, true},
       {"the line among others", true, "a=1\n" + line + "b=2\n", "a=1\n" + line + "b=2\n", false},
       {"the line without a last line end", true, "a=1\n" + bare, "a=1\n" + bare, false},
   };
