@@ -139,40 +139,66 @@ const char* check_startup_file(const std::string& startup_file, const std::strin
   return nullptr;
 }
 
+std::string backup_name(const std::string& name, int n) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".velmor.%03d", n);
+  return name + suffix;
+}
+
 }  // namespace
 
-const char* add_sourcing_line(const std::string& startup_file, const std::string& script) {
+void remove_leftovers(const std::string& name, const platform::UserFile& file) {
+  platform::remove_user_leftovers(name.c_str());
+  if (file.path != name) platform::remove_user_leftovers(file.path.c_str());
+  // A backup is linked to the file before the new one replaces it: a kill
+  // between the two leaves a backup that is the unchanged file itself.
+  for (int n = 1; n <= 999; ++n) {
+    const std::string backup = backup_name(name, n);
+    if (!platform::host_file_exists(backup.c_str())) break;
+    if (platform::is_second_name(backup.c_str(), file)) platform::remove_user_file(backup.c_str());
+  }
+}
+
+const char* write_user_file(const std::string& name, const platform::UserFile& file,
+                            const std::string& text, const std::string& failed) {
   static std::string message;
-  const char* name = startup_file.c_str();
+  if (!file.exists) {
+    if (platform::publish_user_file(name.c_str(), text, 0644)) return nullptr;
+    return (message = "Can't create " + name).c_str();
+  }
+  // The new file first, complete: a backup is made only of a file that is
+  // about to change.
+  std::string temp;
+  if (!platform::prepare_user_replacement(file, text, temp)) return (message = failed).c_str();
+  std::string backup;
+  bool saved = false;
+  for (int n = 1; n <= 999 && !saved; ++n) {
+    backup = backup_name(name, n);
+    if (platform::host_file_exists(backup.c_str())) continue;
+    saved = platform::back_up_user_file(file, backup.c_str());
+    if (!saved && errno != EEXIST) break;  // else taken meanwhile: the next
+  }
+  if (!saved) {
+    platform::discard_user_replacement(temp);
+    return (message = "Can't make a backup of " + name).c_str();
+  }
+  if (platform::commit_user_replacement(file, temp)) return nullptr;
+  platform::discard_user_replacement(temp);
+  // Nothing changed: the backup of an unchanged file would only mislead.
+  platform::remove_user_file(backup.c_str());
+  return (message = failed).c_str();
+}
+
+const char* add_sourcing_line(const std::string& startup_file, const std::string& script) {
   const std::string line = sourcing_line(script);
   platform::UserFile file;
   std::string text;
   bool done = false;
   if (const char* refusal = check_startup_file(startup_file, line, file, text, done)) return refusal;
+  remove_leftovers(startup_file, file);
   if (done) return nullptr;
-  if (!file.exists) {
-    if (platform::publish_user_file(name, line, 0644)) return nullptr;
-    return (message = "Can't create " + startup_file).c_str();
-  }
-  // The backup first, complete under a name no file has, readable by no
-  // one the file itself is not: a start-up file often holds tokens.
-  std::string backup;
-  bool saved = false;
-  for (int n = 1; n <= 999 && !saved; ++n) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".velmor.%03d", n);
-    backup = startup_file + suffix;
-    if (platform::host_file_exists(backup.c_str())) continue;
-    saved = platform::publish_user_file(backup.c_str(), text, file.mode & 0666);
-    if (!saved && errno != EEXIST) break;  // else taken meanwhile: the next
-  }
-  if (!saved) return (message = "Can't make a backup of " + startup_file).c_str();
-  std::string added = text;
-  if (!added.empty() && added.back() != '\n') added += '\n';
-  if (platform::replace_user_file(file, added + line)) return nullptr;
-  // Nothing changed: the backup of an unchanged file would only mislead.
-  platform::remove_user_file(backup.c_str());
-  return (message = "Can't add the login line to " + startup_file).c_str();
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  return write_user_file(startup_file, file, text + line, "Can't add the login line to " + startup_file);
 }
 
 const char* add_sourcing_lines(const std::vector<std::string>& startup_files, const std::string& script) {

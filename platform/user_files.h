@@ -17,6 +17,7 @@ struct UserFile {
   bool in_home = false;       // ... inside the real $HOME
   unsigned mode = 0;          // its permission bits
   unsigned owner = 0, group = 0;
+  unsigned long long device = 0, inode = 0;  // which file it is
 };
 
 // Looks at a host path, following its links; false when the links loop or
@@ -36,6 +37,31 @@ bool user_file_writable(const UserFile& file);
 // the new one is removed (the owner that cannot be kept is a failure; a
 // group that cannot be kept is not).
 bool replace_user_file(const UserFile& file, const std::string& text);
+
+// replace_user_file in two steps, for a backup between them that is made
+// only once the new file stands complete: prepare writes, syncs and closes
+// the new file beside the real one (its name in temp), commit renames it
+// over the real file and syncs the directory, discard removes it. Each
+// false leaves the real file as it was and no new file.
+bool prepare_user_replacement(const UserFile& file, const std::string& text, std::string& temp);
+bool commit_user_replacement(const UserFile& file, const std::string& temp);
+void discard_user_replacement(const std::string& temp);
+
+// The existing real file under a second name, backup_path, never over a
+// file there: a hard link where the file system has them (the very file,
+// nothing to copy), else a complete copy as publish_user_file makes it,
+// no more readable than the file. The directory is synced. false when the
+// name is taken (errno EEXIST) or a step fails; nothing of it stays then.
+bool back_up_user_file(const UserFile& file, const char* backup_path);
+
+// host_path is another name of the very file that file is (a backup linked
+// to it that the file's replacement never followed).
+bool is_second_name(const char* host_path, const UserFile& file);
+
+// Removes what a run of this program cut off by a kill left beside
+// host_path: the new files (host_path..., named ".velmor-new-" with the
+// number of a process that is gone).
+void remove_user_leftovers(const char* host_path);
 
 // A new file host_path with text, created with mode as the umask allows,
 // that appears under its name only complete: written and synced under a
