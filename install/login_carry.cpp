@@ -9,6 +9,7 @@
 #include "install/autoexec_lines.h"
 #include "install/file_copy.h"
 #include "install/shell_lines.h"
+#include "install/user_file_write.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "platform/host_files.h"
@@ -18,9 +19,19 @@
 namespace install {
 namespace {
 
-bool read_host(const std::string& path, std::string& text) {
-  platform::FileHandle handle = platform::open_host_read(path.c_str());
-  return handle >= 0 && read_whole(handle, text);
+std::string failed_message(const std::string& startup_file) {
+  return "Can't add the login line to " + startup_file;
+}
+
+// Every reason to refuse a start-up file, found without changing
+// anything, so that a refusal of one file comes before the other is
+// touched. file and text as found; done when the shell runs the line
+// there already.
+const char* check_startup_file(const std::string& startup_file, const std::string& line,
+                               platform::UserFile& file, std::string& text, bool& done) {
+  const std::string_view wanted = std::string_view(line).substr(0, line.size() - 1);  // without its line end
+  return check_user_file(startup_file, failed_message(startup_file), file, text, done,
+                         [&](const std::string& found) { return runs_line(found, wanted); });
 }
 
 // The reminder as the script runs it: only for someone at a terminal, an
@@ -112,83 +123,6 @@ std::string sourcing_line(const std::string& script) {
   return "[ -r " + word + " ] && . " + word + "  " + kLoginMark + "\n";
 }
 
-namespace {
-
-// Every reason to refuse a start-up file, found without changing
-// anything, so that a refusal of one file comes before the other is
-// touched. file and text as found; done when the line is there already.
-const char* check_startup_file(const std::string& startup_file, const std::string& line,
-                               platform::UserFile& file, std::string& text, bool& done) {
-  static std::string message;
-  done = false;
-  if (!platform::find_user_file(startup_file.c_str(), file))
-    return (message = "Can't read " + startup_file).c_str();
-  // Dotfile managers link the start-up files into the user's own folder;
-  // a link anywhere else must not carry the line into a file of another
-  // (as root, into a system file, which root owns too).
-  if (file.through_link &&
-      !(file.regular && file.owned && (file.in_home || !platform::running_as_root())))
-    return (message = startup_file + " links to " + file.path + ", not to a file of your own").c_str();
-  if (file.exists && !file.regular) return (message = startup_file + " is not a regular file").c_str();
-  if (!file.exists) return nullptr;
-  if (!read_host(file.path, text)) return (message = "Can't read " + startup_file).c_str();
-  done = runs_line(text, std::string_view(line).substr(0, line.size() - 1));  // without its line end
-  // A file the user may not write is refused before its backup.
-  if (!done && !platform::user_file_writable(file))
-    return (message = "Can't add the login line to " + startup_file).c_str();
-  return nullptr;
-}
-
-std::string backup_name(const std::string& name, int n) {
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".velmor.%03d", n);
-  return name + suffix;
-}
-
-}  // namespace
-
-void remove_leftovers(const std::string& name, const platform::UserFile& file) {
-  platform::remove_user_leftovers(name.c_str());
-  if (file.path != name) platform::remove_user_leftovers(file.path.c_str());
-  // A backup is linked to the file before the new one replaces it: a kill
-  // between the two leaves a backup that is the unchanged file itself.
-  for (int n = 1; n <= 999; ++n) {
-    const std::string backup = backup_name(name, n);
-    if (!platform::host_file_exists(backup.c_str())) break;
-    if (platform::is_second_name(backup.c_str(), file)) platform::remove_user_file(backup.c_str());
-  }
-}
-
-const char* write_user_file(const std::string& name, const platform::UserFile& file,
-                            const std::string& text, const std::string& failed) {
-  static std::string message;
-  if (!file.exists) {
-    if (platform::publish_user_file(name.c_str(), text, 0644)) return nullptr;
-    return (message = "Can't create " + name).c_str();
-  }
-  // The new file first, complete: a backup is made only of a file that is
-  // about to change.
-  std::string temp;
-  if (!platform::prepare_user_replacement(file, text, temp)) return (message = failed).c_str();
-  std::string backup;
-  bool saved = false;
-  for (int n = 1; n <= 999 && !saved; ++n) {
-    backup = backup_name(name, n);
-    if (platform::host_file_exists(backup.c_str())) continue;
-    saved = platform::back_up_user_file(file, backup.c_str());
-    if (!saved && errno != EEXIST) break;  // else taken meanwhile: the next
-  }
-  if (!saved) {
-    platform::discard_user_replacement(temp);
-    return (message = "Can't make a backup of " + name).c_str();
-  }
-  if (platform::commit_user_replacement(file, temp)) return nullptr;
-  platform::discard_user_replacement(temp);
-  // Nothing changed: the backup of an unchanged file would only mislead.
-  platform::remove_user_file(backup.c_str());
-  return (message = failed).c_str();
-}
-
 const char* add_sourcing_line(const std::string& startup_file, const std::string& script) {
   const std::string line = sourcing_line(script);
   platform::UserFile file;
@@ -198,7 +132,7 @@ const char* add_sourcing_line(const std::string& startup_file, const std::string
   remove_leftovers(startup_file, file);
   if (done) return nullptr;
   if (!text.empty() && text.back() != '\n') text += '\n';
-  return write_user_file(startup_file, file, text + line, "Can't add the login line to " + startup_file);
+  return write_user_file(startup_file, file, text + line, failed_message(startup_file));
 }
 
 const char* add_sourcing_lines(const std::vector<std::string>& startup_files, const std::string& script) {

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/user_files.h"
-
 namespace install {
 
 constexpr const char* kLoginScript = "C:\\BIN\\velmor-login.sh";
@@ -39,22 +37,9 @@ std::string sourcing_line(const std::string& script);
 // A shell word for any text: single-quoted, quotes inside spelled '\''.
 std::string shell_quoted(const std::string& text);
 
-// What runs of the installer cut off by a kill left beside the user's file
-// name (file as find_user_file found it): the new files of its writes, and
-// backups that are only another name of the unchanged file.
-void remove_leftovers(const std::string& name, const platform::UserFile& file);
-
-// Gives the user's file name (file as found) the text whole: a missing
-// file is made (0644 as the umask allows); an existing one gets its backup
-// (name.velmor.001, or the next free number) only once the new text stands
-// complete beside it, and is then replaced, owner and mode kept (through a
-// link, the link's target). Null, or the message (failed when the
-// replacement fails); the file is then as it was and no backup stays.
-const char* write_user_file(const std::string& name, const platform::UserFile& file,
-                            const std::string& text, const std::string& failed);
-
 // Adds the sourcing line to the start-up file unless the shell runs that
-// very line there already, with write_user_file, after remove_leftovers.
+// very line there already, with write_user_file (user_file_write.h),
+// after remove_leftovers.
 // A link is followed only to a regular file of the user's own (for root
 // also inside the home directory). Null on success (also when nothing was
 // to do), else the message; the file is then as it was.
