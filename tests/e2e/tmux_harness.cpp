@@ -174,7 +174,9 @@ void TmuxSession::start(const std::vector<std::string>& argv) {
   for (const std::string& a : argv) program += " " + quote(a);
   std::ostringstream script;
   script << "cd " << quote(dir_) << "\n"
-         << "unset TMUX NOCOLOR EUROPEAN Z_GETOPT XDG_DATA_HOME VELMOR_PRINTER LC_ALL LC_CTYPE\n";
+         << "unset TMUX NOCOLOR EUROPEAN Z_GETOPT XDG_DATA_HOME VELMOR_PRINTER LC_ALL LC_CTYPE\n"
+         // A desktop session asks the installer one question more.
+         << "unset XDG_CURRENT_DESKTOP XDG_CONFIG_HOME\n";
   if (options_.term.empty()) script << "unset TERM\n";
   else script << "export TERM=" << quote(options_.term) << "\n";
   script << "export LANG=" << quote(options_.lang) << " HOME=" << quote(home_) << "\n";
