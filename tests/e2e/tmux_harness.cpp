@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPollMs = 5;
+// The title the pane's shell sets once the program has ended: the pane
+// reads its output in order, so when it shows the title it has taken in
+// every byte the program wrote.
+constexpr const char* kEndTitle = "velmor-e2e-ended";
 
 std::string quote(const std::string& s) {
   std::string out = "'";
@@ -193,7 +198,8 @@ void TmuxSession::start(const std::vector<std::string>& argv) {
   // The inner shell becomes the program, so its pid is the program's.
   script << "sh -c 'echo $PPID > ppid; echo $$ > pid.tmp; mv pid.tmp pid; exec \"$@\"' sh" << program;
   if (options_.stderr_to_file) script << " 2> stderr";
-  script << "\necho $? > rc.tmp\nstty -g > stty.after\nmv rc.tmp rc\nexec sleep 600\n";
+  script << "\necho $? > rc.tmp\nstty -g > stty.after\nprintf '\\033]2;%s\\033\\\\' " << kEndTitle
+         << "\nmv rc.tmp rc\nexec sleep 600\n";
   std::ofstream(dir_ + "/run.sh") << script.str();
 
   tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(options_.columns), "-y",
@@ -334,8 +340,35 @@ void TmuxSession::signal(int sig) {
 }
 
 std::optional<int> TmuxSession::wait_for_exit(int timeout_ms) {
+  const auto start = Clock::now();
   if (!poll_until([&] { return fs::exists(dir_ + "/rc"); }, timeout_ms)) return std::nullopt;
+  // What the program wrote last (the terminal handed back, a report) may
+  // still be on its way into the pane: the checks of the terminal that
+  // follow wait for it. A server that is gone has nothing on its way.
+  const int spent = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+  poll_until(
+      [&] {
+        int status = 0;
+        const std::string title = run_command({"tmux", "-S", socket_, "display", "-p", "#{pane_title}"}, &status);
+        return status != 0 || trim_end(title) == kEndTitle;
+      },
+      std::max(timeout_ms - spent, 2000));
   return std::atoi(read_file(dir_ + "/rc").c_str());
+}
+
+long long TmuxSession::bytes_read() const {
+  std::istringstream io(read_file("/proc/" + std::to_string(pid_) + "/io"));
+  for (std::string name; io >> name;) {
+    long long value = 0;
+    io >> value;
+    if (name == "rchar:") return value;
+  }
+  return -1;
+}
+
+bool TmuxSession::wait_for_bytes_read(long long count, int timeout_ms) const {
+  return poll_until([&] { return bytes_read() >= count; }, timeout_ms);
 }
 
 std::string TmuxSession::stderr_text() const { return read_file(dir_ + "/stderr"); }

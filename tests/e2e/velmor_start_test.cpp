@@ -110,7 +110,10 @@ std::string output_up_to(TmuxSession& t, std::string_view marker) {
     output.assign(std::istreambuf_iterator<char>(in), {});
     if (output.find(marker) == std::string::npos) usleep(10000);
   }
-  return output;
+  // What the pane's shell writes after the marker's line is no output of
+  // the command.
+  const std::size_t end = output.find("\r\n", output.find(marker));
+  return end == std::string::npos ? output : output.substr(0, end + 2);
 }
 
 std::string terminal_output(TmuxSession& t, const std::string& command) {
@@ -314,8 +317,13 @@ TEST_P(SignalsWhileWaiting, HandTheTerminalBack) {
   t.start({kVelmor, "-h"});
   ASSERT_TRUE(t.wait_for_text("Syntax: VELMOR")) << t.dump();
   EXPECT_EQ(t.terminal_flags(), "1 0 1");
+  const long long before = t.bytes_read();
+  ASSERT_GE(before, 0);
   t.send_keys({"C-c"});
   t.send_keys({"C-\\"});
+  // Read as keys (as signals they would never reach the program), and the
+  // program waits on.
+  ASSERT_TRUE(t.wait_for_bytes_read(before + 2)) << "Ctrl-C or Ctrl-\\ did not come as keys";
   EXPECT_FALSE(t.wait_for_exit(100)) << "Ctrl-C or Ctrl-\\ ended the program";
   t.signal(GetParam());
   EXPECT_EQ(t.wait_for_exit(), 128 + GetParam());
