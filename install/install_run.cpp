@@ -43,6 +43,20 @@ KeyCode read_answer() {
   }
 }
 
+// A [Y,n,q] question below two yellow lines that explain it; Q or Esc
+// declines the install. The answer.
+KeyCode ask_explained(const char* first, const char* second, const char* question) {
+  write_at(7, 9, 14, first);
+  write_at(7, 10, 14, second);
+  write_at(7, 12, 3, question);
+  write_at(0, 0, 14, "Y");
+  write_at(0, 0, 3, ",n,q]");
+  KeyCode key = read_answer();
+  for (int row : {9, 10, 12}) clear_row(row);
+  if (declined(key)) abort_install();
+  return key;
+}
+
 void ask_questions() {
   Console& con = console();
   write_at(7, 9, 3,
@@ -73,27 +87,16 @@ void ask_questions() {
     state.color_answer = false;
   }
 
-  write_at(7, 9, 14, "VELMOR can check your Important Event List each time you boot your");
-  write_at(7, 10, 14, "computer or only the first time you boot the computer each day.");
-  write_at(7, 12, 3, "Do you want to be notified only once per day? [");
-  write_at(0, 0, 14, "Y");
-  write_at(0, 0, 3, ",n,q]");
-  key = read_answer();
-  for (int row : {9, 10, 12}) clear_row(row);
-  if (declined(key)) abort_install();
+  key = ask_explained("VELMOR can check your Important Event List each time you boot your",
+                      "computer or only the first time you boot the computer each day.",
+                      "Do you want to be notified only once per day? [");
   if (key == 'N') state.reminder_line = "c:\\bin\\velmor -s\n";
 
   // A desktop's graphical login runs no shell in a terminal: the events due
   // come as notifications there, when the user wants them.
   if (!desktop_session()) return;
-  write_at(7, 9, 14, "VELMOR can also show the events due today as desktop notifications");
-  write_at(7, 10, 14, "each time you log in to your desktop.");
-  write_at(7, 12, 3, "Do you want desktop notifications? [");
-  write_at(0, 0, 14, "Y");
-  write_at(0, 0, 3, ",n,q]");
-  key = read_answer();
-  for (int row : {9, 10, 12}) clear_row(row);
-  if (declined(key)) abort_install();
+  key = ask_explained("VELMOR can also show the events due today as desktop notifications",
+                      "each time you log in to your desktop.", "Do you want desktop notifications? [");
   state.desktop_notifications = key != 'N';
 }
 
