@@ -242,7 +242,7 @@ TEST_F(InstallE2E, ADesktopSessionIsAskedForNotificationsAtLogin) {
     t.send_keys({c.key});
     through_the_reminder(t);
     EXPECT_EQ(t.wait_for_text("The events due today show as desktop notifications from your next login.",
-                              c.written ? 5000 : 0),
+                              c.written ? e2e::kWaitMs : 0),
               c.written)
         << t.dump();
     restart_refused(t);

@@ -44,7 +44,7 @@ void start_search(TmuxSession& t, DataFile& file) {
 // the search on at the second.
 void remind_next_year(TmuxSession& t) {
   t.send_text("y");
-  ASSERT_TRUE(t.wait_for_text(" 2 of 2", 6000)) << t.dump();
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2")) << t.dump();
 }
 
 // Ended, or a zombie nobody reaps once its shell went with the terminal.
@@ -115,7 +115,7 @@ TEST(SignalSafety, AFileSizeLimitDuringTheStoreIsReported) {
   t.start({"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\" -s", kVelmor});
   ASSERT_TRUE(t.wait_for_text("Mom's Birthday")) << t.dump();
   t.send_text("y");  // remind again next year: the last due event
-  ASSERT_TRUE(t.wait_for_text("Store the Changes?", 6000)) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?")) << t.dump();
   t.send_text("o");
   EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
   EXPECT_TRUE(t.wait_for_text("can't create/write data file, is disk write-protected?")) << t.dump();
@@ -140,7 +140,7 @@ TEST_P(StoringSignal, StoresTheChangesBeforeTheEnd) {
   start_search(t, file);
   const std::string old_bytes = DataFile::bytes(file.path());
   t.send_text("y");  // remind again next year
-  ASSERT_TRUE(t.wait_for_text(" 2 of 2", 6000)) << t.dump();
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2")) << t.dump();
   t.signal(GetParam());
   EXPECT_EQ(t.wait_for_exit(), 128 + GetParam()) << t.dump();
   expect_terminal_restored(t);
@@ -213,7 +213,7 @@ TEST_P(FailedStoreAtSignal, KeepsTheListInARescueFile) {
   DataFile file(t);
   start_search(t, file);
   t.send_text("y");  // remind again next year
-  ASSERT_TRUE(t.wait_for_text(" 2 of 2", 6000)) << t.dump();
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2")) << t.dump();
   c.spoil(file);
   t.signal(c.sig);
   EXPECT_EQ(t.wait_for_exit(), 3) << t.dump();
@@ -285,7 +285,7 @@ TEST(SignalSafety, ARescueThatFailsTooIsReported) {
   t.start({"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\" -s", kVelmor});
   ASSERT_TRUE(t.wait_for_text("Mom's Birthday")) << t.dump();
   t.send_text("y");
-  ASSERT_TRUE(t.wait_for_text("Store the Changes?", 6000)) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?")) << t.dump();
   t.signal(SIGTERM);
   EXPECT_EQ(t.wait_for_exit(), 3) << t.dump();
   const std::string err = t.stderr_text();

@@ -205,7 +205,7 @@ void TmuxSession::start(const std::vector<std::string>& argv) {
   tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(options_.columns), "-y",
         std::to_string(options_.rows), "sh " + quote(dir_ + "/run.sh")});
   server_started_ = true;
-  if (!poll_until([&] { return fs::exists(dir_ + "/pid"); }, 5000))
+  if (!poll_until([&] { return fs::exists(dir_ + "/pid"); }, kWaitMs))
     throw std::runtime_error("the program did not start: " + dump());
   pid_ = std::atoi(read_file(dir_ + "/pid").c_str());
   if (!options_.faketime.empty()) faketime_pid_ = std::atoi(read_file(dir_ + "/ppid").c_str());

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -299,12 +300,13 @@ TEST(VelmorStart, KeysLeftUnreadDoNotReachTheShell) {
   const int velmor = child_of(t.pid());
   ASSERT_GT(velmor, 0);
   ::kill(velmor, SIGSTOP);
-  for (int tries = 0; tries < 1000 && process_state(velmor) != 'T'; ++tries) usleep(2000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kWaitMs);
+  while (process_state(velmor) != 'T' && std::chrono::steady_clock::now() < deadline) usleep(2000);
   ASSERT_EQ(process_state(velmor), 'T');
   t.send_text("echo typed ahead");
   ::kill(velmor, SIGTERM);
   ::kill(velmor, SIGCONT);
-  ASSERT_TRUE(t.wait_for_text("DONE", 8000)) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("DONE")) << t.dump();
   EXPECT_NE(t.dump().find("after: [] DONE"), std::string::npos) << t.dump();
 }
 
