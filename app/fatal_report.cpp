@@ -20,18 +20,6 @@ std::string on_screen(const char* message) {
   return out;
 }
 
-// Standard error, read by a log or a script, gets each line from its
-// first letter.
-std::string as_lines(const char* message) {
-  std::string out;
-  for (const char* c = message; *c; ++c) {
-    out += *c;
-    if (*c == '\n')
-      while (c[1] == ' ') ++c;
-  }
-  return out;
-}
-
 [[noreturn]] void report(const char* message) {
   Console& con = console();
   // A failure while reporting must not come back here.
@@ -48,7 +36,7 @@ std::string as_lines(const char* message) {
   con.clear_window();
   con.write_formatted("\n\n\r   %s ERROR: ", "VELMOR");
   con.write_string(on_screen(message).c_str());
-  if (!platform::stderr_is_terminal()) std::fprintf(stderr, "VELMOR ERROR: %s\n", as_lines(message).c_str());
+  if (!platform::stderr_is_terminal()) std::fprintf(stderr, "VELMOR ERROR: %s\n", error_lines(message).c_str());
   con.write_string("\n\n\r");
   con.clear_eol();
   beep(40);
@@ -60,3 +48,13 @@ std::string as_lines(const char* message) {
 }  // namespace
 
 void install_fatal_report() { set_fatal_handler(report); }
+
+std::string error_lines(const char* message) {
+  std::string out;
+  for (const char* c = message; *c; ++c) {
+    out += *c;
+    if (*c == '\n')
+      while (c[1] == ' ') ++c;
+  }
+  return out;
+}

@@ -34,7 +34,7 @@ void store_before_termination(int) {
   const std::string rescue = rescue_unsaved_events();
   platform::terminal_session::drain_input(20);
   platform::terminal_session::restore();
-  std::fprintf(stderr, "\nVELMOR ERROR: %s\n%s\n", message, rescue.c_str());
+  std::fprintf(stderr, "\nVELMOR ERROR: %s\n%s\n", error_lines(message).c_str(), rescue.c_str());
   std::fflush(stderr);
   // Not through program_end: the console's final screen is the menu the
   // signal interrupted, not a report.

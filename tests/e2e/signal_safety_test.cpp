@@ -246,6 +246,11 @@ void list_replaced_by_a_folder(DataFile& file) {
   e2e::fs::create_directories(file.path());
 }
 
+void bin_replaced_by_a_file(DataFile& file) {
+  e2e::fs::remove_all(file.path().parent_path());
+  std::ofstream(file.path().parent_path()) << "not a folder";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Roads, FailedStoreAtSignal,
     ::testing::Values(
@@ -253,7 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Can't create \\bin directory, is disk write-protected?"},
         FailedStore{"FolderCannotBeMadeAtHangUp", SIGHUP, folder_replaced_by_a_file,
                     "Can't create \\bin directory, is disk write-protected?"},
-        FailedStore{"ListIsAFolderAtShutdown", SIGTERM, list_replaced_by_a_folder, "can't open file"}),
+        FailedStore{"ListIsAFolderAtShutdown", SIGTERM, list_replaced_by_a_folder, "can't open file"},
+        // A reason of two lines: the second from its first letter too.
+        FailedStore{"BinIsAFileAtShutdown", SIGTERM, bin_replaced_by_a_file,
+                    "Can't Create \\bin directory, is disk write-protected?\nfilename already exists\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A failed store at quit: the fatal report says where the list is kept.
