@@ -165,14 +165,6 @@ void discard_user_replacement(const std::string& temp) {
   if (!temp.empty()) discard(temp);
 }
 
-bool replace_user_file(const UserFile& file, const std::string& text) {
-  std::string temp;
-  if (!prepare_user_replacement(file, text, temp)) return false;
-  if (commit_user_replacement(file, temp)) return true;
-  discard_user_replacement(temp);
-  return false;
-}
-
 bool back_up_user_file(const UserFile& file, const char* backup_path) {
   if (!count_file_call() || !backup_path) return false;
   note_file_call("link", file.path, backup_path);

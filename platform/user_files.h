@@ -1,9 +1,11 @@
 #pragma once
 // The user's own files outside the drives (the shells' start-up files),
 // which other programs read at every login: looked at through their links,
-// replaced whole, and copied so that a copy appears under its name only
-// when it is complete. Every step is one counted file-system call with the
-// drive's failure injection and call record (dos_files.h).
+// replaced whole, backed up, and copied so that a copy appears under its
+// name only when it is complete. Every step is one counted file-system call
+// with the drive's failure injection and call record (dos_files.h), but for
+// the removal of a killed run's leftovers, which touches nothing of the
+// user's and may fail without harm.
 #include <string>
 
 namespace platform {
@@ -30,19 +32,15 @@ bool running_as_root();
 // This process may write the existing real file.
 bool user_file_writable(const UserFile& file);
 
-// Replaces the existing real file by text: a new file beside it (O_EXCL)
-// gets text, the old file's owner, group and permission bits, is synced
-// and renamed over it; then the directory is synced. A link stays a link
-// to the same, now new, file. On any failure the old file is as it was and
-// the new one is removed (the owner that cannot be kept is a failure; a
-// group that cannot be kept is not).
-bool replace_user_file(const UserFile& file, const std::string& text);
-
-// replace_user_file in two steps, for a backup between them that is made
-// only once the new file stands complete: prepare writes, syncs and closes
-// the new file beside the real one (its name in temp), commit renames it
-// over the real file and syncs the directory, discard removes it. Each
-// false leaves the real file as it was and no new file.
+// Replaces the existing real file by text in two steps, so that a backup
+// can be made between them, once the new file stands complete: prepare
+// creates a new file beside it (O_EXCL; its name in temp) with text and the
+// old file's owner, group and permission bits, synced and closed; commit
+// renames it over the real file and syncs the directory; discard removes
+// it after a commit that failed. A link stays a link to the same, now new,
+// file. A false leaves the old file as it was (the owner that cannot be
+// kept is a failure; a group that cannot be kept is not); prepare's leaves
+// no new file.
 bool prepare_user_replacement(const UserFile& file, const std::string& text, std::string& temp);
 bool commit_user_replacement(const UserFile& file, const std::string& temp);
 void discard_user_replacement(const std::string& temp);
