@@ -337,7 +337,7 @@ TEST(SignalSafety, AClosedTerminalStillGetsTheChangesStored) {
   remind_next_year(t);
   const int pid = t.pid();
   t.tmux({"kill-server"});
-  const auto deadline = steady_clock::now() + seconds(5);
+  const auto deadline = steady_clock::now() + milliseconds(e2e::kWaitMs);
   while (!process_gone(pid) && steady_clock::now() < deadline) {
     t.wait_for_exit(10);
   }
