@@ -60,10 +60,18 @@ class ShellReader {
         continue;
       }
       const char inside = nest_.empty() ? '\0' : nest_.back();
+      if (inside == 'A' || inside == 'a') {  // arithmetic: << shifts there
+        if (c == '(') nest_.push_back('a');
+        else if (c == ')' && inside == 'a') nest_.pop_back();
+        else if (c == ')' && next(i) == ')') nest_.pop_back(), ++i;
+        ++i;
+        continue;
+      }
       if (inside == '"') {
         if (c == '\\') ++i;
         else if (c == '"') nest_.pop_back();
         else if (c == '`') nest_.push_back('`');
+        else if (c == '$' && next(i) == '(' && i + 2 < n && line[i + 2] == '(') nest_.push_back('A'), i += 2;
         else if (c == '$' && next(i) == '(') nest_.push_back('('), ++i;
         ++i;
         continue;
@@ -87,7 +95,9 @@ class ShellReader {
       else if (c == '$' && next(i) == '\'') quote_ = '$', ++i;
       else if (c == '"') nest_.push_back('"');
       else if (c == '`') inside == '`' ? nest_.pop_back() : nest_.push_back('`');
+      else if (c == '$' && next(i) == '(' && i + 2 < n && line[i + 2] == '(') nest_.push_back('A'), i += 2;
       else if (c == '$' && next(i) == '(') nest_.push_back('('), ++i;
+      else if (c == '(' && next(i) == '(' && (i == 0 || ends_word(line[i - 1]))) nest_.push_back('A'), ++i;
       else if (c == '(' && inside == '(') nest_.push_back('(');
       else if (c == ')' && inside == '(') nest_.pop_back();
       ++i;
@@ -121,7 +131,9 @@ class ShellReader {
     return at;
   }
 
-  std::vector<char> nest_;  // open '"', '`' and '(' of $( ... ), innermost last
+  // Open '"', '`', '(' of $( ... ) and 'A' of $(( ... )) or (( ... )) with
+  // 'a' for each parenthesis inside, innermost last.
+  std::vector<char> nest_;
   char quote_ = 0;          // '\'' inside '...', '$' inside $'...'
   bool joined_ = false;     // the line ended in a backslash: the next one goes on with it
   std::deque<HereDocument> bodies_;  // here-documents named, bodies still to come

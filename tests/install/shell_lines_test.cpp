@@ -85,6 +85,9 @@ TEST(ShellLines, OnlyALineTheShellRunsCounts) {
       {"inside backquotes", "x=`\nL\n`\n", false},
       {"after a substitution with a quoted parenthesis", "x=$(echo \")\" $(echo '('))\nL\n", true},
       {"after one nested in double quotes", "x=\"$(echo \")\")\"\nL\n", true},
+      {"after a shift in arithmetic", "x=$(( (1<<2) + 1 ))\nL\n", true},
+      {"after a shift in an arithmetic command", "(( y = 1 << 2 ))\nL\n", true, true},
+      {"after a subshell in a substitution", "x=$( (echo a) )\nL\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
