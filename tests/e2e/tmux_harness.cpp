@@ -357,20 +357,6 @@ std::optional<int> TmuxSession::wait_for_exit(int timeout_ms) {
   return std::atoi(read_file(dir_ + "/rc").c_str());
 }
 
-long long TmuxSession::bytes_read() const {
-  std::istringstream io(read_file("/proc/" + std::to_string(pid_) + "/io"));
-  for (std::string name; io >> name;) {
-    long long value = 0;
-    io >> value;
-    if (name == "rchar:") return value;
-  }
-  return -1;
-}
-
-bool TmuxSession::wait_for_bytes_read(long long count, int timeout_ms) const {
-  return poll_until([&] { return bytes_read() >= count; }, timeout_ms);
-}
-
 std::string TmuxSession::stderr_text() const { return read_file(dir_ + "/stderr"); }
 std::string TmuxSession::stty_before() const { return trim_end(read_file(dir_ + "/stty.before")); }
 std::string TmuxSession::stty_after() const { return trim_end(read_file(dir_ + "/stty.after")); }

@@ -86,10 +86,6 @@ class TmuxSession {
   int pid() const { return pid_; }
   void signal(int sig);
   std::optional<int> wait_for_exit(int timeout_ms = kWaitMs);
-  // The bytes the program has read so far (its rchar): a wait for a count
-  // tells that keys sent have reached it.
-  long long bytes_read() const;
-  bool wait_for_bytes_read(long long count, int timeout_ms = kWaitMs) const;
   std::string stderr_text() const;
 
   // The terminal: "stty -g" before the program started and after it ended,

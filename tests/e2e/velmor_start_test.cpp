@@ -310,8 +310,8 @@ TEST(VelmorStart, KeysLeftUnreadDoNotReachTheShell) {
   EXPECT_NE(t.dump().find("after: [] DONE"), std::string::npos) << t.dump();
 }
 
-// The help screen waits for a key: the signals that end a waiting
-// program, and Ctrl-C and Ctrl-\ that do not.
+// The help screen waits for a key: the signals that end a waiting program
+// end it with their own status, and the terminal is handed back.
 class SignalsWhileWaiting : public ::testing::TestWithParam<int> {};
 
 TEST_P(SignalsWhileWaiting, HandTheTerminalBack) {
@@ -319,17 +319,24 @@ TEST_P(SignalsWhileWaiting, HandTheTerminalBack) {
   t.start({kVelmor, "-h"});
   ASSERT_TRUE(t.wait_for_text("Syntax: VELMOR")) << t.dump();
   EXPECT_EQ(t.terminal_flags(), "1 0 1");
-  const long long before = t.bytes_read();
-  ASSERT_GE(before, 0);
-  t.send_keys({"C-c"});
-  t.send_keys({"C-\\"});
-  // Read as keys (as signals they would never reach the program), and the
-  // program waits on.
-  ASSERT_TRUE(t.wait_for_bytes_read(before + 2)) << "Ctrl-C or Ctrl-\\ did not come as keys";
-  EXPECT_FALSE(t.wait_for_exit(100)) << "Ctrl-C or Ctrl-\\ ended the program";
   t.signal(GetParam());
   EXPECT_EQ(t.wait_for_exit(), 128 + GetParam());
   expect_handed_back(t);
+}
+
+// Ctrl-C and Ctrl-\ are keys there like any other (the terminal makes no
+// signals of them): the help screen ends as at a key, with 0, not as at
+// SIGINT or SIGQUIT.
+TEST(VelmorStart, CtrlCAndCtrlBackslashAreKeysAtTheHelpScreen) {
+  for (const char* key : {"C-c", "C-\\"}) {
+    SCOPED_TRACE(key);
+    TmuxSession t(on_date("2027-03-01 08:00:00"));
+    t.start({kVelmor, "-h"});
+    ASSERT_TRUE(t.wait_for_text("Syntax: VELMOR")) << t.dump();
+    t.send_keys({key});
+    EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+    expect_handed_back(t);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EndSignals, SignalsWhileWaiting, ::testing::Values(SIGTERM, SIGHUP));
