@@ -82,7 +82,8 @@ class TmuxSession {
   void click(int column, int row, int sgr_button = 0);
 
   // The program: its pid, a signal to it, its exit status (the shell's $?,
-  // 128 + n after a signal n) once it ended, its standard error.
+  // 128 + n after a signal n) once it ended and the pane has taken in all
+  // it wrote, its standard error.
   int pid() const { return pid_; }
   void signal(int sig);
   std::optional<int> wait_for_exit(int timeout_ms = kWaitMs);
