@@ -13,6 +13,14 @@
 
 namespace {
 
+// A message of several lines (a failed store's second one names the rescue
+// file) parts them with "\n", each with the indent it has on the screen.
+std::string on_screen(const char* message) {
+  std::string out;
+  for (const char* c = message; *c; ++c) out += *c == '\n' ? std::string("\n\r") : std::string(1, *c);
+  return out;
+}
+
 [[noreturn]] void report(const char* message) {
   Console& con = console();
   // A failure while reporting must not come back here.
@@ -28,8 +36,9 @@ namespace {
   con.set_attribute(startup_text_info.attribute);
   con.clear_window();
   con.write_formatted("\n\n\r   %s ERROR: ", "VELMOR");
-  con.write_string(message);
-  if (!platform::stderr_is_terminal()) platform::print_message(stderr, std::string("VELMOR ERROR: ") + message);
+  con.write_string(on_screen(message).c_str());
+  if (!platform::stderr_is_terminal())
+    platform::print_message(stderr, std::string("VELMOR ERROR: ") + error_lines(message));
   con.write_string("\n\n\r");
   con.clear_eol();
   beep(40);
@@ -41,3 +50,13 @@ namespace {
 }  // namespace
 
 void install_fatal_report() { set_fatal_handler(report); }
+
+std::string error_lines(const char* message) {
+  std::string out;
+  for (const char* c = message; *c; ++c) {
+    out += *c;
+    if (*c == '\n')
+      while (c[1] == ' ') ++c;
+  }
+  return out;
+}

@@ -35,7 +35,7 @@ void store_before_termination(int) {
   const std::string rescue = rescue_unsaved_events();
   platform::terminal_session::drain_input(20);
   platform::terminal_session::restore();
-  platform::print_message(stderr, std::string("\nVELMOR ERROR: ") + message + "\n" + rescue);
+  platform::print_message(stderr, std::string("\nVELMOR ERROR: ") + error_lines(message) + "\n" + rescue);
   std::fflush(stderr);
   // Not through program_end: the console's final screen is the menu the
   // signal interrupted, not a report.

@@ -1,6 +1,7 @@
 #pragma once
 // The ends of the program and the checks of its start.
 #include <cstdint>
+#include <string>
 
 // The common exit path: the store dialog when changes are unsaved, the
 // closing effect, cursor and Caps Lock back. Returns 0 when the user
@@ -52,3 +53,8 @@ int check_report(int argc, const char* const* argv);
 
 // Installs the report of fatal_error (the console must be installed).
 void install_fatal_report();
+
+// A message of several lines (parted by "\n", each indented as on the
+// screen) as standard error has it, read by a log or a script: each line
+// from its first letter.
+std::string error_lines(const char* message);

@@ -127,7 +127,7 @@ int store_dialog(int form) {
     if (message == turn_given_up_message) {
       result = kStorePutOff;
     } else if (message) {
-      fatal_error("%s\n\r   %s", message, rescue_unsaved_events().c_str());
+      fatal_error("%s\n   %s", message, rescue_unsaved_events().c_str());
     } else {
       data_changed = 0;
     }

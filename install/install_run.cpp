@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "install/autoexec_file.h"
+#include "install/autostart_entry.h"
 #include "install/file_copy.h"
 #include "install/install_checks.h"
 #include "install/install_screen.h"
@@ -42,6 +43,20 @@ KeyCode read_answer() {
   }
 }
 
+// A [Y,n,q] question below two yellow lines that explain it; Q or Esc
+// declines the install. The answer.
+KeyCode ask_explained(const char* first, const char* second, const char* question) {
+  write_at(7, 9, 14, first);
+  write_at(7, 10, 14, second);
+  write_at(7, 12, 3, question);
+  write_at(0, 0, 14, "Y");
+  write_at(0, 0, 3, ",n,q]");
+  KeyCode key = read_answer();
+  for (int row : {9, 10, 12}) clear_row(row);
+  if (declined(key)) abort_install();
+  return key;
+}
+
 void ask_questions() {
   Console& con = console();
   write_at(7, 9, 3,
@@ -72,15 +87,17 @@ void ask_questions() {
     state.color_answer = false;
   }
 
-  write_at(7, 9, 14, "VELMOR can check your Important Event List each time you boot your");
-  write_at(7, 10, 14, "computer or only the first time you boot the computer each day.");
-  write_at(7, 12, 3, "Do you want to be notified only once per day? [");
-  write_at(0, 0, 14, "Y");
-  write_at(0, 0, 3, ",n,q]");
-  key = read_answer();
-  for (int row : {9, 10, 12}) clear_row(row);
-  if (declined(key)) abort_install();
+  key = ask_explained("VELMOR can check your Important Event List each time you boot your",
+                      "computer or only the first time you boot the computer each day.",
+                      "Do you want to be notified only once per day? [");
   if (key == 'N') state.reminder_line = "c:\\bin\\velmor -s\n";
+
+  // A desktop's graphical login runs no shell in a terminal: the events due
+  // come as notifications there, when the user wants them.
+  if (!desktop_session()) return;
+  key = ask_explained("VELMOR can also show the events due today as desktop notifications",
+                      "each time you log in to your desktop.", "Do you want desktop notifications? [");
+  state.desktop_notifications = key != 'N';
 }
 
 // 1 copied, 0 not re-installed; a failed copy ends the run.
@@ -158,6 +175,8 @@ void write_autoexec() {
   int row = 19;
   for (const std::string& line : shown) write_at(7, row++, -1, line.c_str());
   if (const char* message = carry_over_to_login()) finish_install(5, message);
+  if (state.desktop_notifications)
+    if (const char* message = add_autostart_entry()) finish_install(5, message);
 }
 
 void run_reminder(const InstallHooks& hooks) {
@@ -188,6 +207,8 @@ void final_text() {
   con.write_string("\n\n\rYou can now execute VELMOR by entering ");
   write_at(0, 0, 14, "'velmor'");
   write_at(0, 0, 3, " at any DOS prompt.\n\n\r");
+  if (state.desktop_notifications)
+    con.write_string("The events due today show as desktop notifications from your next login.\n\n\r");
 }
 
 // Only a temporary file this run made: a file that took the name after

@@ -1,7 +1,7 @@
 #pragma once
-// The installer's run: the checks, the three questions, the copies into
-// C:\BIN, the start-up batch file, the reminder run once, the final text
-// and the restart.
+// The installer's run: the checks, the three questions (four in a desktop
+// session), the copies into C:\BIN, the start-up batch file, the reminder
+// run once, the final text and the restart.
 #include "install/install_state.h"
 
 namespace install {

@@ -16,6 +16,7 @@ struct InstallState {
   std::int16_t color_display = 1;  // 0 after the user said the monitor shows no colours
   bool color_answer = true;        // false after N to the colour question
   std::string reminder_line = "c:\\bin\\velmor -o\n";
+  bool desktop_notifications = false;  // the autostart entry is to be written
   int error_count = 0;
   int reboot_needed = 0;
   bool autoexec_missing = false;

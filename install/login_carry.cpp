@@ -1,6 +1,5 @@
 #include "install/login_carry.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,8 @@
 #include "install/autoexec_file.h"
 #include "install/autoexec_lines.h"
 #include "install/file_copy.h"
+#include "install/shell_lines.h"
+#include "install/user_file_write.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "platform/host_files.h"
@@ -18,22 +19,19 @@
 namespace install {
 namespace {
 
-bool read_host(const std::string& path, std::string& text) {
-  platform::FileHandle handle = platform::open_host_read(path.c_str());
-  return handle >= 0 && read_whole(handle, text);
+std::string failed_message(const std::string& startup_file) {
+  return "Can't add the login line to " + startup_file;
 }
 
-// Only the line as the installer writes it: a comment or another command
-// that merely ends in the mark runs nothing.
-bool has_line(const std::string& text, const std::string& line) {
-  const std::string_view wanted(line.data(), line.size() - 1);  // without its line end
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = std::min(text.find('\n', start), text.size());
-    if (std::string_view(text).substr(start, end - start) == wanted) return true;
-    start = end + 1;
-  }
-  return false;
+// Every reason to refuse a start-up file, found without changing
+// anything, so that a refusal of one file comes before the other is
+// touched. file and text as found; done when the shell runs the line
+// there already.
+const char* check_startup_file(const std::string& startup_file, const std::string& line,
+                               platform::UserFile& file, std::string& text, bool& done) {
+  const std::string_view wanted = std::string_view(line).substr(0, line.size() - 1);  // without its line end
+  return check_user_file(startup_file, failed_message(startup_file), file, text, done,
+                         [&](const std::string& found) { return runs_line(found, wanted); });
 }
 
 // The reminder as the script runs it: only for someone at a terminal, an
@@ -125,67 +123,16 @@ std::string sourcing_line(const std::string& script) {
   return "[ -r " + word + " ] && . " + word + "  " + kLoginMark + "\n";
 }
 
-namespace {
-
-// Every reason to refuse a start-up file, found without changing
-// anything, so that a refusal of one file comes before the other is
-// touched. file and text as found; done when the line is there already.
-const char* check_startup_file(const std::string& startup_file, const std::string& line,
-                               platform::UserFile& file, std::string& text, bool& done) {
-  static std::string message;
-  done = false;
-  if (!platform::find_user_file(startup_file.c_str(), file))
-    return (message = "Can't read " + startup_file).c_str();
-  // Dotfile managers link the start-up files into the user's own folder;
-  // a link anywhere else must not carry the line into a file of another
-  // (as root, into a system file, which root owns too).
-  if (file.through_link &&
-      !(file.regular && file.owned && (file.in_home || !platform::running_as_root())))
-    return (message = startup_file + " links to " + file.path + ", not to a file of your own").c_str();
-  if (file.exists && !file.regular) return (message = startup_file + " is not a regular file").c_str();
-  if (!file.exists) return nullptr;
-  if (!read_host(file.path, text)) return (message = "Can't read " + startup_file).c_str();
-  done = has_line(text, line);
-  // A file the user may not write is refused before its backup.
-  if (!done && !platform::user_file_writable(file))
-    return (message = "Can't add the login line to " + startup_file).c_str();
-  return nullptr;
-}
-
-}  // namespace
-
 const char* add_sourcing_line(const std::string& startup_file, const std::string& script) {
-  static std::string message;
-  const char* name = startup_file.c_str();
   const std::string line = sourcing_line(script);
   platform::UserFile file;
   std::string text;
   bool done = false;
   if (const char* refusal = check_startup_file(startup_file, line, file, text, done)) return refusal;
+  remove_leftovers(startup_file, file);
   if (done) return nullptr;
-  if (!file.exists) {
-    if (platform::publish_user_file(name, line, 0644)) return nullptr;
-    return (message = "Can't create " + startup_file).c_str();
-  }
-  // The backup first, complete under a name no file has, readable by no
-  // one the file itself is not: a start-up file often holds tokens.
-  std::string backup;
-  bool saved = false;
-  for (int n = 1; n <= 999 && !saved; ++n) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".velmor.%03d", n);
-    backup = startup_file + suffix;
-    if (platform::host_file_exists(backup.c_str())) continue;
-    saved = platform::publish_user_file(backup.c_str(), text, file.mode & 0666);
-    if (!saved && errno != EEXIST) break;  // else taken meanwhile: the next
-  }
-  if (!saved) return (message = "Can't make a backup of " + startup_file).c_str();
-  std::string added = text;
-  if (!added.empty() && added.back() != '\n') added += '\n';
-  if (platform::replace_user_file(file, added + line)) return nullptr;
-  // Nothing changed: the backup of an unchanged file would only mislead.
-  platform::remove_user_file(backup.c_str());
-  return (message = "Can't add the login line to " + startup_file).c_str();
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  return write_user_file(startup_file, file, text + line, failed_message(startup_file));
 }
 
 const char* add_sourcing_lines(const std::vector<std::string>& startup_files, const std::string& script) {

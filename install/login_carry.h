@@ -37,13 +37,12 @@ std::string sourcing_line(const std::string& script);
 // A shell word for any text: single-quoted, quotes inside spelled '\''.
 std::string shell_quoted(const std::string& text);
 
-// Adds the sourcing line to the start-up file unless that very line is
-// there. The file is written whole or not at all: a new file replaces it
-// (its owner and mode kept; through a link, the link's target), after a
-// complete backup of the old one (file.velmor.001, ...); a missing file is
-// made. A link is followed only to a regular file of the user's own (for
-// root also inside the home directory). Null on success (also when
-// nothing was to do), else the message; the file is then as it was.
+// Adds the sourcing line to the start-up file unless the shell runs that
+// very line there already, with write_user_file (user_file_write.h),
+// after remove_leftovers.
+// A link is followed only to a regular file of the user's own (for root
+// also inside the home directory). Null on success (also when nothing was
+// to do), else the message; the file is then as it was.
 const char* add_sourcing_line(const std::string& startup_file, const std::string& script);
 // The same for each of the files, every one of them checked before any is
 // changed: a file refused leaves all of them as they were, no backup made.

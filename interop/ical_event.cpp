@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <algorithm>
 #include <map>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "calendar/holiday_rules.h"
 #include "calendar/settings.h"
 #include "interop/cp437_text.h"
+#include "platform/clock.h"
 #include "store/event_identity.h"
 
 namespace interop {
@@ -136,24 +136,19 @@ Days civil(int year, int month, int day) {
 }
 
 // The user's day of a moment: the day the user's clock shows then.
-Days local_day_of(std::time_t when) {
-  std::tm tm{};
-  if (!localtime_r(&when, &tm)) return civil(1970, 1, 1);
-  return civil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+Days local_day_of(std::int64_t when) {
+  const auto local = platform::local_time_of(when);
+  if (!local) return civil(1970, 1, 1);
+  return civil(local->year, local->month, local->day);
 }
 
 // The moment a time stands for: in its own zone (UTC, a VTIMEZONE of the
 // file or one of libical's), else on the user's clock (a floating time, and
 // a date at the user's midnight).
-std::time_t moment_of(icaltimetype t) {
+std::int64_t moment_of(icaltimetype t) {
   if (!t.is_date && t.zone) return icaltime_as_timet_with_zone(t, t.zone);
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  if (!t.is_date) tm.tm_hour = t.hour, tm.tm_min = t.minute, tm.tm_sec = t.second;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
+  if (t.is_date) return platform::local_moment(t.year, t.month, t.day, 0, 0, 0);
+  return platform::local_moment(t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 // The day a DTSTART or an occurrence falls on for the user: a timed one in
@@ -181,7 +176,7 @@ DayNumber day_of(icaltimetype t) {
 // The user's day some seconds after t: on the user's clock for a date (from
 // its midnight) and a floating time, without asking the zone rules.
 Days day_after(icaltimetype t, long long seconds) {
-  if (!t.is_date && t.zone) return local_day_of(moment_of(t) + static_cast<std::time_t>(seconds));
+  if (!t.is_date && t.zone) return local_day_of(moment_of(t) + seconds);
   const long long wall = (t.is_date ? 0 : t.hour * 3600LL + t.minute * 60 + t.second) + seconds;
   const long long days = wall >= 0 ? wall / 86400 : -((-wall + 86399) / 86400);
   return civil(t.year, t.month, t.day) + std::chrono::days{days};

@@ -14,13 +14,33 @@ std::int64_t clock_seconds() {
   return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-LocalTime local_time(std::int64_t seconds) {
-  std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+namespace {
+LocalTime from_tm(const std::tm& tm) {
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
                    tm.tm_min,         tm.tm_sec,     tm.tm_wday};
 }
+}  // namespace
+
+std::optional<LocalTime> local_time_of(std::int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  if (!localtime_r(&t, &tm)) return std::nullopt;
+  return from_tm(tm);
+}
+
+std::int64_t local_moment(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;  // the zone's rule for that day decides
+  return static_cast<std::int64_t>(std::mktime(&tm));
+}
+
+LocalTime local_time(std::int64_t seconds) { return local_time_of(seconds).value_or(from_tm(std::tm{})); }
 
 LocalTime local_now() { return local_time(clock_seconds()); }
 

@@ -18,7 +18,16 @@ struct LocalTime {
 // Seconds since 1 January 1970 UTC (time(2)), or the fixed test time.
 std::int64_t clock_seconds();
 
-// Local calendar breakdown of a clock value (localtime_r).
+// Local calendar breakdown of a clock value in the machine's time zone (TZ,
+// else /etc/localtime); nullopt for a value the C library cannot break down
+// (a year beyond its range).
+std::optional<LocalTime> local_time_of(std::int64_t seconds);
+
+// The seconds since 1970 of a time on this machine's clock (its zone and
+// summer time), as a calendar written without a zone means it.
+std::int64_t local_moment(int year, int month, int day, int hour, int minute, int second);
+
+// The same for a value the clock gave, which always has a breakdown.
 LocalTime local_time(std::int64_t seconds);
 
 // Local time now.

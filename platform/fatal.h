@@ -5,7 +5,9 @@
 
 using FatalHandler = void (*)(const char* message);
 
-// Formats the message and hands it to the handler; never returns. Without a
+// Formats the message and hands it to the handler; never returns. A message
+// of more than one line parts them with "\n" alone, each line with the
+// indent it has on the screen. Without a
 // handler the message goes to standard error and the program ends with 1.
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -1,6 +1,8 @@
 #include "platform/user_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/dos_files_internal.h"
 #include "platform/end_cleanup.h"
@@ -105,6 +108,8 @@ bool find_user_file(const char* host_path, UserFile& file) {
     file.mode = info.st_mode & 07777;
     file.owner = info.st_uid;
     file.group = info.st_gid;
+    file.device = info.st_dev;
+    file.inode = info.st_ino;
   }
   file.path = path;
   if (file.exists) {
@@ -125,9 +130,9 @@ bool user_file_writable(const UserFile& file) {
   return true;
 }
 
-bool replace_user_file(const UserFile& file, const std::string& text) {
+bool prepare_user_replacement(const UserFile& file, const std::string& text, std::string& temp) {
+  temp.clear();
   if (!count_file_call()) return false;
-  std::string temp;
   int fd = create_beside(file.path, 0600, temp);
   if (fd < 0) return false;
   // The owner first: a change of owner may clear mode bits.
@@ -135,21 +140,91 @@ bool replace_user_file(const UserFile& file, const std::string& text) {
   if (!owner_kept || ::fchmod(fd, static_cast<mode_t>(file.mode)) != 0) {
     ::close(fd);
     discard(temp);
+    temp.clear();
     return false;
   }
-  if (!fill(fd, text) || !count_file_call()) {
+  if (!fill(fd, text)) {
     discard(temp);
+    temp.clear();
     return false;
   }
+  return true;
+}
+
+bool commit_user_replacement(const UserFile& file, const std::string& temp) {
+  if (!count_file_call()) return false;
   note_file_call("rename", temp, file.path);
-  if (::rename(temp.c_str(), file.path.c_str()) != 0) {
-    discard(temp);
-    return false;
-  }
+  if (::rename(temp.c_str(), file.path.c_str()) != 0) return false;
   forget_removal();
   // The new file is in place now, whatever the directory's sync says.
   sync_directory_of(file.path);
   return true;
+}
+
+void discard_user_replacement(const std::string& temp) {
+  if (!temp.empty()) discard(temp);
+}
+
+bool back_up_user_file(const UserFile& file, const char* backup_path) {
+  if (!count_file_call() || !backup_path) return false;
+  note_file_call("link", file.path, backup_path);
+  if (::link(file.path.c_str(), backup_path) == 0) {
+    if (sync_directory_of(backup_path)) return true;
+    remove_user_file(backup_path);
+    return false;
+  }
+  // EEXIST: the name is taken. Other refusals: a file system without hard
+  // links, or one that keeps them from this user; a copy serves there.
+  if (errno == EEXIST) return false;
+  int fd = detail::open_retrying(file.path.c_str(), O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) return false;
+  std::string text;
+  char buffer[8192];
+  ssize_t got;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) text.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  if (got < 0) return false;
+  return publish_user_file(backup_path, text, file.mode & 0666);
+}
+
+bool is_second_name(const char* host_path, const UserFile& file) {
+  if (!count_file_call() || !host_path || !file.exists) return false;
+  struct stat info{};
+  return ::lstat(host_path, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == file.device &&
+         info.st_ino == file.inode;
+}
+
+void remove_user_leftovers(const char* host_path) {
+  if (!host_path || !*host_path) return;
+  const std::string path = host_path;
+  const std::string dir = directory_of(path);
+  const std::string base = path.substr(path.find_last_of('/') + 1);
+  DIR* listing = ::opendir(dir.c_str());
+  if (!listing) return;
+  constexpr std::string_view kMark = ".velmor-new-";
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    const std::size_t mark = name.rfind(kMark);
+    if (name.substr(0, base.size()) != base || mark == std::string_view::npos || mark < base.size()) continue;
+    // ".velmor-new-PID-N", as create_beside names them.
+    const std::string_view tail = name.substr(mark + kMark.size());
+    const std::size_t dash = tail.find('-');
+    auto digits = [](std::string_view s) {
+      return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string_view::npos || !digits(tail.substr(0, dash)) || !digits(tail.substr(dash + 1)))
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(tail.substr(0, dash))));
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;  // a run still going
+    const std::string leftover = (dir == "/" ? "" : dir) + "/" + std::string(name);
+    struct stat info{};
+    if (::lstat(leftover.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+      continue;
+    note_file_call("delete", leftover);
+    ::unlink(leftover.c_str());
+  }
+  ::closedir(listing);
 }
 
 bool publish_user_file(const char* host_path, const std::string& text, unsigned mode) {

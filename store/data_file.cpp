@@ -24,7 +24,7 @@ const char* const open_message = "can't open file";
 const char* const invalid_message = "Invalid VELMOR.DAT file, invalid file ?? new version ??";
 const char* const mkdir_message = "Can't create \\bin directory, is disk write-protected?";
 const char* const blocked_message =
-    "Can't Create \\bin directory, is disk write-protected?\n\r"
+    "Can't Create \\bin directory, is disk write-protected?\n"
     "                        filename already exists";
 const char* const chdir_message = "Unknown CHDIR error";
 const char* const write_message = "can't create/write data file, is disk write-protected?";

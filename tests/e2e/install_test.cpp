@@ -200,6 +200,66 @@ TEST_F(InstallE2E, FullInstallFromTheBuildFolder) {
   EXPECT_FALSE(fs::exists(c / "TEMPFILE.001"));
   EXPECT_EQ(events_in(t), 22);  // the holidays
   EXPECT_NE(read_file(fs::path(t.home()) / ".profile").find("velmor-login.sh"), std::string::npos);
+  // No desktop session: no question about notifications, and no entry.
+  EXPECT_FALSE(fs::exists(fs::path(t.home()) / ".config")) << t.dump();
+}
+
+// In a desktop session a fourth question asks for the notifications at
+// login: yes writes the desktop's autostart entry (under XDG_CONFIG_HOME
+// when that is set), no writes nothing.
+TEST_F(InstallE2E, ADesktopSessionIsAskedForNotificationsAtLogin) {
+  struct Case {
+    const char* name;
+    const char* key;  // a tmux key name
+    bool config_home;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"Enter", "Enter", false, true},
+      {"Y with XDG_CONFIG_HOME", "y", true, true},
+      {"N", "n", false, false},
+  };
+  const std::string entry =
+      "[Desktop Entry]\nType=Application\nName=VELMOR reminders\n"
+      "Comment=Shows the events due today as desktop notifications\nExec=velmor-cal notify\n"
+      "X-GNOME-Autostart-enabled=true\nNoDisplay=true\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession::Options o = options();
+    o.env.push_back({"XDG_CURRENT_DESKTOP", "KDE"});
+    char folder[] = "/tmp/velmor-config-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const fs::path config = fs::path(folder) / "config";
+    if (c.config_home) o.env.push_back({"XDG_CONFIG_HOME", config.string()});
+    TmuxSession t(o);
+    write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
+    start(t);
+    answer(t, "yyy");
+    ASSERT_TRUE(t.wait_for_text("Do you want desktop notifications? [Y,n,q]")) << t.dump();
+    EXPECT_NE(t.row(9).find("VELMOR can also show the events due today as desktop notifications"),
+              std::string::npos)
+        << t.dump();
+    EXPECT_EQ(t.dos_attr_at(7, 9), 0x0E);   // yellow
+    EXPECT_EQ(t.dos_attr_at(7, 12), 0x03);  // the question in cyan
+    expect_frame_whole(t);
+    t.send_keys({c.key});
+    through_the_reminder(t);
+    EXPECT_EQ(t.wait_for_text("The events due today show as desktop notifications from your next login.",
+                              c.written ? e2e::kWaitMs : 0),
+              c.written)
+        << t.dump();
+    restart_refused(t);
+    const fs::path file = (c.config_home ? config : fs::path(t.home()) / ".config") / "autostart/velmor-notify.desktop";
+    EXPECT_EQ(fs::exists(file), c.written) << file;
+    if (c.written) {
+      EXPECT_EQ(read_file(file), entry);
+      EXPECT_EQ(mode_of(file), 0644u);
+    }
+    if (c.config_home) {
+      EXPECT_FALSE(fs::exists(fs::path(t.home()) / ".config"));
+    }
+    fs::remove_all(folder);
+  }
 }
 
 // Declining any question ends with 1 and nothing changed on the disk.
@@ -210,6 +270,7 @@ TEST_F(InstallE2E, DecliningAQuestionChangesNothing) {
     const char* answers;  // Y to the questions before
     const char* key;      // the refusal, a tmux key name
     std::vector<std::string> no_answer = {};  // keys before it that must not answer
+    bool desktop = false;  // a desktop session: one question more
   };
   const std::vector<Case> cases = {
       {"N at the first question", true, "", "n"},
@@ -220,11 +281,15 @@ TEST_F(InstallE2E, DecliningAQuestionChangesNothing) {
       // the run change the disk.
       {"Ctrl-C, Ctrl-\\ and Ctrl-Z before N at the first question", true, "", "n", {"C-c", "C-\\", "C-z"}},
       {"Ctrl-C before Q at the once-per-day question", true, "yy", "q", {"C-c"}},
+      {"Esc at the desktop question", true, "yyy", "Escape", {}, true},
   };
-  const char* questions[] = {"Do you have a color monitor?", "Do you want to be notified only once per day?"};
+  const char* questions[] = {"Do you have a color monitor?", "Do you want to be notified only once per day?",
+                             "Do you want desktop notifications? [Y,n,q]"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TmuxSession t(options());
+    TmuxSession::Options o = options();
+    if (c.desktop) o.env.push_back({"XDG_CURRENT_DESKTOP", "GNOME"});
+    TmuxSession t(o);
     if (c.with_file) write_file(drive(t) / "AUTOEXEC.BAT", kOldAutoexec);
     write_file(fs::path(t.home()) / ".profile", "# mine\n");
     auto before = files_under(t.home());

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/tmux_harness.h"
+#include "tests/support/faketime.h"
 
 namespace {
 
@@ -15,9 +17,11 @@ const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
 // Runs velmor -s on a date with standard input from /dev/null and both
 // outputs into a pipe; the text it wrote.
 std::string search_in_a_pipe(const std::string& home, const char* date, int& status) {
-  std::string command = "HOME='" + home + "' FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@" +
-                        date + "' '" + kVelmor + "' -s 2>&1";
-  return e2e::run_command({"sh", "-c", command}, &status);
+  std::vector<std::string> argv = {"env", "HOME=" + home, "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+  for (const std::string& word : test_support::faketime_env(date)) argv.push_back(word);
+  for (const char* word : {"sh", "-c", "exec \"$0\" -s 2>&1"}) argv.push_back(word);
+  argv.push_back(kVelmor);
+  return e2e::run_command(argv, &status);
 }
 
 TEST(NoTerminal, NothingDueEndsQuietlyAndADueEventAsksForATerminal) {

@@ -44,7 +44,7 @@ void start_search(TmuxSession& t, DataFile& file) {
 // the search on at the second.
 void remind_next_year(TmuxSession& t) {
   t.send_text("y");
-  ASSERT_TRUE(t.wait_for_text(" 2 of 2", 6000)) << t.dump();
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2")) << t.dump();
 }
 
 // Ended, or a zombie nobody reaps once its shell went with the terminal.
@@ -115,12 +115,15 @@ TEST(SignalSafety, AFileSizeLimitDuringTheStoreIsReported) {
   t.start({"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\" -s", kVelmor});
   ASSERT_TRUE(t.wait_for_text("Mom's Birthday")) << t.dump();
   t.send_text("y");  // remind again next year: the last due event
-  ASSERT_TRUE(t.wait_for_text("Store the Changes?", 6000)) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?")) << t.dump();
   t.send_text("o");
   EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
   EXPECT_TRUE(t.wait_for_text("can't create/write data file, is disk write-protected?")) << t.dump();
   // The rescue file meets the same limit, and the report says so.
   EXPECT_TRUE(t.wait_for_text("The unsaved events could not be kept: File too large")) << t.dump();
+  EXPECT_EQ(t.stderr_text(),
+            "VELMOR ERROR: can't create/write data file, is disk write-protected?\n"
+            "The unsaved events could not be kept: File too large\n");
   expect_terminal_restored(t);
   EXPECT_EQ(DataFile::bytes(file.path()), old_bytes);
   for (const auto& entry : e2e::fs::directory_iterator(file.path().parent_path()))
@@ -137,7 +140,7 @@ TEST_P(StoringSignal, StoresTheChangesBeforeTheEnd) {
   start_search(t, file);
   const std::string old_bytes = DataFile::bytes(file.path());
   t.send_text("y");  // remind again next year
-  ASSERT_TRUE(t.wait_for_text(" 2 of 2", 6000)) << t.dump();
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2")) << t.dump();
   t.signal(GetParam());
   EXPECT_EQ(t.wait_for_exit(), 128 + GetParam()) << t.dump();
   expect_terminal_restored(t);
@@ -210,7 +213,7 @@ TEST_P(FailedStoreAtSignal, KeepsTheListInARescueFile) {
   DataFile file(t);
   start_search(t, file);
   t.send_text("y");  // remind again next year
-  ASSERT_TRUE(t.wait_for_text(" 2 of 2", 6000)) << t.dump();
+  ASSERT_TRUE(t.wait_for_text(" 2 of 2")) << t.dump();
   c.spoil(file);
   t.signal(c.sig);
   EXPECT_EQ(t.wait_for_exit(), 3) << t.dump();
@@ -243,6 +246,11 @@ void list_replaced_by_a_folder(DataFile& file) {
   e2e::fs::create_directories(file.path());
 }
 
+void bin_replaced_by_a_file(DataFile& file) {
+  e2e::fs::remove_all(file.path().parent_path());
+  std::ofstream(file.path().parent_path()) << "not a folder";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Roads, FailedStoreAtSignal,
     ::testing::Values(
@@ -250,7 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Can't create \\bin directory, is disk write-protected?"},
         FailedStore{"FolderCannotBeMadeAtHangUp", SIGHUP, folder_replaced_by_a_file,
                     "Can't create \\bin directory, is disk write-protected?"},
-        FailedStore{"ListIsAFolderAtShutdown", SIGTERM, list_replaced_by_a_folder, "can't open file"}),
+        FailedStore{"ListIsAFolderAtShutdown", SIGTERM, list_replaced_by_a_folder, "can't open file"},
+        // A reason of two lines: the second from its first letter too.
+        FailedStore{"BinIsAFileAtShutdown", SIGTERM, bin_replaced_by_a_file,
+                    "Can't Create \\bin directory, is disk write-protected?\nfilename already exists\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A failed store at quit: the fatal report says where the list is kept.
@@ -264,12 +275,13 @@ TEST(SignalSafety, AFailedStoreAtQuitKeepsTheListInARescueFile) {
   ASSERT_TRUE(t.wait_for_text("Store the Changes?")) << t.dump();
   t.send_text("o");
   EXPECT_EQ(t.wait_for_exit(), 1) << t.dump();
-  EXPECT_TRUE(t.wait_for_text("The unsaved events are kept in")) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("   The unsaved events are kept in")) << t.dump();
   std::vector<e2e::fs::path> rescued = rescue_files(t);
   ASSERT_EQ(rescued.size(), 1u) << t.stderr_text();
-  EXPECT_NE(t.stderr_text().find("The unsaved events are kept in " + rescued[0].string()),
-            std::string::npos)
-      << t.stderr_text();
+  // Standard error has the report as plain lines, each from its first letter.
+  EXPECT_EQ(t.stderr_text(),
+            "VELMOR ERROR: Can't create \\bin directory, is disk write-protected?\n"
+            "The unsaved events are kept in " + rescued[0].string() + "\n");
 }
 
 // A store at SIGTERM under a file size limit: the rescue file meets the
@@ -281,7 +293,7 @@ TEST(SignalSafety, ARescueThatFailsTooIsReported) {
   t.start({"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\" -s", kVelmor});
   ASSERT_TRUE(t.wait_for_text("Mom's Birthday")) << t.dump();
   t.send_text("y");
-  ASSERT_TRUE(t.wait_for_text("Store the Changes?", 6000)) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("Store the Changes?")) << t.dump();
   t.signal(SIGTERM);
   EXPECT_EQ(t.wait_for_exit(), 3) << t.dump();
   const std::string err = t.stderr_text();
@@ -325,7 +337,7 @@ TEST(SignalSafety, AClosedTerminalStillGetsTheChangesStored) {
   remind_next_year(t);
   const int pid = t.pid();
   t.tmux({"kill-server"});
-  const auto deadline = steady_clock::now() + seconds(5);
+  const auto deadline = steady_clock::now() + milliseconds(e2e::kWaitMs);
   while (!process_gone(pid) && steady_clock::now() < deadline) {
     t.wait_for_exit(10);
   }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPollMs = 5;
+// The title the pane's shell sets once the program has ended: the pane
+// reads its output in order, so when it shows the title it has taken in
+// every byte the program wrote.
+constexpr const char* kEndTitle = "velmor-e2e-ended";
 
 std::string quote(const std::string& s) {
   std::string out = "'";
@@ -174,7 +179,9 @@ void TmuxSession::start(const std::vector<std::string>& argv) {
   for (const std::string& a : argv) program += " " + quote(a);
   std::ostringstream script;
   script << "cd " << quote(dir_) << "\n"
-         << "unset TMUX NOCOLOR EUROPEAN Z_GETOPT XDG_DATA_HOME VELMOR_PRINTER LC_ALL LC_CTYPE\n";
+         << "unset TMUX NOCOLOR EUROPEAN Z_GETOPT XDG_DATA_HOME VELMOR_PRINTER LC_ALL LC_CTYPE\n"
+         // A desktop session asks the installer one question more.
+         << "unset XDG_CURRENT_DESKTOP XDG_CONFIG_HOME\n";
   if (options_.term.empty()) script << "unset TERM\n";
   else script << "export TERM=" << quote(options_.term) << "\n";
   script << "export LANG=" << quote(options_.lang) << " HOME=" << quote(home_) << "\n";
@@ -191,7 +198,8 @@ void TmuxSession::start(const std::vector<std::string>& argv) {
   // The inner shell becomes the program, so its pid is the program's.
   script << "sh -c 'echo $PPID > ppid; echo $$ > pid.tmp; mv pid.tmp pid; exec \"$@\"' sh" << program;
   if (options_.stderr_to_file) script << " 2> stderr";
-  script << "\necho $? > rc.tmp\nstty -g > stty.after\nmv rc.tmp rc\nexec sleep 600\n";
+  script << "\necho $? > rc.tmp\nstty -g > stty.after\nprintf '\\033]2;%s\\033\\\\' " << kEndTitle
+         << "\nmv rc.tmp rc\nexec sleep 600\n";
   std::ofstream(dir_ + "/run.sh") << script.str();
 
   // The recording starts in the same command list as the pane, before
@@ -200,7 +208,7 @@ void TmuxSession::start(const std::vector<std::string>& argv) {
         std::to_string(options_.rows), "sh " + quote(dir_ + "/run.sh"), ";", "pipe-pane", "-O",
         "cat > " + quote(dir_ + "/output")});
   server_started_ = true;
-  if (!poll_until([&] { return fs::exists(dir_ + "/pid"); }, 5000))
+  if (!poll_until([&] { return fs::exists(dir_ + "/pid"); }, kWaitMs))
     throw std::runtime_error("the program did not start: " + dump());
   pid_ = std::atoi(read_file(dir_ + "/pid").c_str());
   if (!options_.faketime.empty()) faketime_pid_ = std::atoi(read_file(dir_ + "/ppid").c_str());
@@ -352,7 +360,20 @@ void TmuxSession::signal(int sig) {
 }
 
 std::optional<int> TmuxSession::wait_for_exit(int timeout_ms) {
+  const auto start = Clock::now();
   if (!poll_until([&] { return fs::exists(dir_ + "/rc"); }, timeout_ms)) return std::nullopt;
+  // What the program wrote last (the terminal handed back, a report) may
+  // still be on its way into the pane: the checks of the terminal that
+  // follow wait for it. A server that is gone has nothing on its way.
+  const int spent = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+  poll_until(
+      [&] {
+        int status = 0;
+        const std::string title = run_command({"tmux", "-S", socket_, "display", "-p", "#{pane_title}"}, &status);
+        return status != 0 || trim_end(title) == kEndTitle;
+      },
+      std::max(timeout_ms - spent, 2000));
   return std::atoi(read_file(dir_ + "/rc").c_str());
 }
 

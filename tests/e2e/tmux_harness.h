@@ -21,6 +21,11 @@
 
 namespace e2e {
 
+// The deadline of a wait for what must come: room for a loaded machine
+// (fsyncs queued behind other tests' writes, a sanitized program), which a
+// wait that is met never spends.
+constexpr int kWaitMs = 20000;
+
 // A cell's look as the terminal shows it: ANSI colour indices (0-15,
 // -1 the terminal's default) and the SGR flags.
 struct CellLook {
@@ -57,11 +62,11 @@ class TmuxSession {
   std::string row(int row);
   // The screen with row numbers, for failure messages.
   std::string dump();
-  bool wait_for_text(std::string_view text, int timeout_ms = 5000);
-  bool wait_for_row(int row, std::string_view text, int timeout_ms = 5000);
+  bool wait_for_text(std::string_view text, int timeout_ms = kWaitMs);
+  bool wait_for_row(int row, std::string_view text, int timeout_ms = kWaitMs);
   // Polls until the screen's rows satisfy the test.
   bool wait_for_screen(const std::function<bool(const std::vector<std::string>&)>& test,
-                       int timeout_ms = 5000);
+                       int timeout_ms = kWaitMs);
   // The glyph and look of a cell (1-based).
   std::string glyph_at(int column, int row);
   CellLook look_at(int column, int row);
@@ -81,10 +86,11 @@ class TmuxSession {
   void paste(std::string_view text);
 
   // The program: its pid, a signal to it, its exit status (the shell's $?,
-  // 128 + n after a signal n) once it ended, its standard error.
+  // 128 + n after a signal n) once it ended and the pane has taken in all
+  // it wrote, its standard error.
   int pid() const { return pid_; }
   void signal(int sig);
-  std::optional<int> wait_for_exit(int timeout_ms = 5000);
+  std::optional<int> wait_for_exit(int timeout_ms = kWaitMs);
   std::string stderr_text() const;
 
   // The terminal: "stty -g" before the program started and after it ended,

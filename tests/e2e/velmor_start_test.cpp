@@ -111,7 +111,10 @@ std::string output_up_to(TmuxSession& t, std::string_view marker) {
     output.assign(std::istreambuf_iterator<char>(in), {});
     if (output.find(marker) == std::string::npos) usleep(10000);
   }
-  return output;
+  // What the pane's shell writes after the marker's line is no output of
+  // the command.
+  const std::size_t end = output.find("\r\n", output.find(marker));
+  return end == std::string::npos ? output : output.substr(0, end + 2);
 }
 
 std::string terminal_output(TmuxSession& t, const std::string& command) {
@@ -358,17 +361,18 @@ TEST(VelmorStart, KeysLeftUnreadDoNotReachTheShell) {
   const int velmor = child_of(t.pid());
   ASSERT_GT(velmor, 0);
   ::kill(velmor, SIGSTOP);
-  for (int tries = 0; tries < 1000 && process_state(velmor) != 'T'; ++tries) usleep(2000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kWaitMs);
+  while (process_state(velmor) != 'T' && std::chrono::steady_clock::now() < deadline) usleep(2000);
   ASSERT_EQ(process_state(velmor), 'T');
   t.send_text("echo typed ahead");
   ::kill(velmor, SIGTERM);
   ::kill(velmor, SIGCONT);
-  ASSERT_TRUE(t.wait_for_text("DONE", 8000)) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("DONE")) << t.dump();
   EXPECT_NE(t.dump().find("after: [] DONE"), std::string::npos) << t.dump();
 }
 
-// The help screen waits for a key: the signals that end a waiting
-// program, and Ctrl-C and Ctrl-\ that do not.
+// The help screen waits for a key: the signals that end a waiting program
+// end it with their own status, and the terminal is handed back.
 class SignalsWhileWaiting : public ::testing::TestWithParam<int> {};
 
 TEST_P(SignalsWhileWaiting, HandTheTerminalBack) {
@@ -376,12 +380,24 @@ TEST_P(SignalsWhileWaiting, HandTheTerminalBack) {
   t.start({kVelmor, "-h"});
   ASSERT_TRUE(t.wait_for_text("Syntax: VELMOR")) << t.dump();
   EXPECT_EQ(t.terminal_flags(), "1 0 1");
-  t.send_keys({"C-c"});
-  t.send_keys({"C-\\"});
-  EXPECT_FALSE(t.wait_for_exit(100)) << "Ctrl-C or Ctrl-\\ ended the program";
   t.signal(GetParam());
   EXPECT_EQ(t.wait_for_exit(), 128 + GetParam());
   expect_handed_back(t);
+}
+
+// Ctrl-C and Ctrl-\ are keys there like any other (the terminal makes no
+// signals of them): the help screen ends as at a key, with 0, not as at
+// SIGINT or SIGQUIT.
+TEST(VelmorStart, CtrlCAndCtrlBackslashAreKeysAtTheHelpScreen) {
+  for (const char* key : {"C-c", "C-\\"}) {
+    SCOPED_TRACE(key);
+    TmuxSession t(on_date("2027-03-01 08:00:00"));
+    t.start({kVelmor, "-h"});
+    ASSERT_TRUE(t.wait_for_text("Syntax: VELMOR")) << t.dump();
+    t.send_keys({key});
+    EXPECT_EQ(t.wait_for_exit(), 0) << t.dump();
+    expect_handed_back(t);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EndSignals, SignalsWhileWaiting, ::testing::Values(SIGTERM, SIGHUP));

@@ -114,6 +114,9 @@ TEST_F(LoginCarryTest, SourcingLineAddedOnceAfterABackup) {
       {"a comment ending in the mark", true, "# old " + std::string(install::kLoginMark) + "\n",
        "# old " + std::string(install::kLoginMark) + "\n" + line, true},
       {"the line commented out", true, "#" + line, "#" + line + line, true},
+      // A line the shell would not run is no line installed.
+      {"the line in a here-document", true, "cat >notes <<EOF\n" + line + "EOF\n",
+       "cat >notes <<EOF\n" + line + "EOF\n" + line, true},
       {"the line among others", true, "a=1\n" + line + "b=2\n", "a=1\n" + line + "b=2\n", false},
       {"the line without a last line end", true, "a=1\n" + bare, "a=1\n" + bare, false},
   };
@@ -208,14 +211,44 @@ TEST_F(LoginCarryTest, StartupFileIsWrittenWholeOrNotAtAll) {
       if (now == new_text) {
         EXPECT_TRUE(fs::exists(backup));
       }
+      // The next run finishes the work and removes what the cut-off one
+      // left: one backup, of the file it changed, and nothing else.
+      ASSERT_EQ(install::add_sourcing_line(profile, script), nullptr);
+      EXPECT_EQ(read_path(profile), new_text);
+      EXPECT_EQ(read_path(backup), old_text);
+      for (const auto& entry : fs::directory_iterator(home_))
+        EXPECT_TRUE(entry.path() == profile || entry.path() == backup) << "left behind: " << entry.path();
     }
     EXPECT_TRUE(reached_the_end);
   }
 }
 
-// What a power cut leaves depends on the order: each new file synced before
-// it gets its name, the backup named before the start-up file is replaced,
-// and the directory synced after each.
+// New files of a run that is gone are removed; those of a run still going,
+// and files of the user's that merely look alike, stay.
+TEST_F(LoginCarryTest, OnlyTheLeftoversOfRunsThatAreGoneAreRemoved) {
+  const std::string profile = home_ + "/.profile";
+  write_path(profile, "# mine\n");
+  pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), alive = std::to_string(getppid());
+  const std::vector<std::string> removed = {".profile.velmor-new-" + dead + "-1",
+                                            ".profile.velmor.001.velmor-new-" + dead + "-2"};
+  const std::vector<std::string> kept = {".profile.velmor-new-" + alive + "-1", ".profile.velmor-new-notes",
+                                         ".bashrc-velmor-new-" + dead + "-1"};
+  for (const std::string& name : removed) write_path(home_ + "/" + name, "# part\n");
+  for (const std::string& name : kept) write_path(home_ + "/" + name, "# part\n");
+  ASSERT_EQ(install::add_sourcing_line(profile, dir_ + "/velmor-login.sh"), nullptr);
+  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(home_ + "/" + name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(home_ + "/" + name)) << name;
+  EXPECT_EQ(read_path(profile + ".velmor.001"), "# mine\n");
+}
+
+// What a power cut leaves depends on the order: the new file synced before
+// it gets its name; the backup, a second name of the old file, made only
+// once the new file stands complete, and before it replaces the old one;
+// the directory synced after each.
 TEST_F(LoginCarryTest, NewFilesAreSyncedBeforeTheyTakeTheirNames) {
   const std::string profile = home_ + "/.profile";
   write_path(profile, "# mine\n");
@@ -232,7 +265,7 @@ TEST_F(LoginCarryTest, NewFilesAreSyncedBeforeTheyTakeTheirNames) {
   const std::vector<std::string> expected = {
       "close",  // the read of the old file
       "create", "write", "sync", "close", "link/.profile.velmor.001", "sync_directory",
-      "create", "write", "sync", "close", "rename/.profile",          "sync_directory"};
+      "rename/.profile", "sync_directory"};
   EXPECT_EQ(kinds, expected) << ::testing::PrintToString(log);
 }
 

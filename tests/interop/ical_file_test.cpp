@@ -1,6 +1,7 @@
 #include "interop/ical_file.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <set>
 
 #include "calendar/holiday_rules.h"
@@ -133,6 +134,37 @@ TEST_F(Ical, EventsFromOtherCalendarsTakeTheirNextDateNoticeAndYear) {
     EXPECT_EQ(r.record.notify_date, c.date - c.advance);
     EXPECT_EQ(r.record.reference_year, c.reference_year);
   }
+}
+
+// A time in UTC is the date it has in the machine's zone: 20:00 UTC on
+// 1 March is still 1 March five hours west, and 2 March thirteen hours
+// east; an alarm at a UTC time counts its days from that local date too.
+TEST_F(Ical, AUtcTimeTakesTheDateOfTheLocalZone) {
+  const char* saved = std::getenv("TZ");
+  const std::string old_tz = saved ? saved : "";
+  struct Case {
+    const char* tz;  // POSIX form: the offset west of UTC
+    DayNumber date;
+    int advance;
+  };
+  for (const Case& c : {Case{"WEST+5", on(2027, 3, 1), 2}, Case{"EAST-13", on(2027, 3, 2), 3}}) {
+    SCOPED_TRACE(c.tz);
+    setenv("TZ", c.tz, 1);
+    tzset();
+    const IcalRead read = read_icalendar(
+        "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//x//y//EN\nBEGIN:VEVENT\nUID:1\n"
+        "DTSTAMP:20260101T000000Z\nSUMMARY:Call\nDTSTART:20270301T200000Z\n"
+        "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER;VALUE=DATE-TIME:20270227T060000Z\n"
+        "END:VALARM\nEND:VEVENT\nEND:VCALENDAR\n");
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.events.size(), 1u);
+    ASSERT_TRUE(read.events[0].held) << read.events[0].skipped;
+    EXPECT_EQ(read.events[0].record.remind_date, c.date);
+    EXPECT_EQ(read.events[0].record.advance_days, c.advance);
+  }
+  if (saved) setenv("TZ", old_tz.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
 }
 
 TEST_F(Ical, AFaultyFileNamesItsLineAndGivesNoEvents) {

@@ -280,7 +280,7 @@ TEST_F(DataFileTest, FileNamedBinInAnyCaseStopsTheSave) {
     fill(three_);
     data_changed = 1;
     EXPECT_STREQ(save_events(),
-                 "Can't Create \\bin directory, is disk write-protected?\n\r"
+                 "Can't Create \\bin directory, is disk write-protected?\n"
                  "                        filename already exists")
         << name;
     EXPECT_EQ(read_host(name), std::vector<unsigned char>{'x'}) << name;
