@@ -14,6 +14,7 @@
 #include "platform/host_files.h"
 #include "platform/process.h"
 #include "platform/user_files.h"
+#include "platform/whole_files.h"
 
 namespace install {
 namespace {
@@ -163,8 +164,9 @@ const char* add_sourcing_line(const std::string& startup_file, const std::string
   bool done = false;
   if (const char* refusal = check_startup_file(startup_file, line, file, text, done)) return refusal;
   if (done) return nullptr;
+  std::string reason;
   if (!file.exists) {
-    if (platform::publish_user_file(name, line, 0644)) return nullptr;
+    if (platform::write_whole(name, line, platform::WholeMode::new_only, reason, 0644)) return nullptr;
     return (message = "Can't create " + startup_file).c_str();
   }
   // The backup first, complete under a name no file has, readable by no
@@ -176,13 +178,14 @@ const char* add_sourcing_line(const std::string& startup_file, const std::string
     std::snprintf(suffix, sizeof suffix, ".velmor.%03d", n);
     backup = startup_file + suffix;
     if (platform::host_file_exists(backup.c_str())) continue;
-    saved = platform::publish_user_file(backup.c_str(), text, file.mode & 0666);
+    saved = platform::write_whole(backup, text, platform::WholeMode::new_only, reason, file.mode & 0666);
     if (!saved && errno != EEXIST) break;  // else taken meanwhile: the next
   }
   if (!saved) return (message = "Can't make a backup of " + startup_file).c_str();
   std::string added = text;
   if (!added.empty() && added.back() != '\n') added += '\n';
-  if (platform::replace_user_file(file, added + line)) return nullptr;
+  if (platform::write_whole(file.path, added + line, platform::WholeMode::keep_owner_and_mode, reason))
+    return nullptr;
   // Nothing changed: the backup of an unchanged file would only mislead.
   platform::remove_user_file(backup.c_str());
   return (message = "Can't add the login line to " + startup_file).c_str();

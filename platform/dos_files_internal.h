@@ -1,6 +1,6 @@
 #pragma once
-// For the platform's own file services (dos_files, host_files,
-// file_replace): one count of file-system calls (and the failure armed on
+// For the platform's own file services (dos_files, host_files, user_files,
+// whole_files, file_replace): one count of file-system calls (and the failure armed on
 // it) and one call record.
 #include <sys/stat.h>
 
