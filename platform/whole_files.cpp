@@ -70,11 +70,7 @@ int create_beside(const std::string& path, unsigned mode, std::string& temp) {
 bool sync_directory_of(const std::string& path) {
   if (!count_file_call()) return false;
   note_file_call("sync_directory", directory_of(path));
-  const int fd = detail::open_retrying(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+  return detail::sync_host_directory(directory_of(path));
 }
 
 // Gives the complete new file the name, never over a file that holds it:
