@@ -104,4 +104,18 @@ TEST_F(SyncStateFile, ASaveThatFailsAtAnyCallKeepsTheOldState) {
   }
 }
 
+// A read that fails is an error to show, never a state taken for missing,
+// after which the sync would pair the list and the calendar afresh.
+TEST_F(SyncStateFile, AReadThatFailsAtAnyCallIsAnErrorNotAnEmptyState) {
+  const std::string path = (dir_ / "sync-state.json").string();
+  ASSERT_EQ(caldav::save_state(path, state_of(5, "token")), "");
+  caldav::SyncState read;
+  const int hit = fail_every_call([] {}, [&] { return caldav::load_state(path, read); },
+                                  [&](const std::string& why) {
+                                    if (why.empty()) EXPECT_EQ(read.events.size(), 5u);
+                                    else EXPECT_EQ(why.rfind("can't read " + path + ": ", 0), 0u) << why;
+                                  });
+  EXPECT_GE(hit, 3);
+}
+
 }  // namespace
