@@ -9,7 +9,7 @@
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
 #include "interop/agenda.h"
-#include "interop/host_io.h"
+#include "platform/whole_files.h"
 
 namespace cal {
 namespace {
@@ -63,7 +63,7 @@ void run_agenda(const AgendaOptions& options, CalRun& run) {
   const std::string text =
       options.json ? interop::agenda_json(entries) : interop::agenda_text(entries);
   std::string error;
-  if (!interop::write_whole_file("-", text, error))
+  if (!platform::write_standard_output(text, error))
     throw CalError(exit_write, "can't write the agenda: " + error);
 }
 

@@ -5,7 +5,6 @@
 #include "cal/commands.h"
 #include "cal/event_file.h"
 #include "cal/list_uids.h"
-#include "interop/host_io.h"
 #include "interop/ical_event.h"
 #include "interop/ical_file.h"
 #include "platform/printable_text.h"
@@ -50,12 +49,8 @@ void add_export_command(CLI::App& app, CalRun& run) {
     interop::make_unique(ids);
     // One event at a time into the file: a large list takes no more memory
     // than a small one beside the list itself.
-    interop::FileWriter out;
     std::string error;
-    const bool written =
-        out.open(*file, error) &&
-        interop::write_icalendar(events, ids, [&](std::string_view text) { return out.write(text, error); }) &&
-        out.commit(error);
+    const bool written = interop::write_icalendar_file(*file, events, ids, error);
     if (!written) throw CalError(exit_write, "can't write " + platform::printable_text(*file) + ": " + error);
   });
 }

@@ -15,12 +15,12 @@
 #include "calendar/day_number.h"
 #include "calendar/holiday_rules.h"
 #include "interop/cp437_text.h"
-#include "interop/host_io.h"
 #include "interop/ical_file.h"
 #include "interop/vcard_file.h"
 #include "platform/printable_text.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
+#include "platform/whole_files.h"
 
 namespace cal {
 namespace {
@@ -52,9 +52,10 @@ bool begins_nocase(std::string_view line, std::string_view word) {
 }
 
 FileEvents read_file(const std::string& name) {
-  std::string content, error;
-  if (!interop::read_whole_file(name, content, error))
-    throw CalError(exit_usage, "can't read " + platform::printable_text(name) + ": " + error);
+  const platform::WholeRead read = platform::read_whole(name);
+  if (!read.error.empty())
+    throw CalError(exit_usage, "can't read " + platform::printable_text(name) + ": " + read.error);
+  const std::string& content = read.text;
   FileEvents file{name == "-" ? "standard input" : platform::printable_text(name), {}};
   const std::string_view head = first_line(content);
   if (begins_nocase(head, "BEGIN:VCARD"))
@@ -258,7 +259,7 @@ void run_import(const ImportOptions& options, CalRun& run) {
   }
   std::string error;
   // The report quotes the files' names and texts.
-  if (!interop::write_whole_file("-", platform::printable_lines(report + summary), error))
+  if (!platform::write_standard_output(platform::printable_lines(report + summary), error))
     throw CalError(exit_write, "can't write the summary: " + error);
   run.exit_code = 0;
 }

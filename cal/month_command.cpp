@@ -16,9 +16,9 @@
 #include "calendar/month_grid.h"
 #include "calendar/settings.h"
 #include "interop/agenda.h"
-#include "interop/host_io.h"
 #include "platform/std_streams.h"
 #include "store/due_rules.h"
+#include "platform/whole_files.h"
 
 namespace cal {
 namespace {
@@ -143,7 +143,7 @@ void run_month(const MonthOptions& options, CalRun& run) {
       text += (i ? "\n" : "") + month_text(months[i], options.monday, terminal);
   }
   std::string error;
-  if (!interop::write_whole_file("-", text, error))
+  if (!platform::write_standard_output(text, error))
     throw CalError(exit_write, "can't write the months: " + error);
 }
 

@@ -13,7 +13,6 @@
 #include "calendar/date_format.h"
 #include "calendar/settings.h"
 #include "interop/agenda.h"
-#include "interop/host_io.h"
 #include "platform/clock.h"
 #include "platform/desktop_bus/desktop_notifications.h"
 #include "platform/host_files.h"
@@ -22,6 +21,7 @@
 #include "store/due_rules.h"
 #include "store/event_list.h"
 #include "store/notified_today.h"
+#include "platform/whole_files.h"
 
 namespace cal {
 namespace {
@@ -132,7 +132,7 @@ void print_due(const std::vector<EventRecord>& events) {
   for (const EventRecord& e : events)
     entries.push_back({e, e.remind_date - today_day, true, is_holiday_event(e)});
   std::string error;
-  if (!interop::write_whole_file("-", interop::agenda_text(entries), error))
+  if (!platform::write_standard_output(interop::agenda_text(entries), error))
     throw CalError(exit_write, "can't write the events: " + error);
 }
 

@@ -15,6 +15,7 @@
 #include "calendar/settings.h"
 #include "interop/content_lines.h"
 #include "interop/cp437_text.h"
+#include "platform/whole_files.h"
 
 namespace interop {
 namespace {
@@ -344,6 +345,14 @@ IcalRead read_icalendar(std::string_view text) {
   }
   merge_overrides(out.events);
   return out;
+}
+
+bool write_icalendar_file(const std::string& path, const std::vector<EventRecord>& events,
+                          const std::vector<std::string>& uids, std::string& error) {
+  platform::WholeWriter out(platform::WholeMode::keep_owner_and_mode);
+  return out.open(path, error) &&
+         write_icalendar(events, uids, [&](std::string_view text) { return out.write(text, error); }) &&
+         out.commit(error);
 }
 
 }  // namespace interop

@@ -21,6 +21,13 @@ bool write_icalendar(const std::vector<EventRecord>& events,
                      const std::function<bool(std::string_view)>& put);
 std::string write_icalendar(const std::vector<EventRecord>& events);
 
+// The same into the file at path ("-": standard output), one VEVENT at a
+// time, written whole (platform/whole_files.h): the old file is kept until
+// the new one is complete, with its owner and mode, behind its links. false
+// with the reason.
+bool write_icalendar_file(const std::string& path, const std::vector<EventRecord>& events,
+                          const std::vector<std::string>& uids, std::string& error);
+
 using IcalRead = FileReading;
 
 // Every VEVENT of the file (each with its BEGIN line), or the first fault: text that is not UTF-8, a

@@ -199,6 +199,14 @@ int detail::open_retrying(const char* path, int flags, unsigned mode) {
   return fd;
 }
 
+bool detail::sync_host_directory(const std::string& path) {
+  const int fd = open_retrying(path.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 FileHandle detail::only_regular(FileHandle fd) {
   if (fd < 0) return fd;
   struct stat info{};
@@ -345,11 +353,7 @@ bool sync_directory(const char* dos_path) {
   std::string path;
   if (!count_file_call() || !resolve_path(dos_path, path)) return false;
   note_file_call("sync_directory", dos_path);
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+  return detail::sync_host_directory(path);
 }
 
 bool file_exists(const char* dos_path) {

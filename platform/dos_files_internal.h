@@ -1,6 +1,6 @@
 #pragma once
-// For the platform's own file services (dos_files, host_files,
-// file_replace): one count of file-system calls (and the failure armed on
+// For the platform's own file services (dos_files, host_files, user_files,
+// whole_files, file_replace): one count of file-system calls (and the failure armed on
 // it) and one call record.
 #include <sys/stat.h>
 
@@ -22,6 +22,9 @@ FileHandle only_regular(FileHandle fd);
 
 // open(2) with O_CLOEXEC, tried again when a signal interrupts it.
 int open_retrying(const char* path, int flags, unsigned mode = 0);
+
+// Flushes a host directory's entries to the disk (not a counted call).
+bool sync_host_directory(const std::string& path);
 
 // The folder part of a host path: "." for a bare name, "/" for the root.
 std::string directory_of(const std::string& path);

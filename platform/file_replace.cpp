@@ -18,6 +18,7 @@ using detail::count_file_call;
 using detail::directory_of;
 using detail::note_file_call;
 using detail::open_retrying;
+using detail::sync_host_directory;
 
 std::string name_of(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -47,14 +48,6 @@ bool is_leftover(const std::string& entry, const std::string& base) {
 bool is_regular(const std::string& path) {
   struct stat info{};
   return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool sync_host_directory(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace

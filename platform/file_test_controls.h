@@ -11,8 +11,8 @@ namespace platform {
 // current drive and directories go back to their start.
 void reset_drives();
 
-// Failure injection. Every call of dos_files.h, host_files.h and
-// file_replace.h that reaches the file system counts as one file-system
+// Failure injection. Every call of dos_files.h, host_files.h, user_files.h,
+// whole_files.h and file_replace.h that reaches the file system counts as one file-system
 // call; arm_failure(n) makes the n-th call from now (1 = the next) fail as
 // a device error would, or, with crash, end the process at once (_exit 86)
 // as a kill or a power cut would, before the call reaches the file system.

@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/host_files.h"
-#include "platform/user_files.h"
+#include "platform/whole_files.h"
 #include "store/data_file.h"
 
 namespace {
@@ -34,15 +34,16 @@ bool rescue_events(std::string& result) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "/velmor-%04d%02d%02d-%02d%02d%02d", now.year, now.month,
                 now.day, now.hour, now.minute, now.second);
+  std::string reason;
   for (int n = 1; n <= kMaxNames; ++n) {
     const std::string name = dir + stamp + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".dat";
-    if (platform::publish_user_file(name.c_str(), bytes, 0600)) {
+    if (platform::write_whole(name, bytes, platform::WholeMode::new_only, reason, 0600)) {
       result = name;
       return true;
     }
     if (errno != EEXIST) break;
   }
-  result = platform::failure_reason();
+  result = reason;
   return false;
 }
 

@@ -3,10 +3,13 @@
 #include <cstdlib>
 
 #include "platform/command_output.h"
-#include "sync/private_file.h"
+#include "platform/whole_files.h"
 
 namespace caldav {
 namespace {
+
+// Settings and state are small; a bigger file is not one of ours.
+constexpr std::size_t kMaxFile = 512u << 20;
 
 std::string trim(std::string_view s) {
   const char* blanks = " \t\r";
@@ -146,7 +149,7 @@ std::string parse_config(std::string_view text, SyncConfig& out) {
 }
 
 std::string load_config(const std::string& path, SyncConfig& out) {
-  FileText file = read_text_file(path);
+  const platform::WholeRead file = platform::read_whole(path, kMaxFile);
   if (!file.exists) return path + " does not exist: run velmor-cal sync --setup";
   if (!file.error.empty()) return "can't read " + path + ": " + file.error;
   if (std::string why = parse_config(file.text, out); !why.empty()) return path + ": " + why;
@@ -203,7 +206,10 @@ std::string config_text(const SyncConfig& config) {
 }
 
 std::string write_config(const std::string& path, const SyncConfig& config) {
-  return write_private_file(path, config_text(config));
+  std::string error;
+  if (!platform::write_whole(path, config_text(config), platform::WholeMode::private_to_user, error))
+    return "can't write " + path + ": " + error;
+  return {};
 }
 
 }  // namespace caldav

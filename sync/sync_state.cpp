@@ -5,10 +5,13 @@
 
 #include "platform/dos_files.h"
 #include "store/data_file.h"
-#include "sync/private_file.h"
+#include "platform/whole_files.h"
 
 namespace caldav {
 namespace {
+
+// Settings and state are small; a bigger file is not one of ours.
+constexpr std::size_t kMaxFile = 512u << 20;
 
 constexpr int kFormat = 1;
 
@@ -134,7 +137,7 @@ std::string state_path() {
 
 std::string load_state(const std::string& path, SyncState& out) {
   out = SyncState{};
-  FileText file = read_text_file(path);
+  const platform::WholeRead file = platform::read_whole(path, kMaxFile);
   if (!file.exists) return {};
   if (!file.error.empty()) return "can't read " + path + ": " + file.error;
   if (std::string why = parse_state(file.text, out); !why.empty())
@@ -143,7 +146,10 @@ std::string load_state(const std::string& path, SyncState& out) {
 }
 
 std::string save_state(const std::string& path, const SyncState& state) {
-  return write_private_file(path, state_text(state));
+  std::string error;
+  if (!platform::write_whole(path, state_text(state), platform::WholeMode::private_to_user, error))
+    return "can't write " + path + ": " + error;
+  return {};
 }
 
 }  // namespace caldav

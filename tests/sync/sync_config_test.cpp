@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "sync/private_file.h"
 
 namespace {
 
