@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/e2e/tmux_harness.h"
+#include "tests/support/faketime.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
 // Runs velmor -s on a date with standard input from /dev/null and both
 // outputs into a pipe; the text it wrote.
 std::string search_in_a_pipe(const std::string& home, const char* date, int& status) {
-  std::string command = "HOME='" + home + "' FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@" +
-                        date + "' '" + kVelmor + "' -s 2>&1";
-  return e2e::run_command({"sh", "-c", command}, &status);
+  std::vector<std::string> argv = {"sh", "-c", "exec \"$@\" 2>&1", "sh"};
+  for (std::string& word : test_support::faked_command(home, date, kVelmor, {"-s"})) argv.push_back(word);
+  return e2e::run_command(argv, &status);
 }
 
 TEST(NoTerminal, NothingDueEndsQuietlyAndADueEventAsksForATerminal) {
