@@ -2,9 +2,6 @@
 #include <sys/stat.h>
 
 #include <ctime>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,34 +9,13 @@
 #include "platform/dos_files.h"
 #include "platform/file_test_controls.h"
 #include "platform/host_files.h"
-#include "platform/start_state.h"
-#include "tests/support/temp_drive.h"
+#include "tests/support/temp_drive_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary drive C: per test.
-class DosFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::reset_globals();
-    ASSERT_TRUE(drive_.make("files"));
-    home_ = drive_.folder();
-  }
-  void TearDown() override {
-    platform::reset_globals();
-    drive_.remove();
-  }
-  fs::path host(const std::string& relative) const { return drive_.host(relative); }
-  void write_host(const std::string& relative, const std::vector<unsigned char>& bytes) {
-    drive_.write_bytes(relative, bytes);
-  }
-  std::vector<unsigned char> read_host(const std::string& relative) const { return drive_.read_bytes(relative); }
-
-  test_support::TempDrive drive_;
-  std::string home_;  // the drive's folder: C: is home_/velmor
-};
+using DosFilesTest = TempDriveTest;
 
 TEST_F(DosFilesTest, DriveCIsMadePrivateOnFirstNeed) {
   EXPECT_FALSE(fs::exists(host("")));

@@ -13,30 +13,16 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
-#include "tests/support/temp_drive.h"
+#include "tests/support/temp_drive_test.h"
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public TempDriveTest {
  protected:
   void SetUp() override {
-    platform::reset_globals();
-    ASSERT_TRUE(drive_.make("store"));
-    home_ = drive_.folder();
+    TempDriveTest::SetUp();
+    if (HasFatalFailure()) return;
     build_paths("C:\\velmor");
     create_list_head();
   }
-
-  void TearDown() override {
-    platform::reset_globals();
-    drive_.remove();
-  }
-
-  std::filesystem::path host(const std::string& relative) const { return drive_.host(relative); }
-
-  void write_host(const std::string& relative, const std::vector<unsigned char>& bytes) {
-    drive_.write_bytes(relative, bytes);
-  }
-
-  std::vector<unsigned char> read_host(const std::string& relative) const { return drive_.read_bytes(relative); }
 
   static EventRecord event(const char* text, std::int32_t remind, std::int16_t advance,
                            std::int16_t year = -1) {
@@ -53,7 +39,4 @@ class StoreTest : public ::testing::Test {
     }
     return out;
   }
-
-  test_support::TempDrive drive_;
-  std::string home_;  // the drive's folder: C: is home_/velmor
 };
