@@ -27,6 +27,7 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 
@@ -79,17 +80,14 @@ class StepConsole : public platform::MemoryConsole {
 struct BootSearch : ::testing::Test {
   StepConsole backend{0, 3};
   Console con{backend};
-  fs::path home;
+  test_support::TempDrive drive;
+  fs::path home;  // HOME: the drive is found from it
 
   void SetUp() override {
     platform::reset_globals();
     install_console(&con);
-    home = fs::temp_directory_path() / ("velmor-boot-" + std::to_string(::getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("XDG_DATA_HOME");
-    platform::reset_drives();
+    ASSERT_TRUE(drive.make("boot", test_support::TempDrive::Found::by_home));
+    home = drive.folder();
     build_paths("C:\\velmor");
     set_due_test(is_due);
     set_today(2027, 3, 1);
@@ -98,7 +96,7 @@ struct BootSearch : ::testing::Test {
   void TearDown() override {
     platform::set_fixed_clock(std::nullopt);
     platform::reset_globals();
-    fs::remove_all(home);
+    drive.remove();
   }
 
   static void set_today(int y, int m, int d) {

@@ -13,6 +13,7 @@
 #include "platform/memory_printer.h"
 #include "platform/printer.h"
 #include "tests/support/remind_fixture.h"
+#include "tests/support/temp_drive.h"
 
 
 constexpr int kMenuRows[7] = {0, 8, 10, 12, 14, 16, 18};
@@ -23,11 +24,8 @@ struct MenuFixtureT : RemindFixtureT<Buttons> {
 
   void SetUp() override {
     Base::SetUp();
-    char pattern[] = "/tmp/velmor-menu-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    drive_ = pattern;
-    setenv("XDG_DATA_HOME", drive_.c_str(), 1);
-    platform::reset_drives();
+    ASSERT_TRUE(drive.make("menu"));
+    drive_ = drive.folder();
     build_paths("C:\\velmor");
     screen_open = 1;
     menu_started = 1;
@@ -42,9 +40,7 @@ struct MenuFixtureT : RemindFixtureT<Buttons> {
   void TearDown() override {
     platform::install_printer(nullptr);
     platform::set_tick_clock(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(drive_, ignored);
-    platform::reset_drives();
+    drive.remove();
     Base::TearDown();
   }
 
@@ -75,7 +71,8 @@ struct MenuFixtureT : RemindFixtureT<Buttons> {
                       static_cast<int>(text.size())) == text;
   }
 
-  std::string drive_;
+  test_support::TempDrive drive;
+  std::string drive_;  // its folder
   platform::MemoryPrinter printer;
   bool printer_on = true;
   std::int64_t printer_flips_at = -1;  // fake-clock ms at which it switches; -1 never

@@ -14,6 +14,7 @@
 #include "platform/start_state.h"
 #include "screen/console.h"
 #include "store/data_file.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 
@@ -22,25 +23,22 @@ namespace fs = std::filesystem;
 struct SystemChecks : ::testing::Test {
   platform::MemoryConsole backend;
   Console con{backend};
-  fs::path home;
+  test_support::TempDrive drive;
+  fs::path home;  // HOME: the drive is found from it
 
   void SetUp() override {
     platform::reset_globals();
     install_console(&con);
-    home = fs::temp_directory_path() / ("velmor-checks-" + std::to_string(::getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("XDG_DATA_HOME");
-    platform::reset_drives();
+    ASSERT_TRUE(drive.make("checks", test_support::TempDrive::Found::by_home));
+    home = drive.folder();
     build_paths("C:\\velmor");
     today_date = {2026, 21, 12};
   }
   void TearDown() override {
     platform::reset_globals();
     std::error_code absent;  // a test that never touched the drive made no folder
-    fs::permissions(home / ".local/share/velmor", fs::perms::owner_all, absent);
-    fs::remove_all(home);
+    fs::permissions(drive.root(), fs::perms::owner_all, absent);
+    drive.remove();
   }
   fs::path data_file() { return home / ".local/share/velmor/bin/velmor.dat"; }
   void make_data_file() {

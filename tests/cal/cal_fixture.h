@@ -83,23 +83,9 @@ class CalProgram : public ::testing::Test {
                 const std::string& input = "/dev/null") {
     const std::string n = std::to_string(++starts_);
     Started started{-1, dir_ / ("stdout" + n), dir_ / ("stderr" + n)};
-    // env(1) takes its -u options before any assignment.
-    std::vector<std::string> argv = {"env", "-u", "XDG_DATA_HOME", "-u", "XDG_STATE_HOME"}, assignments;
-    for (std::size_t i = 0; i < env.size(); ++i) {
-      if (env[i] == "-u" && i + 1 < env.size()) {
-        argv.push_back("-u");
-        argv.push_back(env[++i]);
-      } else {
-        assignments.push_back(env[i]);
-      }
-    }
-    for (const char* word : {"TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1"})
-      argv.push_back(word);
-    argv.push_back("HOME=" + home_.string());
-    argv.insert(argv.end(), assignments.begin(), assignments.end());
-    for (std::string& word : test_support::faketime_env(date_)) argv.push_back(word);
-    argv.push_back(program_);
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> words = {"-u", "XDG_STATE_HOME", "TZ=UTC"};
+    words.insert(words.end(), env.begin(), env.end());
+    std::vector<std::string> argv = test_support::faked_command(home_.string(), date_, program_, args, words);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);

@@ -5,30 +5,26 @@
 
 #include "calendar/day_number.h"
 #include "calendar_fixture.h"
+#include "tests/support/day_oracle.h"
 
 namespace {
 
 using namespace std::chrono;
 
-constexpr sys_days day_zero = sys_days{1969y / December / 31};
-
-sys_days to_sys(DayNumber n) { return day_zero + days{n}; }
-
-DayNumber from_ymd(year_month_day ymd) {
-  return static_cast<DayNumber>((sys_days{ymd} - day_zero).count());
-}
+using test_support::date_of;
+using test_support::day_of;
 
 std::int16_t y16(year_month_day ymd) { return static_cast<std::int16_t>(int(ymd.year())); }
 std::int16_t m16(year_month_day ymd) { return static_cast<std::int16_t>(unsigned(ymd.month())); }
 std::int16_t d16(year_month_day ymd) { return static_cast<std::int16_t>(unsigned(ymd.day())); }
 
 TEST(DayNumberSweep, EveryDayOf1970To2069AgreesWithChrono) {
-  ASSERT_EQ(from_ymd(2069y / December / 31), last_valid_day);
+  ASSERT_EQ(day_of(2069y / December / 31), last_valid_day);
   for (DayNumber n = 1; n <= last_valid_day; ++n) {
-    const year_month_day ymd{to_sys(n)};
+    const year_month_day ymd = date_of(n);
     ASSERT_EQ(day_number(m16(ymd), d16(ymd), y16(ymd)), n);
     ASSERT_EQ(valid_date(m16(ymd), d16(ymd), y16(ymd)), 1) << n;
-    ASSERT_EQ(weekday_of(n), weekday{to_sys(n)}.c_encoding()) << n;
+    ASSERT_EQ(weekday_of(n), weekday{sys_days{date_of(n)}}.c_encoding()) << n;
     CalendarDate date{};
     ASSERT_EQ(split_day(n, date), 1);
     ASSERT_EQ(date.month, m16(ymd)) << n;
@@ -162,8 +158,8 @@ class NextOccurrence : public FixedToday {
   template <typename Rule, typename Oracle>
   void sweep(Rule rule, Oracle oracle, const char* what) {
     for (int y = 1970; y <= 2069; ++y) {
-      const DayNumber expected = from_ymd(oracle(y));
-      const DayNumber next_year = y == 2069 ? 0 : from_ymd(oracle(y + 1));
+      const DayNumber expected = day_of(oracle(y));
+      const DayNumber next_year = y == 2069 ? 0 : day_of(oracle(y + 1));
       today_day = expected - 1;
       ASSERT_EQ(rule(y), expected) << what << " " << y << " before";
       today_day = expected;

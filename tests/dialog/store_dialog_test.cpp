@@ -7,6 +7,7 @@
 #include "platform/file_test_controls.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/remind_fixture.h"
+#include "tests/support/temp_drive.h"
 #include "screen/keys.h"
 
 namespace {
@@ -15,11 +16,8 @@ namespace {
 struct StoreDialog : RemindFixtureT<3> {
   void SetUp() override {
     RemindFixtureT<3>::SetUp();
-    char pattern[] = "/tmp/velmor-dialog-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("XDG_DATA_HOME", home_.c_str(), 1);
-    platform::reset_drives();
+    ASSERT_TRUE(drive_.make("dialog"));
+    home_ = drive_.folder();
     build_paths("C:\\velmor");
     insert_event(event("Dentist", today_day + 3, 2));
     data_changed = 1;
@@ -31,9 +29,7 @@ struct StoreDialog : RemindFixtureT<3> {
       }
   }
   void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-    platform::reset_drives();
+    drive_.remove();
     RemindFixtureT<3>::TearDown();
   }
   bool stored() const { return platform::file_exists(data_path); }
@@ -44,7 +40,8 @@ struct StoreDialog : RemindFixtureT<3> {
         f[(row - 1) * 80 + column - 1] = {con.char_at(column, row), con.attr_at(column, row)};
     return f;
   }
-  std::string home_;
+  test_support::TempDrive drive_;
+  std::string home_;  // the drive's folder
 };
 
 TEST_F(StoreDialog, RefusingAnswersStoreNothing) {

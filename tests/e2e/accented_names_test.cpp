@@ -72,9 +72,7 @@ TEST(AccentedNames, TypedStoredShownAndExported) {
 
   int status = -1;
   const std::string agenda = e2e::run_command(
-      {"env", "HOME=" + t.home(), "NO_FAKE_STAT=1", "FAKETIME_DONT_FAKE_MONOTONIC=1",
-       "LD_PRELOAD=" + test_support::faketime_library(), "FAKETIME=@2027-03-10 08:00:00", kVelmorCal, "agenda",
-       "--days", "7"},
+      test_support::faked_command(t.home(), "2027-03-10 08:00:00", kVelmorCal, {"agenda", "--days", "7"}),
       &status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(agenda.find("2027-03-15 Mon  in 5 days        Jörg Müller, Peña  £5 ß\n"),

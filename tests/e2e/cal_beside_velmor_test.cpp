@@ -18,16 +18,11 @@ namespace {
 using namespace std::chrono;
 using e2e::DataFile;
 using e2e::TmuxSession;
+using e2e::on_date;
 using e2e::day_of;
 
 const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
 const std::string kVelmorCal = VELMOR_BUILD_DIR "/velmor-cal";
-
-TmuxSession::Options on_date() {
-  TmuxSession::Options options;
-  options.faketime = "2027-03-01 08:00:00";
-  return options;
-}
 
 TEST(VelmorCal, AnAgendaInATerminalLeavesItAsItWas) {
   TmuxSession t(on_date());
@@ -71,16 +66,9 @@ void quit_menu_storing(TmuxSession& t) {
 }
 
 // velmor-cal as a script or a timer runs it, on the session's faked day.
-std::vector<std::string> cal_command(const TmuxSession& t, std::vector<std::string> env,
+std::vector<std::string> cal_command(const TmuxSession& t, const std::vector<std::string>& env,
                                      const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"env", "-u", "XDG_DATA_HOME", "HOME=" + t.home(), "NO_FAKE_STAT=1",
-                                   "FAKETIME_DONT_FAKE_MONOTONIC=1",
-                                   "LD_PRELOAD=" + test_support::faketime_library(),
-                                   "FAKETIME=@2027-03-01 08:00:00"};
-  argv.insert(argv.end(), env.begin(), env.end());
-  argv.push_back(kVelmorCal);
-  argv.insert(argv.end(), args.begin(), args.end());
-  return argv;
+  return test_support::faked_command(t.home(), "2027-03-01 08:00:00", kVelmorCal, args, env);
 }
 
 TEST(VelmorCal, AMonthInATerminalShowsTheEventDaysBoldAndTodayReversed) {

@@ -19,6 +19,7 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/e2e/tmux_harness.h"
+#include "tests/support/day_oracle.h"
 #include "tests/support/event_builder.h"
 #include "tests/support/stored_list.h"
 
@@ -27,16 +28,8 @@ namespace e2e {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-inline DayNumber day_of(year_month_day date) {
-  return static_cast<DayNumber>((sys_days{date} - sys_days{1969y / December / 31}).count());
-}
-
-inline year_month_day local_today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
-}
+using test_support::day_of;
+using test_support::local_today;
 
 struct Event {
   const char* description;

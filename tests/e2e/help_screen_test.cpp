@@ -12,14 +12,9 @@
 namespace {
 
 using e2e::TmuxSession;
+using e2e::on_date;
 
 const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
-
-TmuxSession::Options faked_date() {
-  TmuxSession::Options options;
-  options.faketime = "2027-03-01 08:00:00";
-  return options;
-}
 
 // Shows the help screen for the arguments and checks its text and colours.
 void expect_help(TmuxSession& t, const std::vector<std::string>& args, const char* release) {
@@ -52,28 +47,28 @@ void expect_clean_end(TmuxSession& t) {
 }
 
 TEST(HelpScreen, DashHEndsAfterAKey) {
-  TmuxSession t(faked_date());
+  TmuxSession t(on_date());
   expect_help(t, {"-h"}, "01/06/93");
   t.send_keys({"x"});
   expect_clean_end(t);
 }
 
 TEST(HelpScreen, DoubleDashHelpIsDashH) {
-  TmuxSession t(faked_date());
+  TmuxSession t(on_date());
   expect_help(t, {"-x", "--help"}, "01/06/93");
   t.send_keys({"x"});
   expect_clean_end(t);
 }
 
 TEST(HelpScreen, QuestionMarkEndsAfterAClick) {
-  TmuxSession t(faked_date());
+  TmuxSession t(on_date());
   expect_help(t, {"?"}, "01/06/93");
   t.click(40, 12);
   expect_clean_end(t);
 }
 
 TEST(HelpScreen, EuropeanOrderShowsTheDayFirst) {
-  TmuxSession t(faked_date());
+  TmuxSession t(on_date());
   expect_help(t, {"-e", "-h"}, "06/01/93");
   t.send_keys({"Escape"});
   expect_clean_end(t);
@@ -81,14 +76,14 @@ TEST(HelpScreen, EuropeanOrderShowsTheDayFirst) {
 
 // A plain word ends the options; help asked before it is still shown.
 TEST(HelpScreen, PlainWordAfterTheRequest) {
-  TmuxSession t(faked_date());
+  TmuxSession t(on_date());
   expect_help(t, {"-h", "word"}, "01/06/93");
   t.send_keys({"Enter"});
   expect_clean_end(t);
 }
 
 TEST(HelpScreen, MonochromeShowsEverythingInTheStartUpAttribute) {
-  TmuxSession t(faked_date());
+  TmuxSession t(on_date());
   t.start({kVelmor, "-c", "-h"});
   ASSERT_TRUE(t.wait_for_text("(dd/mm/yy).")) << t.dump();
   EXPECT_TRUE(t.row(2).starts_with("  ╔══")) << t.dump();
@@ -100,14 +95,14 @@ TEST(HelpScreen, MonochromeShowsEverythingInTheStartUpAttribute) {
 }
 
 TEST(HelpScreen, SlashQuestionMarkIsAnInvalidOption) {
-  TmuxSession t(faked_date());
+  TmuxSession t(on_date());
   t.start({kVelmor, "-?"});
   EXPECT_EQ(t.wait_for_exit(), 1) << t.dump() << t.stderr_text();
   EXPECT_EQ(t.terminal_flags(), "0 1 0");
 }
 
 TEST(HelpScreen, TwentyFourRowsShowItWhole) {
-  TmuxSession::Options options = faked_date();
+  TmuxSession::Options options = on_date();
   options.rows = 24;
   TmuxSession t(options);
   expect_help(t, {"-h"}, "01/06/93");
@@ -116,7 +111,7 @@ TEST(HelpScreen, TwentyFourRowsShowItWhole) {
 }
 
 TEST(HelpScreen, EscAtTheEnlargeNoticeEndsAtOnce) {
-  TmuxSession::Options options = faked_date();
+  TmuxSession::Options options = on_date();
   options.columns = 79;
   TmuxSession t(options);
   t.start({kVelmor, "-h"});

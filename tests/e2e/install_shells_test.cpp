@@ -18,6 +18,7 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/e2e/tmux_harness.h"
+#include "tests/support/day_oracle.h"
 #include "tests/support/event_builder.h"
 
 namespace {
@@ -65,19 +66,13 @@ fs::path one_event_due(const std::string& home) {
   platform::reset_drives();
   build_paths("C:\\velmor");
   create_list_head();
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  using namespace std::chrono;
-  year_month_day today{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
-                       day{static_cast<unsigned>(local.tm_mday)}};
-  auto due = static_cast<DayNumber>((sys_days{today} - sys_days{1969y / December / 31}).count());
+  const DayNumber due = test_support::day_of(test_support::local_today());
   insert_event(make_event("Dentist at nine", due, 0));
   data_changed = 1;
   EXPECT_EQ(save_events(), nullptr);
   empty_event_list();
   fs::path list = fs::path(home) / ".local/share/velmor/bin/velmor.dat";
-  fs::last_write_time(list, fs::last_write_time(list) - hours(24));
+  fs::last_write_time(list, fs::last_write_time(list) - std::chrono::hours(24));
   return list;
 }
 

@@ -24,6 +24,7 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/e2e/tmux_harness.h"
+#include "tests/support/day_oracle.h"
 #include "tests/support/event_builder.h"
 
 namespace {
@@ -673,13 +674,7 @@ TEST_F(InstallE2E, NextLoginShowsADueEvent) {
   EXPECT_NE(read_file(drive(t) / "AUTOEXEC.BAT").find("c:\\bin\\velmor -s\r\n"), std::string::npos);
   // An event due today goes into the list.
   events_in(t);
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  using namespace std::chrono;
-  year_month_day today{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
-                       day{static_cast<unsigned>(local.tm_mday)}};
-  auto remind = static_cast<DayNumber>((sys_days{today} - sys_days{1969y / December / 31}).count());
+  const DayNumber remind = test_support::day_of(test_support::local_today());
   insert_event(make_event("Dentist at nine", remind, 0));
   data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);

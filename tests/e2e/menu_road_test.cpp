@@ -23,17 +23,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono;
 using e2e::DataFile;
 using e2e::TmuxSession;
+using e2e::on_date;
 using e2e::day_of;
 using e2e::find;
 
 const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
 constexpr const char* kDate = "2027-03-01 08:00:00";
-
-TmuxSession::Options on_date() {
-  TmuxSession::Options options;
-  options.faketime = kDate;
-  return options;
-}
 
 void expect_handed_back(TmuxSession& t) {
   EXPECT_EQ(t.stty_after(), t.stty_before());
@@ -76,7 +71,7 @@ std::string printer_file() {
 std::string file_bytes(const std::string& path) { return DataFile::bytes(path); }
 
 TEST(MenuRoad, AddViewChangeSearchDeletePrintStoreAndFindTheListAsLeft) {
-  TmuxSession::Options options = on_date();
+  TmuxSession::Options options = on_date(kDate);
   const std::string printout = printer_file();
   options.env = {{"VELMOR_PRINTER", printout}};
   TmuxSession t(options);
@@ -201,7 +196,7 @@ TEST(MenuRoad, AddViewChangeSearchDeletePrintStoreAndFindTheListAsLeft) {
   EXPECT_EQ(DataFile::bytes(file.backup()), holidays);
 
   // A new start finds the list as left; quitting asks nothing.
-  TmuxSession again(on_date());
+  TmuxSession again(on_date(kDate));
   file.copy_to(again);
   again.start({kVelmor});
   wait_for_menu(again, "3.  View 23 Events.");
@@ -248,7 +243,7 @@ TEST(MenuRoad, OptionsOpenTheMenuAndQuittingUnchangedAsksNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options.empty() ? "no option" : c.options[0]);
-    TmuxSession t(on_date());
+    TmuxSession t(on_date(kDate));
     std::vector<std::string> argv = {kVelmor};
     argv.insert(argv.end(), c.options.begin(), c.options.end());
     t.start(argv);
@@ -267,7 +262,7 @@ TEST(MenuRoad, OptionsOpenTheMenuAndQuittingUnchangedAsksNothing) {
 // date stays; a lone Esc still leaves.
 TEST(MenuRoad, WhatTheTerminalSendsUnaskedIsNoKey) {
   const std::string answers = "\x1b]11;rgb:0000/0000/0000\x1b\\";
-  TmuxSession t(on_date());
+  TmuxSession t(on_date(kDate));
   t.start({kVelmor});
   wait_for_menu(t, "3.  View 22 Events.");
   t.send_bytes(answers);
@@ -288,7 +283,7 @@ TEST(MenuRoad, WhatTheTerminalSendsUnaskedIsNoKey) {
 }
 
 TEST(MenuRoad, StoreUndoFillAndExplodeKeys) {
-  TmuxSession t(on_date());
+  TmuxSession t(on_date(kDate));
   t.start({kVelmor});
   wait_for_menu(t, "3.  View 22 Events.");
   DataFile file(t);
@@ -347,7 +342,7 @@ TEST(MenuRoad, StoreUndoFillAndExplodeKeys) {
 TEST(MenuRoad, PrinterItemAndDotFollowAFifoReader) {
   const std::string fifo = printer_file();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  TmuxSession::Options options = on_date();
+  TmuxSession::Options options = on_date(kDate);
   options.env = {{"VELMOR_PRINTER", fifo}};
   TmuxSession t(options);
   t.start({kVelmor});
@@ -367,7 +362,7 @@ TEST(MenuRoad, PrinterItemAndDotFollowAFifoReader) {
 
 // Cancel at the end stores nothing, and the program still ends with 0.
 TEST(MenuRoad, QuitWithChangesAndCancelStoresNothing) {
-  TmuxSession t(on_date());
+  TmuxSession t(on_date(kDate));
   t.start({kVelmor});
   wait_for_menu(t, "3.  View 22 Events.");
   const std::string holidays = DataFile::bytes(DataFile(t).path());
@@ -396,7 +391,7 @@ TEST(MenuRoad, HangUpOrShutdownStoresTheAddedEvent) {
   } cases[] = {{SIGHUP, true}, {SIGTERM, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(strsignal(c.sig));
-    TmuxSession t(on_date());
+    TmuxSession t(on_date(kDate));
     t.start({kVelmor});
     wait_for_menu(t, "3.  View 22 Events.");
     DataFile file(t);
@@ -423,7 +418,7 @@ TEST(MenuRoad, HangUpOrShutdownStoresTheAddedEvent) {
     EXPECT_EQ(kept->reference_year, 1990);
     EXPECT_EQ(DataFile::bytes(file.backup()), holidays);
 
-    TmuxSession again(on_date());
+    TmuxSession again(on_date(kDate));
     file.copy_to(again);
     again.start({kVelmor});
     wait_for_menu(again, "3.  View 23 Events.");

@@ -17,10 +17,8 @@ const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
 // Runs velmor -s on a date with standard input from /dev/null and both
 // outputs into a pipe; the text it wrote.
 std::string search_in_a_pipe(const std::string& home, const char* date, int& status) {
-  std::vector<std::string> argv = {"env", "HOME=" + home, "FAKETIME_DONT_FAKE_MONOTONIC=1"};
-  for (const std::string& word : test_support::faketime_env(date)) argv.push_back(word);
-  for (const char* word : {"sh", "-c", "exec \"$0\" -s 2>&1"}) argv.push_back(word);
-  argv.push_back(kVelmor);
+  std::vector<std::string> argv = {"sh", "-c", "exec \"$@\" 2>&1", "sh"};
+  for (std::string& word : test_support::faked_command(home, date, kVelmor, {"-s"})) argv.push_back(word);
   return e2e::run_command(argv, &status);
 }
 

@@ -13,14 +13,9 @@ namespace {
 
 using e2e::DataFile;
 using e2e::TmuxSession;
+using e2e::on_date;
 
 const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
-
-TmuxSession::Options on_date() {
-  TmuxSession::Options options;
-  options.faketime = "2027-03-01 08:00:00";
-  return options;
-}
 
 bool shows(const std::vector<std::string>& rows, const std::string& text) {
   for (const std::string& row : rows)

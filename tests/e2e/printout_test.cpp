@@ -70,8 +70,7 @@ struct Printout {
   TmuxSession t;
   explicit Printout(const std::string& target) : t(options(target)) {}
   static TmuxSession::Options options(const std::string& target) {
-    TmuxSession::Options o;
-    o.faketime = kToday;
+    TmuxSession::Options o = e2e::on_date(kToday);
     o.env = {{"VELMOR_PRINTER", target}};
     return o;
   }

@@ -18,6 +18,7 @@ namespace {
 
 using e2e::DataFile;
 using e2e::TmuxSession;
+using e2e::on_date;
 using e2e::day_of;
 using e2e::expect_terminal_restored;
 using e2e::find;
@@ -25,12 +26,6 @@ using namespace std::chrono;
 
 const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
 const DayNumber kToday = day_of(2027y / March / 1);
-
-TmuxSession::Options on_today() {
-  TmuxSession::Options options;
-  options.faketime = "2027-03-01 08:00:00";
-  return options;
-}
 
 // velmor -s showing the first of two due events.
 void start_search(TmuxSession& t, DataFile& file) {
@@ -62,7 +57,7 @@ bool process_gone(int pid) {
 class EndingSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(EndingSignal, WhileTheSearchWaitsHandsTheTerminalBack) {
-  TmuxSession t(on_today());
+  TmuxSession t(on_date());
   DataFile file(t);
   start_search(t, file);
   ASSERT_EQ(t.terminal_flags(), "1 0 1");
@@ -80,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(EveryEnd, EndingSignal,
 
 // The failing write reports itself; the signal alone ends nothing.
 TEST(SignalSafety, PipeAndFileSizeSignalsEndNothing) {
-  TmuxSession t(on_today());
+  TmuxSession t(on_date());
   DataFile file(t);
   start_search(t, file);
   t.signal(SIGPIPE);
@@ -108,7 +103,7 @@ void write_above_the_limit(DataFile& file) {
 // of SIGXFSZ ending the program, the failure is reported, and the list
 // stays as it was, with no new file left beside it.
 TEST(SignalSafety, AFileSizeLimitDuringTheStoreIsReported) {
-  TmuxSession t(on_today());
+  TmuxSession t(on_date());
   DataFile file(t);
   write_above_the_limit(file);
   const std::string old_bytes = DataFile::bytes(file.path());
@@ -135,7 +130,7 @@ TEST(SignalSafety, AFileSizeLimitDuringTheStoreIsReported) {
 class StoringSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(StoringSignal, StoresTheChangesBeforeTheEnd) {
-  TmuxSession t(on_today());
+  TmuxSession t(on_date());
   DataFile file(t);
   start_search(t, file);
   const std::string old_bytes = DataFile::bytes(file.path());
@@ -166,7 +161,7 @@ class SignalWhileTheNewDateShows : public ::testing::TestWithParam<ShownMove> {}
 
 TEST_P(SignalWhileTheNewDateShows, StoresTheMove) {
   const ShownMove& move = GetParam();
-  TmuxSession t(on_today());
+  TmuxSession t(on_date());
   DataFile file(t);
   start_search(t, file);
   t.send_text(move.key);
@@ -209,7 +204,7 @@ class FailedStoreAtSignal : public ::testing::TestWithParam<FailedStore> {};
 
 TEST_P(FailedStoreAtSignal, KeepsTheListInARescueFile) {
   const FailedStore& c = GetParam();
-  TmuxSession t(on_today());
+  TmuxSession t(on_date());
   DataFile file(t);
   start_search(t, file);
   t.send_text("y");  // remind again next year
@@ -266,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A failed store at quit: the fatal report says where the list is kept.
 TEST(SignalSafety, AFailedStoreAtQuitKeepsTheListInARescueFile) {
-  TmuxSession t(on_today());
+  TmuxSession t(on_date());
   DataFile file(t);
   start_search(t, file);
   remind_next_year(t);
@@ -287,7 +282,7 @@ TEST(SignalSafety, AFailedStoreAtQuitKeepsTheListInARescueFile) {
 // A store at SIGTERM under a file size limit: the rescue file meets the
 // limit too, and standard error says that nothing could be kept.
 TEST(SignalSafety, ARescueThatFailsTooIsReported) {
-  TmuxSession t(on_today());
+  TmuxSession t(on_date());
   DataFile file(t);
   write_above_the_limit(file);
   t.start({"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\" -s", kVelmor});
@@ -304,7 +299,7 @@ TEST(SignalSafety, ARescueThatFailsTooIsReported) {
 // The data folder removed while the search waits (rm -rf ~/.local): the
 // store at the signal makes it again and stores.
 TEST(SignalSafety, ARemovedDataFolderIsMadeAgainByTheStore) {
-  TmuxSession t(on_today());
+  TmuxSession t(on_date());
   DataFile file(t);
   start_search(t, file);
   remind_next_year(t);
@@ -318,7 +313,7 @@ TEST(SignalSafety, ARemovedDataFolderIsMadeAgainByTheStore) {
 }
 
 TEST(SignalSafety, NothingChangedLeavesTheFileAlone) {
-  TmuxSession t(on_today());
+  TmuxSession t(on_date());
   DataFile file(t);
   start_search(t, file);
   const std::string old_bytes = DataFile::bytes(file.path());
@@ -331,7 +326,7 @@ TEST(SignalSafety, NothingChangedLeavesTheFileAlone) {
 // The terminal itself goes away: reads fail, writes go nowhere, and the
 // program still stores the change and ends instead of spinning.
 TEST(SignalSafety, AClosedTerminalStillGetsTheChangesStored) {
-  TmuxSession t(on_today());
+  TmuxSession t(on_date());
   DataFile file(t);
   start_search(t, file);
   remind_next_year(t);
@@ -349,11 +344,11 @@ TEST(SignalSafety, AClosedTerminalStillGetsTheChangesStored) {
 
 // Control bytes in a description show as their glyphs on the one row.
 TEST(SignalSafety, ControlBytesOfADescriptionShowAsGlyphs) {
-  TmuxSession t(on_today());
+  TmuxSession t(on_date());
   DataFile file(t);
   file.write({{"Bad\n\r\a\bdata", kToday, 0, -1}});
   const std::vector<std::string> frame_rows = [&] {
-    TmuxSession clean(on_today());
+    TmuxSession clean(on_date());
     DataFile plain(clean);
     plain.write({{"Bad    data", kToday, 0, -1}});
     clean.start({kVelmor, "-s"});

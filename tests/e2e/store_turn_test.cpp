@@ -17,6 +17,7 @@ namespace {
 
 using e2e::DataFile;
 using e2e::TmuxSession;
+using e2e::on_date;
 using e2e::day_of;
 using e2e::find;
 using namespace std::chrono;
@@ -24,12 +25,6 @@ using namespace std::chrono;
 const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
 const char* const kWaiting = "Waiting for another copy of VELMOR to store...";
 constexpr auto kPastTheOldWait = milliseconds(10500);
-
-TmuxSession::Options on_date() {
-  TmuxSession::Options options;
-  options.faketime = "2027-03-01 08:00:00";
-  return options;
-}
 
 // The store waits, showing so, for longer than the old wait, and the file
 // stays as it was all the while.

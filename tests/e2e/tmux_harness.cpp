@@ -188,12 +188,9 @@ void TmuxSession::start(const std::vector<std::string>& argv) {
   for (const auto& [name, value] : options_.env) script << "export " << name << "=" << quote(value) << "\n";
   script << "stty -g > stty.before\n";
   if (!options_.faketime.empty()) {
-    script << "export FAKETIME_DONT_FAKE_MONOTONIC=1\n";
-    std::string library = test_support::faketime_library();
-    if (!library.empty())
-      script << "export LD_PRELOAD=" << quote(library) << " FAKETIME=" << quote("@" + options_.faketime) << "\n";
-    else
-      script << "faketime -f " << quote("@" + options_.faketime) << " ";
+    script << "env";
+    for (const std::string& word : test_support::faketime_env(options_.faketime)) script << " " << quote(word);
+    script << " ";
   }
   // The inner shell becomes the program, so its pid is the program's.
   script << "sh -c 'echo $PPID > ppid; echo $$ > pid.tmp; mv pid.tmp pid; exec \"$@\"' sh" << program;

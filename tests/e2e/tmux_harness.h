@@ -120,6 +120,14 @@ class TmuxSession {
   bool server_started_ = false;
 };
 
+// A session whose program starts on a faked date ("YYYY-MM-DD HH:MM:SS"),
+// its clock ticking on from there: by default 1 March 2027, a Monday, 8:00.
+inline TmuxSession::Options on_date(const std::string& when = "2027-03-01 08:00:00") {
+  TmuxSession::Options options;
+  options.faketime = when;
+  return options;
+}
+
 // Runs a command (no shell) and returns its standard output; status gets
 // its exit status.
 std::string run_command(const std::vector<std::string>& argv, int* status = nullptr);

@@ -13,16 +13,17 @@ namespace {
 
 using e2e::DataFile;
 using e2e::TmuxSession;
+using e2e::on_date;
 using e2e::day_of;
 using e2e::find;
 using namespace std::chrono;
 
 const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
 
-TmuxSession::Options on_date(const std::string& data_home = {}) {
-  TmuxSession::Options options;
-  options.faketime = "2027-03-01 08:00:00";
-  if (!data_home.empty()) options.env = {{"XDG_DATA_HOME", data_home}};
+// A second session on the same day, on the first one's data.
+TmuxSession::Options sharing(const std::string& data_home) {
+  TmuxSession::Options options = on_date();
+  options.env = {{"XDG_DATA_HOME", data_home}};
   return options;
 }
 
@@ -56,7 +57,7 @@ TEST(TwoMenus, BothStoredEventsAreKept) {
   TmuxSession a(on_date());
   DataFile file(a);
   file.write({{"Old event", day_of(2027y / June / 1), 0, -1}});
-  TmuxSession b(on_date(a.home() + "/.local/share"));
+  TmuxSession b(sharing(a.home() + "/.local/share"));
   a.start({kVelmor});
   ASSERT_TRUE(a.wait_for_text("3.  View 1 Event.")) << a.dump();
   b.start({kVelmor});
@@ -79,7 +80,7 @@ TEST(TwoMenus, BothStoredEventsAreKept) {
   EXPECT_TRUE(find(stored, "Old event"));
 
   // A new start shows both.
-  TmuxSession again(on_date(a.home() + "/.local/share"));
+  TmuxSession again(sharing(a.home() + "/.local/share"));
   again.start({kVelmor});
   EXPECT_TRUE(again.wait_for_text("3.  View 3 Events.")) << again.dump();
   again.send_text("q");

@@ -20,14 +20,9 @@
 namespace {
 
 using e2e::TmuxSession;
+using e2e::on_date;
 
 const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
-
-TmuxSession::Options on_date(const char* date) {
-  TmuxSession::Options options;
-  options.faketime = date;
-  return options;
-}
 
 void expect_handed_back(TmuxSession& t) {
   EXPECT_EQ(t.stty_after(), t.stty_before());

@@ -1,12 +1,9 @@
 #pragma once
-// A temporary drive C: (XDG_DATA_HOME) and an empty event list per test.
+// A temporary drive C: and an empty event list per test.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,44 +13,15 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
+#include "tests/support/temp_drive_test.h"
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public TempDriveTest {
  protected:
   void SetUp() override {
-    platform::reset_globals();
-    char pattern[] = "/tmp/velmor-store-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("XDG_DATA_HOME", home_.c_str(), 1);
-    platform::reset_drives();
-    platform::arm_failure(0);
+    TempDriveTest::SetUp();
+    if (HasFatalFailure()) return;
     build_paths("C:\\velmor");
     create_list_head();
-  }
-
-  void TearDown() override {
-    platform::reset_globals();
-    platform::arm_failure(0);
-    std::filesystem::path root(home_);
-    std::error_code ignored;
-    // Read-only files stay removable: the directory is writable.
-    std::filesystem::remove_all(root, ignored);
-    platform::reset_drives();
-  }
-
-  std::filesystem::path host(const std::string& relative) const {
-    return std::filesystem::path(home_) / "velmor" / relative;
-  }
-
-  void write_host(const std::string& relative, const std::vector<unsigned char>& bytes) {
-    std::filesystem::create_directories(host(relative).parent_path());
-    std::ofstream out(host(relative), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-
-  std::vector<unsigned char> read_host(const std::string& relative) const {
-    std::ifstream in(host(relative), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   static EventRecord event(const char* text, std::int32_t remind, std::int16_t advance,
@@ -71,6 +39,4 @@ class StoreTest : public ::testing::Test {
     }
     return out;
   }
-
-  std::string home_;
 };

@@ -23,18 +23,13 @@
 #include "store/event_list.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/toolkit_fixture.h"
+#include "tests/support/day_oracle.h"
 #include "tests/support/event_builder.h"
 
 namespace cal = std::chrono;
 
-// The DayNumber of a date by std::chrono, independent of the calendar code.
-inline DayNumber day_of(cal::year_month_day date) {
-  return static_cast<DayNumber>(
-      (cal::sys_days{date} - cal::sys_days{cal::year{1969} / cal::December / 31}).count());
-}
-inline cal::year_month_day date_of(DayNumber n) {
-  return cal::year_month_day{cal::sys_days{cal::year{1969} / cal::December / 31} + cal::days{n}};
-}
+using test_support::date_of;
+using test_support::day_of;
 
 template <int Buttons = 0>
 struct RemindFixtureT : ToolkitFixtureT<Buttons> {

@@ -2,14 +2,20 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "platform/dos_files.h"
+#include "platform/file_test_controls.h"
 #include "platform/host_files.h"
-#include "store_fixture.h"
+#include "tests/support/temp_drive_test.h"
 
 namespace {
 
-using DosFilesTest = StoreTest;
 namespace fs = std::filesystem;
+
+using DosFilesTest = TempDriveTest;
 
 TEST_F(DosFilesTest, DriveCIsMadePrivateOnFirstNeed) {
   EXPECT_FALSE(fs::exists(host("")));

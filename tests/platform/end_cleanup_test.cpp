@@ -7,12 +7,22 @@
 
 #include <cstdlib>
 
-#include "drive_fixture.h"
+#include <gtest/gtest.h>
+
 #include "platform/end_cleanup.h"
+#include "tests/support/temp_drive.h"
 
 namespace {
 
-class EndCleanupTest : public DriveTest {};
+// A temporary drive C: per test.
+class EndCleanupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(drive_.make("cleanup")); }
+  bool exists(const std::string& relative) const { return drive_.exists(relative); }
+  void write(const std::string& relative, const std::string& text) const { drive_.write(relative, text); }
+
+  test_support::TempDrive drive_;
+};
 
 TEST_F(EndCleanupTest, RemovedOnExitAndOnEachEndSignal) {
   struct Case {
