@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/desktop_bus/desktop_notifications.h"
 #include "platform/host_files.h"
+#include "platform/printable_text.h"
 #include "platform/process.h"
 #include "store/data_file.h"
 #include "store/due_rules.h"
@@ -42,7 +43,8 @@ struct Shown {
   bool settled = false;  // acted on or closed
 };
 
-void warn(const std::string& text) { std::fprintf(stderr, "velmor-cal: %s\n", text.c_str()); }
+// The text may quote outside text: a description, $TERMINAL.
+void warn(const std::string& text) { platform::print_message(stderr, "velmor-cal: " + text); }
 
 // As the reminder screen words it: the long date, the distance, the age.
 std::string body_of(const EventRecord& e) {
@@ -85,8 +87,9 @@ std::string velmor_program(const char* argv0) {
 void open_reminder(const char* argv0) {
   const char* terminal = std::getenv("TERMINAL");
   const std::string program = terminal && *terminal ? terminal : "x-terminal-emulator";
+  // Under a timer nobody reads standard error: the exit code says it too.
   if (!platform::start_detached({program, "-e", velmor_program(argv0), "-s"}))
-    warn("can't start " + program + " for velmor -s");
+    throw CalError(exit_write, "can't start " + program + " for velmor -s");
 }
 
 // The move as the reminder makes it, on the list as it is stored now: a

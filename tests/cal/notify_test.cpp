@@ -192,6 +192,17 @@ TEST_F(Notify, AtTheTimeLimitItEndsAndLeavesWhatIsUnansweredShown) {
   EXPECT_TRUE(actions(next[1]).empty());
 }
 
+TEST_F(Notify, AnOpenThatCannotStartATerminalEndsWithExitOneAndSaysSo) {
+  write_list({make_event("Dentist", on(2026, 12, 16), 0)});
+  SessionBus bus;
+  const Started run = notify(bus, {}, {"TERMINAL=" + file("no-such-terminal").string()});
+  ASSERT_EQ(bus.wait_for_notifications(1).size(), 1u);
+  bus.invoke_action(1, "open");
+  const Run result = ended(run);
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("can't start "), std::string::npos) << result.err;
+}
+
 TEST_F(Notify, WithoutABusOneLineAndExitOneAndPrintWritesTheLinesOnceADay) {
   write_list({make_event("Birthday: Ann", on(2026, 12, 18), 5, 1990), make_event("Later", on(2027, 1, 30), 3)});
   const std::vector<std::vector<std::string>> no_bus = {
