@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/file_test_controls.h"
-#include "platform/host_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_test_controls.h"
+#include "platform/files/host_files.h"
 #include "tests/support/temp_drive_test.h"
 
 namespace {

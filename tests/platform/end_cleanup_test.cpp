@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/end_cleanup.h"
+#include "platform/files/end_cleanup.h"
 #include "tests/support/temp_drive.h"
 
 namespace {

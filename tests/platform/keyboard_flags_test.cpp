@@ -1,4 +1,4 @@
-#include "platform/keyboard_flags.h"
+#include "platform/terminal/keyboard_flags.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/host_printer.h"
-#include "platform/printer_command.h"
+#include "platform/printer/host_printer.h"
+#include "platform/printer/printer_command.h"
 
 namespace platform {
 namespace {

@@ -15,8 +15,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/console_backend.h"
-#include "platform/terminal_console.h"
+#include "platform/terminal/console_backend.h"
+#include "platform/terminal/terminal_console.h"
 
 namespace platform {
 namespace {

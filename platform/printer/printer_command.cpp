@@ -1,4 +1,4 @@
-#include "platform/printer_command.h"
+#include "platform/printer/printer_command.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -5,7 +5,7 @@
 // shows them.
 #include <cstdint>
 
-#include "platform/mouse_driver.h"
+#include "platform/terminal/mouse_driver.h"
 
 namespace platform {
 

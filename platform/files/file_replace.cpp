@@ -1,4 +1,4 @@
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "platform/clock.h"
-#include "platform/dos_files_internal.h"
+#include "platform/files/dos_files_internal.h"
 
 namespace platform {
 namespace {

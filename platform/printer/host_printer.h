@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer.h"
+#include "platform/printer/printer.h"
 
 struct stat;
 

@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "platform/dos_files_internal.h"
-#include "platform/file_test_controls.h"
+#include "platform/files/dos_files_internal.h"
+#include "platform/files/file_test_controls.h"
 
 namespace platform {
 namespace {

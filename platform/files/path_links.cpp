@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/dos_files_internal.h"
+#include "platform/files/dos_files_internal.h"
 
 namespace platform::detail {
 

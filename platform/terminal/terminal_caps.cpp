@@ -1,4 +1,4 @@
-#include "platform/terminal_caps.h"
+#include "platform/terminal/terminal_caps.h"
 
 // term.h defines macros named after every capability: it stays in here.
 #include <curses.h>

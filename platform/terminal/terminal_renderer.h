@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console_backend.h"
+#include "platform/terminal/console_backend.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/memory_console.h"
+#include "platform/terminal/memory_console.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "platform/end_cleanup.h"
+#include "platform/files/end_cleanup.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace platform {
 namespace {

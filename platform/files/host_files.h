@@ -4,7 +4,7 @@
 // calls as dos_files.h's do, and use its handles for reading and writing.
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace platform {
 

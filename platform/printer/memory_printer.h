@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer.h"
+#include "platform/printer/printer.h"
 
 namespace platform {
 

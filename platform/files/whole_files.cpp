@@ -1,4 +1,4 @@
-#include "platform/whole_files.h"
+#include "platform/files/whole_files.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/dos_files_internal.h"
-#include "platform/end_cleanup.h"
+#include "platform/files/dos_files_internal.h"
+#include "platform/files/end_cleanup.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
-#include "platform/dos_files_internal.h"
-#include "platform/file_test_controls.h"
-#include "platform/host_files.h"
+#include "platform/files/dos_files_internal.h"
+#include "platform/files/file_test_controls.h"
+#include "platform/files/host_files.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host_files.h"
+#include "platform/files/host_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/dos_files_internal.h"
+#include "platform/files/dos_files_internal.h"
 
 namespace platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_backend.h"
+#include "platform/terminal/console_backend.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/host_printer.h"
+#include "platform/printer/host_printer.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -13,7 +13,7 @@
 #include <cerrno>
 
 #include "platform/clock.h"
-#include "platform/printer_command.h"
+#include "platform/printer/printer_command.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 // draws, reads a key or needs the screen.
 #include <memory>
 
-#include "platform/console_backend.h"
+#include "platform/terminal/console_backend.h"
 
 namespace platform {
 

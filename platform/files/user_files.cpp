@@ -1,4 +1,4 @@
-#include "platform/user_files.h"
+#include "platform/files/user_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/dos_files_internal.h"
-#include "platform/end_cleanup.h"
+#include "platform/files/dos_files_internal.h"
+#include "platform/files/end_cleanup.h"
 
 namespace platform {
 namespace {

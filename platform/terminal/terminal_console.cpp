@@ -1,4 +1,4 @@
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -19,10 +19,10 @@
 
 #include "platform/clock.h"
 #include "platform/fatal.h"
-#include "platform/key_decoder.h"
-#include "platform/terminal_caps.h"
-#include "platform/terminal_renderer.h"
-#include "platform/terminal_session.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/terminal_renderer.h"
+#include "platform/terminal/terminal_session.h"
 
 namespace platform {
 namespace {

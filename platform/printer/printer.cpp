@@ -1,9 +1,9 @@
-#include "platform/printer.h"
+#include "platform/printer/printer.h"
 
 #include <cstdlib>
 #include <memory>
 
-#include "platform/host_printer.h"
+#include "platform/printer/host_printer.h"
 
 namespace platform {
 namespace {
