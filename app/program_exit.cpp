@@ -6,7 +6,7 @@
 #include "app/shell.h"
 #include "platform/printable_text.h"
 #include "platform/start_state.h"
-#include "platform/terminal_session.h"
+#include "platform/terminal/terminal_session.h"
 #include "screen/console.h"
 #include "screen/effects.h"
 #include "screen/settings.h"

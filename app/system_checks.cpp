@@ -6,8 +6,8 @@
 #include "app/shell.h"
 #include "calendar/settings.h"
 #include "platform/ascii_case.h"
-#include "platform/dos_files.h"
-#include "platform/keyboard_flags.h"
+#include "platform/files/dos_files.h"
+#include "platform/terminal/keyboard_flags.h"
 #include "screen/console.h"
 #include "store/data_file.h"
 

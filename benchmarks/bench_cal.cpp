@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "calendar/day_number.h"
-#include "platform/file_test_controls.h"
+#include "platform/files/file_test_controls.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host_printer.h"
+#include "platform/printer/host_printer.h"
 
 namespace {
 

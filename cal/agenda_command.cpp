@@ -9,7 +9,7 @@
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
 #include "interop/agenda.h"
-#include "platform/whole_files.h"
+#include "platform/files/whole_files.h"
 
 namespace cal {
 namespace {

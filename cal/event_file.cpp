@@ -9,7 +9,7 @@
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
 #include "platform/clock.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "store/data_file.h"
 #include "store/rescue_file.h"
 

@@ -20,7 +20,7 @@
 #include "platform/printable_text.h"
 #include "store/data_file.h"
 #include "store/event_list.h"
-#include "platform/whole_files.h"
+#include "platform/files/whole_files.h"
 
 namespace cal {
 namespace {

@@ -18,7 +18,7 @@
 #include "interop/agenda.h"
 #include "platform/std_streams.h"
 #include "store/due_rules.h"
-#include "platform/whole_files.h"
+#include "platform/files/whole_files.h"
 
 namespace cal {
 namespace {

@@ -15,14 +15,14 @@
 #include "interop/agenda.h"
 #include "platform/clock.h"
 #include "platform/desktop_bus/desktop_notifications.h"
-#include "platform/host_files.h"
+#include "platform/files/host_files.h"
 #include "platform/printable_text.h"
 #include "platform/process.h"
 #include "store/data_file.h"
 #include "store/due_rules.h"
 #include "store/event_list.h"
 #include "store/notified_today.h"
-#include "platform/whole_files.h"
+#include "platform/files/whole_files.h"
 
 namespace cal {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "cal/drive_list.h"
 #include "cal/event_file.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/printable_text.h"
 #include "store/event_list.h"
 #include "sync/sync_config.h"

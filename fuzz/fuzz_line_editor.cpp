@@ -8,7 +8,7 @@
 #include <string>
 
 #include "calendar/settings.h"
-#include "platform/memory_console.h"
+#include "platform/terminal/memory_console.h"
 #include "screen/console.h"
 #include "screen/line_editor.h"
 #include "screen/settings.h"

@@ -4,8 +4,8 @@
 
 #include "install/autoexec_lines.h"
 #include "install/file_copy.h"
-#include "platform/dos_files.h"
-#include "platform/end_cleanup.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/end_cleanup.h"
 
 namespace install {
 namespace {

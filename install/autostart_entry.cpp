@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "install/user_file_write.h"
-#include "platform/host_files.h"
+#include "platform/files/host_files.h"
 
 namespace install {
 

@@ -1,7 +1,7 @@
 #include "install/file_copy.h"
 
-#include "platform/end_cleanup.h"
-#include "platform/host_files.h"
+#include "platform/files/end_cleanup.h"
+#include "platform/files/host_files.h"
 
 namespace install {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace install {
 

@@ -6,8 +6,8 @@
 #include "install/autoexec_file.h"
 #include "install/install_run.h"
 #include "install/install_screen.h"
-#include "platform/dos_files.h"
-#include "platform/host_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/host_files.h"
 #include "screen/console.h"
 
 namespace install {

@@ -11,10 +11,10 @@
 #include "install/shell_lines.h"
 #include "install/user_file_write.h"
 #include "platform/ascii_case.h"
-#include "platform/dos_files.h"
-#include "platform/host_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/host_files.h"
 #include "platform/process.h"
-#include "platform/user_files.h"
+#include "platform/files/user_files.h"
 
 namespace install {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/fatal.h"
 #include "platform/printable_text.h"
 #include "platform/process.h"
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 #include "screen/console.h"
 
 namespace {

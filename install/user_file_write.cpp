@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "install/file_copy.h"
-#include "platform/host_files.h"
+#include "platform/files/host_files.h"
 
 namespace install {
 namespace {

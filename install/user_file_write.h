@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/user_files.h"
+#include "platform/files/user_files.h"
 
 namespace install {
 

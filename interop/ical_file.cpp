@@ -15,7 +15,7 @@
 #include "calendar/settings.h"
 #include "interop/content_lines.h"
 #include "interop/cp437_text.h"
-#include "platform/whole_files.h"
+#include "platform/files/whole_files.h"
 
 namespace interop {
 namespace {

@@ -22,7 +22,7 @@ bool write_icalendar(const std::vector<EventRecord>& events,
 std::string write_icalendar(const std::vector<EventRecord>& events);
 
 // The same into the file at path ("-": standard output), one VEVENT at a
-// time, written whole (platform/whole_files.h): the old file is kept until
+// time, written whole (platform/files/whole_files.h): the old file is kept until
 // the new one is complete, with its owner and mode, behind its links. false
 // with the reason.
 bool write_icalendar_file(const std::string& path, const std::vector<EventRecord>& events,

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console_backend.h"
+#include "platform/terminal/console_backend.h"
 
 struct TextInfo {
   std::uint8_t winleft, wintop, winright, winbottom;  // absolute, 1-based

@@ -6,8 +6,8 @@
 
 #include "calendar/day_number.h"
 #include "platform/clock.h"
-#include "platform/dos_files.h"
-#include "platform/file_replace.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_replace.h"
 #include "platform/start_state.h"
 #include "store/event_batch.h"
 #include "store/event_list.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <set>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "store/data_file.h"
 #include "store/due_rules.h"
 

@@ -7,8 +7,8 @@
 
 #include "calendar/date_format.h"
 #include "calendar/settings.h"
-#include "platform/dos_files.h"
-#include "platform/file_replace.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_replace.h"
 #include "store/data_file.h"
 
 namespace {

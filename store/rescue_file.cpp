@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "platform/clock.h"
-#include "platform/dos_files.h"
-#include "platform/host_files.h"
-#include "platform/whole_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/host_files.h"
+#include "platform/files/whole_files.h"
 #include "store/data_file.h"
 
 namespace {

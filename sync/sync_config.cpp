@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/command_output.h"
-#include "platform/whole_files.h"
+#include "platform/files/whole_files.h"
 
 namespace caldav {
 namespace {

@@ -1,7 +1,7 @@
 #include "sync/sync_session.h"
 
-#include "platform/dos_files.h"
-#include "platform/file_replace.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_replace.h"
 #include "store/data_file.h"
 #include "store/event_identity.h"
 #include "sync/dav_server.h"

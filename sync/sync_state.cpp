@@ -3,9 +3,9 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "store/data_file.h"
-#include "platform/whole_files.h"
+#include "platform/files/whole_files.h"
 
 namespace caldav {
 namespace {

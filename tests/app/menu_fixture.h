@@ -8,10 +8,10 @@
 
 #include "app/main_menu.h"
 #include "platform/clock.h"
-#include "platform/dos_files.h"
-#include "platform/file_test_controls.h"
-#include "platform/memory_printer.h"
-#include "platform/printer.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_test_controls.h"
+#include "platform/printer/memory_printer.h"
+#include "platform/printer/printer.h"
 #include "tests/support/remind_fixture.h"
 #include "tests/support/temp_drive.h"
 

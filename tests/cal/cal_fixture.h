@@ -17,7 +17,7 @@
 
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
-#include "platform/file_test_controls.h"
+#include "platform/files/file_test_controls.h"
 #include "platform/start_state.h"
 #include "tests/support/faketime.h"
 #include "tests/support/stored_list.h"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/dos_files.h"
-#include "platform/file_test_controls.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_test_controls.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/remind_fixture.h"
 #include "tests/support/temp_drive.h"

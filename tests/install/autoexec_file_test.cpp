@@ -7,8 +7,8 @@
 #include "drive_fixture.h"
 #include "install/autoexec_file.h"
 #include "install/autoexec_lines.h"
-#include "platform/dos_files.h"
-#include "platform/file_test_controls.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_test_controls.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_console.h"
+#include "platform/terminal/memory_console.h"
 #include "platform/start_state.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
 #include "platform/clock.h"
-#include "platform/memory_console.h"
+#include "platform/terminal/memory_console.h"
 #include "platform/start_state.h"
 #include "screen/console.h"
 #include "screen/keys.h"

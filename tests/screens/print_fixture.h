@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/memory_printer.h"
-#include "platform/printer.h"
+#include "platform/printer/memory_printer.h"
+#include "platform/printer/printer.h"
 #include "screens/print_list.h"
 #include "tests/support/remind_fixture.h"
 

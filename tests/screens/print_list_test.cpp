@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/terminal_session.h"
+#include "platform/terminal/terminal_session.h"
 
 namespace {
 

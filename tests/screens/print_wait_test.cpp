@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host_printer.h"
+#include "platform/printer/host_printer.h"
 #include "print_fixture.h"
 
 namespace {

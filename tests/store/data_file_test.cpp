@@ -12,7 +12,7 @@
 #include <random>
 
 #include "calendar/settings.h"
-#include "platform/memory_console.h"
+#include "platform/terminal/memory_console.h"
 #include "screen/console.h"
 #include "remind/holidays.h"
 #include "store/due_rules.h"

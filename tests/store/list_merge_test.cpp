@@ -14,8 +14,8 @@
 
 #include "calendar/day_number.h"
 #include "calendar/settings.h"
-#include "platform/memory_console.h"
-#include "platform/terminal_session.h"
+#include "platform/terminal/memory_console.h"
+#include "platform/terminal/terminal_session.h"
 #include "remind/holidays.h"
 #include "screen/console.h"
 #include "store/event_identity.h"

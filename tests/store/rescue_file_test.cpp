@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
-#include "platform/host_files.h"
+#include "platform/files/host_files.h"
 #include "store/rescue_file.h"
 #include "store_fixture.h"
 

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "platform/terminal_session.h"
+#include "platform/terminal/terminal_session.h"
 #include "store_fixture.h"
 
 namespace {

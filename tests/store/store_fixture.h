@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/file_test_controls.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_test_controls.h"
 #include "platform/start_state.h"
 #include "store/data_file.h"
 #include "store/event_list.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/file_test_controls.h"
+#include "platform/files/file_test_controls.h"
 
 template <typename Prepare, typename Work, typename Check>
 int fail_every_call(Prepare prepare, Work work, Check check) {

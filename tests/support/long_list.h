@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/memory_console.h"
+#include "platform/terminal/memory_console.h"
 #include "screen/console.h"
 #include "screen/settings.h"
 #include "store/event_list.h"

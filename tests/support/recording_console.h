@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/memory_console.h"
+#include "platform/terminal/memory_console.h"
 
 using Frame = std::array<platform::ScreenCell, platform::kScreenColumns * platform::kScreenRows>;
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/file_test_controls.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_test_controls.h"
 
 namespace test_support {
 

@@ -22,8 +22,8 @@
 #include <stdexcept>
 
 #include "calendar/day_number.h"
-#include "platform/dos_files.h"
-#include "platform/file_test_controls.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_test_controls.h"
 #include "store/data_file.h"
 #include "tests/support/stored_list.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/fatal.h"
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 #include "screen/console.h"
 
 namespace {

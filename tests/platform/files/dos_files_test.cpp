@@ -1,0 +1,189 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files/dos_files.h"
+#include "platform/files/file_test_controls.h"
+#include "platform/files/host_files.h"
+#include "tests/support/temp_drive_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using DosFilesTest = TempDriveTest;
+
+TEST_F(DosFilesTest, DriveCIsMadePrivateOnFirstNeed) {
+  EXPECT_FALSE(fs::exists(host("")));
+  EXPECT_EQ(platform::drive_root('c'), home_ + "/velmor");
+  struct stat info{};
+  ASSERT_EQ(stat(host("").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// The installer's checks look at a drive that is not there yet without
+// making it: its files are missing, its space is that of its parent's disk.
+TEST_F(DosFilesTest, DriveLookedAtButNotMade) {
+  platform::set_drive_making(false);
+  EXPECT_EQ(platform::open_read("C:\\AUTOEXEC.BAT"), -1);
+  EXPECT_TRUE(platform::failed_not_found());
+  EXPECT_FALSE(platform::file_exists("C:\\AUTOEXEC.001"));
+  EXPECT_GT(platform::free_space('C'), 0);
+  EXPECT_FALSE(fs::exists(host("")));
+  platform::set_drive_making(true);
+  EXPECT_TRUE(platform::make_directory("C:\\BIN"));
+  EXPECT_TRUE(fs::is_directory(host("BIN")));
+}
+
+TEST_F(DosFilesTest, HomeServesWhenXdgIsEmpty) {
+  setenv("XDG_DATA_HOME", "", 1);
+  setenv("HOME", home_.c_str(), 1);
+  platform::reset_drives();
+  EXPECT_EQ(platform::drive_root('C'), home_ + "/.local/share/velmor");
+}
+
+TEST_F(DosFilesTest, OtherDrivesAreNotReady) {
+  EXPECT_EQ(platform::open_read("A:\\velmor.dat"), -1);
+  EXPECT_EQ(platform::create_new_file("D:x.tmp"), -1);
+  EXPECT_FALSE(platform::make_directory("A:\\bin"));
+  EXPECT_EQ(platform::free_space('A'), -1);
+  EXPECT_GT(platform::free_space('C'), 0);
+  ASSERT_TRUE(platform::set_current_drive('a'));
+  EXPECT_EQ(platform::current_drive(), 'A');
+  EXPECT_EQ(platform::create_new_file("x.tmp"), -1);  // relative to the current drive
+}
+
+TEST_F(DosFilesTest, NamesMatchInAnyCaseAndNewOnesKeepTheirCase) {
+  write_host("Bin/Velmor.Dat", {'1'});
+  std::string path;
+  ASSERT_TRUE(platform::host_path("c:\\BIN\\velmor.dat", path));
+  EXPECT_EQ(path, host("Bin/Velmor.Dat").string());
+  EXPECT_TRUE(platform::file_exists("C:/bin/VELMOR.DAT"));
+  EXPECT_TRUE(platform::is_directory("C:\\BIN"));
+
+  platform::FileHandle file = platform::create_file("C:\\bIn\\New.TXT");
+  ASSERT_GE(file, 0);
+  platform::close_file(file);
+  EXPECT_TRUE(fs::exists(host("Bin/New.TXT")));
+}
+
+TEST_F(DosFilesTest, DotDotStopsAtTheRoot) {
+  std::string path;
+  ASSERT_TRUE(platform::host_path("C:\\..\\..\\bin\\.\\x\\..\\velmor.dat", path));
+  EXPECT_EQ(path, host("bin/velmor.dat").string());
+}
+
+TEST_F(DosFilesTest, CurrentDirectoryIsPerDriveAndServesRelativeNames) {
+  write_host("BIN/a.txt", {'a'});
+  char text[85];
+  ASSERT_TRUE(platform::current_directory(text, sizeof text));
+  EXPECT_STREQ(text, "C:\\");
+  ASSERT_TRUE(platform::change_directory("c:\\bin"));
+  ASSERT_TRUE(platform::current_directory(text, sizeof text));
+  EXPECT_STREQ(text, "C:\\BIN");
+  EXPECT_TRUE(platform::file_exists("A.TXT"));
+  EXPECT_TRUE(platform::file_exists("C:a.txt"));
+  EXPECT_FALSE(platform::change_directory("A.TXT"));  // a file, not a directory
+  EXPECT_FALSE(platform::change_directory("missing"));
+  EXPECT_FALSE(platform::current_directory(text, 6));
+  ASSERT_TRUE(platform::change_directory(".."));
+  ASSERT_TRUE(platform::current_directory(text, sizeof text));
+  EXPECT_STREQ(text, "C:\\");
+}
+
+TEST_F(DosFilesTest, CreateNewRefusesAnExistingName) {
+  platform::FileHandle file = platform::create_new_file("C:\\t.tmp");
+  ASSERT_GE(file, 0);
+  EXPECT_TRUE(platform::write_file(file, "abc", 3));
+  EXPECT_TRUE(platform::sync_file(file));
+  EXPECT_EQ(platform::file_length(file), 3);
+  EXPECT_TRUE(platform::close_file(file));
+  EXPECT_EQ(platform::create_new_file("C:\\T.TMP"), -1);
+  EXPECT_FALSE(platform::failed_not_found());
+  EXPECT_EQ(platform::open_read("C:\\none"), -1);
+  EXPECT_TRUE(platform::failed_not_found());
+}
+
+TEST_F(DosFilesTest, RenameLinkCopyDelete) {
+  write_host("a", {'1', '2'});
+  EXPECT_TRUE(platform::link_file("C:\\A", "C:\\b"));
+  EXPECT_TRUE(platform::copy_file("C:\\a", "C:\\c"));
+  EXPECT_FALSE(platform::copy_file("C:\\a", "C:\\c"));  // the copy is a new file
+  EXPECT_EQ(read_host("c"), (std::vector<unsigned char>{'1', '2'}));
+  write_host("d", {'9'});
+  EXPECT_TRUE(platform::rename_file("C:\\D", "C:\\A"));
+  EXPECT_EQ(read_host("a"), std::vector<unsigned char>{'9'});
+  EXPECT_EQ(read_host("b"), (std::vector<unsigned char>{'1', '2'}));
+  EXPECT_TRUE(platform::delete_file("C:\\B"));
+  EXPECT_FALSE(platform::delete_file("C:\\B"));
+  EXPECT_TRUE(platform::sync_directory("C:\\"));
+}
+
+TEST_F(DosFilesTest, ReadOnlyIsTheOwnersWriteBit) {
+  write_host("f", {});
+  EXPECT_EQ(platform::get_read_only("C:\\f"), 0);
+  ASSERT_TRUE(platform::set_read_only("C:\\f"));
+  EXPECT_EQ(platform::get_read_only("C:\\F"), 1);
+  EXPECT_EQ(fs::status(host("f")).permissions() & fs::perms::owner_write, fs::perms::none);
+  ASSERT_TRUE(platform::clear_read_only("C:\\f"));
+  EXPECT_EQ(platform::get_read_only("C:\\f"), 0);
+  EXPECT_EQ(platform::get_read_only("C:\\missing"), -1);
+}
+
+TEST_F(DosFilesTest, DateStampMovesByDayAndKeepsTheTimeOfDay) {
+  write_host("f", {'x'});
+  std::tm when{};
+  when.tm_year = 2026 - 1900;
+  when.tm_mon = 2;
+  when.tm_mday = 14;
+  when.tm_hour = 7;
+  when.tm_min = 45;
+  when.tm_sec = 12;
+  when.tm_isdst = -1;
+  timespec times[2] = {{std::mktime(&when), 0}, {std::mktime(&when), 500}};
+  ASSERT_EQ(utimensat(AT_FDCWD, host("f").c_str(), times, 0), 0);
+
+  platform::FileHandle file = platform::open_read("C:\\f");
+  ASSERT_GE(file, 0);
+  platform::FileDate date{};
+  ASSERT_TRUE(platform::get_file_date(file, date));
+  EXPECT_EQ(date.day, 14);
+  EXPECT_EQ(date.month, 3);
+  EXPECT_EQ(date.year, 2026);
+  ASSERT_TRUE(platform::set_file_date(file, {2, 11, 2027}));  // across a change of summer time
+  ASSERT_TRUE(platform::get_file_date(file, date));
+  platform::close_file(file);
+  EXPECT_EQ(date.day, 2);
+  EXPECT_EQ(date.month, 11);
+  EXPECT_EQ(date.year, 2027);
+  struct stat info{};
+  ASSERT_EQ(stat(host("f").c_str(), &info), 0);
+  std::tm after{};
+  localtime_r(&info.st_mtim.tv_sec, &after);
+  EXPECT_EQ(after.tm_hour, 7);
+  EXPECT_EQ(after.tm_min, 45);
+  EXPECT_EQ(after.tm_sec, 12);
+}
+
+TEST_F(DosFilesTest, ProgramPathIsOnDriveC) {
+  EXPECT_FALSE(platform::program_host_path(nullptr).empty());
+  std::string dos = platform::program_dos_path(nullptr);
+  EXPECT_EQ(dos.substr(0, 3), "C:\\");
+  EXPECT_EQ(dos.find('/'), std::string::npos);
+}
+
+TEST_F(DosFilesTest, ArmedFailureHitsTheNthCallOnly) {
+  write_host("f", {'x'});
+  platform::arm_failure(2);
+  EXPECT_TRUE(platform::file_exists("C:\\f"));
+  EXPECT_FALSE(platform::file_exists("C:\\f"));
+  EXPECT_TRUE(platform::failure_fired());
+  EXPECT_FALSE(platform::failed_not_found());
+  EXPECT_TRUE(platform::file_exists("C:\\f"));
+}
+
+}  // namespace
