@@ -26,8 +26,9 @@ NoticeAnswer ask_lower_notice(EventRecord& event, const MenuRedraw& redraw);
 // the event changed. menu is handed on to redraw.
 bool ask_notice(EventRecord& event, int menu, const MenuRedraw& redraw);
 
-// Remind again next week, month or year: moves the event to day n, marks the list changed and the event handled,
-// so that a walk passes over it once it is filed again further on.
+// Remind again next week, month or year: moves the event to day n, marks
+// the list changed and the event handled, so that a walk passes over it
+// once it is filed again further on.
 void move_event(EventRecord& event, DayNumber n);
 // Unlinks and frees the event after before, marks the list changed and says so.
 void delete_event_after(EventNode* before);

@@ -6,6 +6,7 @@
 #include "calendar/settings.h"
 #include "platform/fatal.h"
 #include "platform/start_state.h"
+#include "remind/action_menu.h"
 #include "remind/event_actions.h"
 #include "store/due_rules.h"
 #include "screen/console.h"
@@ -20,10 +21,11 @@
 
 namespace {
 
+constexpr std::array<MenuItem, 3> kFirstItems = first_action_items(16);
 constexpr MenuItem kItems[8] = {
-    {" 1.  Continue / Next (SPACE BAR).", 5, 16, 'C', 5, 'N', 16},
-    {" 2.  Delete.", 5, 18, 'D', 5, 0, -1},
-    {" 3.  Change Advance Notice.", 5, 20, 'A', 12, 0, -1},
+    kFirstItems[0],
+    kFirstItems[1],
+    kFirstItems[2],
     {" 4.  Remind Again Next Year.", 5, 22, 'Y', 23, 0, -1},
     {" 5.  Change Remind Date.", 43, 16, 'R', 12, 0, -1},
     {" 6.  Change Event Description.", 43, 18, 'E', 12, 0, -1},
@@ -36,9 +38,9 @@ int pointer_column = 30, pointer_row = 24;
 const platform::StartValues kept(pointer_column, pointer_row);
 
 constexpr ItemKeys kItemKeys[8] = {
-    {{kSpace, '1', 'C', 'N', kF1, 0}}, {{'2', 'D', kF2, 0}}, {{'3', 'A', kF3, 0}},
-    {{'4', 'Y', kF4, 0}},              {{'5', 'R', kF5, 0}}, {{'6', 'E', kF6, 0}},
-    {{'7', 'W', kF7, 0}},              {{'8', 'M', kF8, 0}},
+    kFirstActionKeys[0],  kFirstActionKeys[1],  kFirstActionKeys[2],
+    {{'4', 'Y', kF4, 0}}, {{'5', 'R', kF5, 0}}, {{'6', 'E', kF6, 0}},
+    {{'7', 'W', kF7, 0}}, {{'8', 'M', kF8, 0}},
 };
 
 class Search {

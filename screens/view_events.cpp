@@ -1,6 +1,7 @@
 #include "screens/view_events.h"
 
 #include "platform/start_state.h"
+#include "remind/action_menu.h"
 #include "remind/event_actions.h"
 #include "store/due_rules.h"
 #include "screen/console.h"
@@ -22,8 +23,8 @@ const platform::StartValues kept(view_pointer);
 
 // Keys arrive upper-cased.
 constexpr ItemKeys kItemKeys[6] = {
-    {{'1', 'C', 'N', kSpace, kF1, 0}}, {{'2', 'D', kF2, 0}}, {{'3', 'A', kF3, 0}},
-    {{'4', 'R', kF4, 0}},              {{'5', 'E', kF5, 0}}, {{'6', 'Y', kF6, 0}},
+    kFirstActionKeys[0],  kFirstActionKeys[1],  kFirstActionKeys[2],
+    {{'4', 'R', kF4, 0}}, {{'5', 'E', kF5, 0}}, {{'6', 'Y', kF6, 0}},
 };
 
 class ViewWalk {
