@@ -23,9 +23,7 @@ namespace {
 
 constexpr std::array<MenuItem, 3> kFirstItems = first_action_items(16);
 constexpr MenuItem kItems[8] = {
-    kFirstItems[0],
-    kFirstItems[1],
-    kFirstItems[2],
+    kFirstItems[0], kFirstItems[1], kFirstItems[2],
     {" 4.  Remind Again Next Year.", 5, 22, 'Y', 23, 0, -1},
     {" 5.  Change Remind Date.", 43, 16, 'R', 12, 0, -1},
     {" 6.  Change Event Description.", 43, 18, 'E', 12, 0, -1},

@@ -15,9 +15,7 @@ namespace {
 
 constexpr std::array<MenuItem, 3> kFirstItems = first_action_items(18);
 constexpr MenuItem kItems[6] = {
-    kFirstItems[0],
-    kFirstItems[1],
-    kFirstItems[2],
+    kFirstItems[0], kFirstItems[1], kFirstItems[2],
     {" 4.  Change Remind Date.", 43, 18, 'R', 12, 0, -1},
     {" 5.  Change Event Description.", 43, 20, 'E', 12, 0, -1},
     {" 6.  Change Reference Year.", 43, 22, 'Y', 22, 0, -1},
