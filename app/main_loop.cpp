@@ -7,6 +7,7 @@
 #include "remind/reminder_search.h"
 #include "screen/console.h"
 #include "screen/keys.h"
+#include "screen/main_menu_layout.h"
 #include "screen/message_box.h"
 #include "screen/option_menu.h"
 #include "screen/settings.h"
@@ -45,10 +46,9 @@ class Menu {
   int run();
 
  private:
-  static int right_of(int item) { return item == 1 ? 77 : 50; }
-  void show_highlight() { show_item(menu_.current, menu_.previous, right_of(menu_.current)); }
-  void remove_highlight() { show_item(-1, menu_.current, right_of(menu_.current)); }
-  void highlight_again() { show_item(menu_.current, -1, right_of(menu_.current)); }
+  void show_highlight() { show_item(menu_.current, menu_.previous); }
+  void remove_highlight() { show_item(-1, menu_.current); }
+  void highlight_again() { show_item(menu_.current, -1); }
   // After an item's screen covered the menu. The box's fill wiped the
   // printer's dot, which would otherwise wait for the next status change.
   void redraw() {
@@ -63,9 +63,9 @@ class Menu {
   void run_item(int item, KeyCode input);
   void store_or_undo();
 
-  OptionMenu menu_{kItemKeys, 6, 6, 2};
+  OptionMenu menu_{kItemKeys, main_menu_layout::kItems, main_menu_layout::kItems, 2};
   bool repaint_ = true;
-  int pointer_column_ = 14, pointer_row_ = 5;
+  int pointer_column_ = main_menu_layout::kEscColumn, pointer_row_ = main_menu_layout::kEscRow;
 };
 
 // The printer tells no one when it comes or goes: its status is read once
@@ -75,7 +75,7 @@ void Menu::follow_printer() {
   const bool ready = printer_ready(0);
   if (ready == menu_printer_ok) return;
   menu_printer_ok = ready;
-  if (menu_.current == 4) show_item(4, 4, right_of(4));
+  if (menu_.current == 4) show_item(4, 4);
   else paint_item(4);
   printer_dot(ready);
 }
@@ -89,7 +89,10 @@ MenuChoice Menu::wait_input() {
   mouse_button(mouse_present, 0);
   MenuChoice choice = menu_.wait({.click = main_menu_click,
                                   .read_mode = 0,
-                                  .limits = {14, 5, 24, 18},
+                                  .limits = {main_menu_layout::kPointerLimits[0],
+                                             main_menu_layout::kPointerLimits[1],
+                                             main_menu_layout::kPointerLimits[2],
+                                             main_menu_layout::kPointerLimits[3]},
                                   .pointer_column = pointer_column_,
                                   .pointer_row = pointer_row_,
                                   .flush_first = true,

@@ -9,6 +9,7 @@
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/keys.h"
+#include "screen/main_menu_layout.h"
 #include "screen/settings.h"
 #include "screen/windows.h"
 #include "screens/print_list.h"
@@ -18,14 +19,13 @@
 std::int16_t main_box_explode = 15;
 bool menu_printer_ok = false;
 
+using namespace main_menu_layout;
+
 namespace {
 
 const platform::StartValues kept(main_box_explode, menu_printer_ok);
 
-constexpr int kItemColumn = 19;
 constexpr std::uint8_t kSmallDot = 0xF9;
-
-int row_of(int item) { return 8 + 2 * (item - 1); }
 
 void write(const char* text) { console().write_string(text); }
 
@@ -112,7 +112,7 @@ void paint_item(int item) {
   Console& con = console();
   con.move_cursor(kItemColumn, row_of(item));
   color_foreground(kCyan);
-  con.write_formatted("%*c", item == 1 ? 40 : 30, ' ');
+  con.write_formatted("%*c", place(item).blank, ' ');
   con.move_cursor(kItemColumn, row_of(item));
   switch (item) {
     case 1: paint_search(); return;
@@ -135,12 +135,12 @@ void paint_item(int item) {
   end_item();
 }
 
-void show_item(int highlight, int repaint, int right) {
+void show_item(int highlight, int repaint) {
   paint_item(repaint);
-  if (highlight < 1 || highlight > 6 || right < kItemColumn || right > platform::kScreenColumns)
-    return;
+  if (highlight < 1 || highlight > kItems) return;
   Console& con = console();
   const int row = row_of(highlight);
+  const int right = place(highlight).bar_right;
   std::uint8_t cells[2 * platform::kScreenColumns];
   if (!con.read_cells(kItemColumn, row, right, row, cells)) return;
   const std::uint8_t bar = color_display == 0 ? 0x70 : 0x30;  // black on grey or cyan
@@ -150,7 +150,7 @@ void show_item(int highlight, int repaint, int right) {
 
 void printer_dot(bool ready) {
   Console& con = console();
-  con.move_cursor(56, 18);
+  con.move_cursor(kPrinterDotColumn, kPrinterDotRow);
   color_foreground(kLightGrey);
   const char dot[2] = {static_cast<char>(ready ? kSmallDot : ' '), 0};
   write(dot);
@@ -171,13 +171,15 @@ void main_screen() {
   }
 
   color_background(kBlue);
-  if (!draw_box(10, 4, 72, 22, 2, color_display, kCyan, kBlue, main_box_explode, 1) ||
-      !draw_divider(10, 20, 72, 3, color_display, kCyan, kBlue))
+  if (!draw_box(kBox.left, kBox.top, kBox.right, kBox.bottom, 2, color_display, kCyan, kBlue,
+                main_box_explode, 1) ||
+      !draw_divider(kBox.left, kBottomDividerRow, kBox.right, 3, color_display, kCyan, kBlue))
     internal_error();
   main_box_explode = 1;
-  if (!draw_divider(10, 6, 72, 3, color_display, kCyan, kBlue)) internal_error();
+  if (!draw_divider(kBox.left, kTitleDividerRow, kBox.right, 3, color_display, kCyan, kBlue))
+    internal_error();
 
-  draw_mouse_marker(14, 5);
+  draw_mouse_marker(kEscColumn, kEscRow);
 
   const int shift = mouse_present != 0 ? 1 : 0;
   con.move_cursor(15 + shift, 5);
@@ -193,11 +195,11 @@ void main_screen() {
   color_background(kBlue);
   color_foreground(kCyan);
   menu_printer_ok = printer_ready(0);
-  for (int item = 1; item <= 6; ++item) paint_item(item);
+  for (int item = 1; item <= kItems; ++item) paint_item(item);
   color_foreground(kBlack);
-  con.move_cursor(59, 8);
+  con.move_cursor(kSwitchColumn, row_of(1));
   write("[-s]");
-  con.move_cursor(59, 16);
+  con.move_cursor(kSwitchColumn, row_of(5));
   write("[-h]");
   color_background(kBlue);
 }

@@ -18,10 +18,10 @@ int main_loop();
 
 // Item 1-6 in its normal look; item 4 after the status last read.
 void paint_item(int item);
-// Repaints item `repaint` (1-6, else none) in its normal look, then, when
-// highlight is above 0, bars the first right / 2 cells of that item's row.
-void show_item(int highlight, int repaint, int right);
+// Repaints item `repaint` (1-6, else none) in its normal look, then bars
+// item `highlight` (1-6, else none) as its place in the layout says.
+void show_item(int highlight, int repaint);
 // The hot letter c at the cursor.
 void hot_letter(char c);
-// The dot at (56, 18): light grey when the printer is ready, else a blank.
+// The printer's dot beside item 6: light grey when the printer is ready, else a blank.
 void printer_dot(bool ready);

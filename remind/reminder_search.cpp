@@ -6,8 +6,9 @@
 #include "calendar/settings.h"
 #include "platform/fatal.h"
 #include "platform/start_state.h"
+#include "remind/action_menu.h"
+#include "remind/event_actions.h"
 #include "store/due_rules.h"
-#include "remind/search_prompts.h"
 #include "screen/console.h"
 #include "screen/effects.h"
 #include "screen/keys.h"
@@ -20,10 +21,9 @@
 
 namespace {
 
+constexpr std::array<MenuItem, 3> kFirstItems = first_action_items(16);
 constexpr MenuItem kItems[8] = {
-    {" 1.  Continue / Next (SPACE BAR).", 5, 16, 'C', 5, 'N', 16},
-    {" 2.  Delete.", 5, 18, 'D', 5, 0, -1},
-    {" 3.  Change Advance Notice.", 5, 20, 'A', 12, 0, -1},
+    kFirstItems[0], kFirstItems[1], kFirstItems[2],
     {" 4.  Remind Again Next Year.", 5, 22, 'Y', 23, 0, -1},
     {" 5.  Change Remind Date.", 43, 16, 'R', 12, 0, -1},
     {" 6.  Change Event Description.", 43, 18, 'E', 12, 0, -1},
@@ -36,9 +36,9 @@ int pointer_column = 30, pointer_row = 24;
 const platform::StartValues kept(pointer_column, pointer_row);
 
 constexpr ItemKeys kItemKeys[8] = {
-    {{kSpace, '1', 'C', 'N', kF1, 0}}, {{'2', 'D', kF2, 0}}, {{'3', 'A', kF3, 0}},
-    {{'4', 'Y', kF4, 0}},              {{'5', 'R', kF5, 0}}, {{'6', 'E', kF6, 0}},
-    {{'7', 'W', kF7, 0}},              {{'8', 'M', kF8, 0}},
+    kFirstActionKeys[0],  kFirstActionKeys[1],  kFirstActionKeys[2],
+    {{'4', 'Y', kF4, 0}}, {{'5', 'R', kF5, 0}}, {{'6', 'E', kF6, 0}},
+    {{'7', 'W', kF7, 0}}, {{'8', 'M', kF8, 0}},
 };
 
 class Search {
@@ -184,12 +184,7 @@ void Search::move(int item, DayNumber n) {
   }
   EventRecord& e = event();
   remove_highlight();
-  e.handled = 1;
-  e.remind_date = n;
-  e.notify_date = n - e.advance_days;
-  // Changed from here on, also when the moved event merges into an equal
-  // one: a shutdown while the new date shows stores it.
-  data_changed = 1;
+  move_event(e, n);
   show_new_date();
   highlight(item, false);
   reposition_event(position_, 1);
@@ -203,12 +198,11 @@ void Search::change_advance() {
     return;
   }
   highlight(3);
-  int k = search_change_days(e.advance_days, [this](int) { paint_all(); });
-  if (k != 100) {
-    if (k >= e.advance_days) {
+  const NoticeAnswer answer = ask_lower_notice(e, [this](int) { paint_all(); });
+  if (answer != NoticeAnswer::abandoned) {
+    if (answer == NoticeAnswer::not_lower) {
       redraw_details_ = false;
     } else {
-      lower_advance(e, static_cast<std::int16_t>(k));
       if (!is_due(e)) {
         ++ordinal_;
         e.handled = 1;
@@ -222,12 +216,10 @@ void Search::change_advance() {
 
 void Search::change_remind_date() {
   remove_highlight();
-  DayNumber n = search_change_date(event().remind_date, [this](int) { paint_all(); });
-  if (n == 0) {
+  EventRecord& e = event();
+  if (ask_remind_date(e, kSearchRows, [this](int) { paint_all(); }) == 0) {
     redraw_details_ = false;
   } else {
-    EventRecord& e = event();
-    set_remind_date(e, n);
     if (!is_due(e)) {
       ++ordinal_;
       e.handled = 1;
@@ -241,7 +233,7 @@ void Search::change_remind_date() {
 }
 
 void Search::change_description() {
-  if (search_change_description(event().description, [this](int) { paint_all(); }) == 0)
+  if (ask_description(event(), kSearchRows, [this](int) { paint_all(); }) == 0)
     redraw_details_ = false;
   highlight(6);
 }
@@ -261,10 +253,8 @@ bool Search::dispatch(MenuChoice choice) {
       return true;
     case 2: {
       remove_highlight();
-      release_event(unlink_next(position_));
-      data_changed = 1;
+      delete_event_after(position_);
       ++ordinal_;
-      timed_message("Record Deleted", 1000);
       highlight(2);
       return true;
     }

@@ -1,11 +1,13 @@
 #include "screen/keys.h"
 
+#include <array>
 #include <cstring>
 #include <span>
 
 #include "platform/ascii_case.h"
 #include "platform/start_state.h"
 #include "screen/console.h"
+#include "screen/main_menu_layout.h"
 #include "screen/settings.h"
 #include "screen/windows.h"
 
@@ -46,9 +48,16 @@ struct Zone {
   KeyCode code;
 };
 
-constexpr Zone kMainMenuZones[] = {{18, 63, 8, 1},  {18, 45, 10, 2}, {18, 45, 12, 3},
-                                   {18, 45, 14, 4}, {18, 45, 16, 5}, {18, 45, 18, 6},
-                                   {14, 14, 5, 27}};
+constexpr std::array<Zone, main_menu_layout::kItems + 1> main_menu_zones() {
+  using namespace main_menu_layout;
+  std::array<Zone, kItems + 1> zones{};
+  for (int item = 1; item <= kItems; ++item)
+    zones[item - 1] = {kClickLeft, place(item).click_right, row_of(item),
+                       static_cast<KeyCode>(item)};
+  zones[kItems] = {kEscColumn, kEscColumn, kEscRow, kEsc};
+  return zones;
+}
+constexpr auto kMainMenuZones = main_menu_zones();
 constexpr Zone kReminderZones[] = {{5, 38, 16, 1},  {5, 38, 18, 2},  {5, 38, 20, 3},
                                    {5, 38, 22, 4},  {42, 72, 16, 5}, {42, 72, 18, 6},
                                    {42, 72, 20, 7}, {42, 72, 22, 8}, {30, 50, 24, 27}};

@@ -1,6 +1,8 @@
 #include "screens/view_events.h"
 
 #include "platform/start_state.h"
+#include "remind/action_menu.h"
+#include "remind/event_actions.h"
 #include "store/due_rules.h"
 #include "screen/console.h"
 #include "screen/keys.h"
@@ -19,12 +21,10 @@ namespace {
 
 const platform::StartValues kept(view_pointer);
 
-constexpr int kNoNewDays = 100;
-
 // Keys arrive upper-cased.
 constexpr ItemKeys kItemKeys[6] = {
-    {{'1', 'C', 'N', kSpace, kF1, 0}}, {{'2', 'D', kF2, 0}}, {{'3', 'A', kF3, 0}},
-    {{'4', 'R', kF4, 0}},              {{'5', 'E', kF5, 0}}, {{'6', 'Y', kF6, 0}},
+    kFirstActionKeys[0],  kFirstActionKeys[1],  kFirstActionKeys[2],
+    {{'4', 'R', kF4, 0}}, {{'5', 'E', kF5, 0}}, {{'6', 'Y', kF6, 0}},
 };
 
 class ViewWalk {
@@ -114,10 +114,8 @@ void ViewWalk::delete_event() {
   menu_.current = 2;
   ++index_;
   moved_ = false;
-  release_event(unlink_next(prev_));
+  delete_event_after(prev_);
   stay_ = true;
-  data_changed = 1;
-  timed_message("Record Deleted", 1000);
   move_highlight(2, -1, prev_->next ? first_char() : 0);
 }
 
@@ -125,26 +123,15 @@ void ViewWalk::change_notice() {
   const int fc = first_char();
   menu_.current = 3;
   stay_ = true;
-  EventRecord& e = shown();
-  int r = change_days_view(e.advance_days, 18, fc, draw_action_menu);
-  if (r == kNoNewDays) {
-    redraw_ = false;
-  } else {
-    // Only the notice changes: the event keeps its place in the list.
-    e.advance_days = static_cast<std::int16_t>(r);
-    e.notify_date = e.remind_date - r;
-  }
+  if (!ask_notice(shown(), fc, draw_action_menu)) redraw_ = false;
   move_highlight(3, menu_.previous, fc);
 }
 
 void ViewWalk::change_remind_date() {
   if (!begin_action(4)) return;
   EventRecord& e = shown();
-  DayNumber n = change_date(e.remind_date, 18, 17, 23, draw_action_menu);
-  if (n != 0) {
+  if (ask_remind_date(e, kViewRows, draw_action_menu) != 0) {
     e.handled = 1;
-    e.remind_date = n;
-    e.notify_date = n - e.advance_days;
     moved_ = true;
   } else {
     redraw_ = false;
@@ -154,7 +141,7 @@ void ViewWalk::change_remind_date() {
 
 void ViewWalk::change_event_description() {
   if (!begin_action(5)) return;
-  if (change_description(shown().description, 18, 17, 23, draw_action_menu) == 0) redraw_ = false;
+  if (ask_description(shown(), kViewRows, draw_action_menu) == 0) redraw_ = false;
   move_highlight(5, menu_.previous, first_char());
 }
 

@@ -3,6 +3,7 @@
 #include "calendar/date_format.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
+#include "remind/action_menu.h"
 #include "store/due_rules.h"
 #include "screen/colors.h"
 #include "screen/console.h"
@@ -12,10 +13,9 @@
 
 namespace {
 
+constexpr std::array<MenuItem, 3> kFirstItems = first_action_items(18);
 constexpr MenuItem kItems[6] = {
-    {" 1.  Continue / Next (SPACE BAR).", 5, 18, 'C', 5, 'N', 16},
-    {" 2.  Delete.", 5, 20, 'D', 5, 0, -1},
-    {" 3.  Change Advance Notice.", 5, 22, 'A', 12, 0, -1},
+    kFirstItems[0], kFirstItems[1], kFirstItems[2],
     {" 4.  Change Remind Date.", 43, 18, 'R', 12, 0, -1},
     {" 5.  Change Event Description.", 43, 20, 'E', 12, 0, -1},
     {" 6.  Change Reference Year.", 43, 22, 'Y', 22, 0, -1},

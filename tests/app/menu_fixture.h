@@ -2,6 +2,7 @@
 // The main menu on a memory console: the reminders' fixture with its own
 // drive C:, the screen open as after the opening effect, and a printer
 // whose status the test sets and may switch at a moment of the fake clock.
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,11 +13,17 @@
 #include "platform/files/file_test_controls.h"
 #include "platform/printer/memory_printer.h"
 #include "platform/printer/printer.h"
+#include "screen/main_menu_layout.h"
 #include "tests/support/remind_fixture.h"
 #include "tests/support/temp_drive.h"
 
-
-constexpr int kMenuRows[7] = {0, 8, 10, 12, 14, 16, 18};
+// The items' rows, indexed 1-6 as the tests count items.
+constexpr auto kMenuRows = [] {
+  std::array<int, main_menu_layout::kItems + 1> rows{};
+  for (int item = 1; item <= main_menu_layout::kItems; ++item)
+    rows[item] = main_menu_layout::row_of(item);
+  return rows;
+}();
 
 template <int Buttons = 0>
 struct MenuFixtureT : RemindFixtureT<Buttons> {
@@ -56,15 +63,18 @@ struct MenuFixtureT : RemindFixtureT<Buttons> {
   static int highlighted(const Frame& f) {
     const std::uint8_t bar = color_display == 0 ? 0x70 : 0x30;
     int found = 0;
-    for (int item = 1; item <= 6; ++item)
-      if (frame_attr(f, 19, kMenuRows[item]) == bar && frame_attr(f, 43, kMenuRows[item]) == bar)
+    using main_menu_layout::kItemColumn;
+    for (int item = 1; item <= main_menu_layout::kItems; ++item)
+      if (frame_attr(f, kItemColumn, kMenuRows[item]) == bar &&
+          frame_attr(f, main_menu_layout::bar_last_column(item), kMenuRows[item]) == bar)
         found = found ? -1 : item;
     return found;
   }
   int highlighted_when(std::size_t key) const { return highlighted(this->backend.seen.at(key)); }
   // What the screen shows when key number `key` was read, at an item's row.
   std::string item_text(std::size_t key, int item, int length) const {
-    return frame_text(this->backend.seen.at(key), 19, kMenuRows[item], length);
+    return frame_text(this->backend.seen.at(key), main_menu_layout::kItemColumn, kMenuRows[item],
+                      length);
   }
   bool seen_text(std::size_t key, int column, int row, const std::string& text) const {
     return frame_text(this->backend.seen.at(key), column, row,
