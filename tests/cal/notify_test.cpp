@@ -102,14 +102,16 @@ TEST_F(Notify, EachDueEventShowsAsTheReminderSaysItAndItsActionsAreStoredAsTheRe
   bus.invoke_action(id["Dentist"], "week");
   bus.invoke_action(id["Birthday: Ann"], "month");
   bus.invoke_action(id["Wedding Anniversary"], "year");
-  bus.invoke_action(id["Christmas Day"], "week");  // not offered: nothing moves
+  bus.invoke_action(id["Car tax"], "open");
+  // The terminal starts while notify still runs: the faked clock it
+  // inherits is notify's, gone once notify ends.
+  EXPECT_TRUE(eventually([&] { return fs::exists(file("terminal.args")); }));
   Run early;
   EXPECT_FALSE(has_ended(run, early)) << "one is still unanswered";
-  bus.invoke_action(id["Car tax"], "open");
+  bus.invoke_action(id["Christmas Day"], "week");  // not offered: nothing moves
   const Run result = ended(run);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_TRUE(eventually([&] { return fs::exists(file("terminal.args")); }));
   const std::string opened = bytes(file("terminal.args"));
   EXPECT_TRUE(opened.starts_with("-e /") && opened.ends_with("/velmor -s\n")) << opened;
   EXPECT_EQ(bus.calls_of("CloseNotification").size(), 5u);
