@@ -942,7 +942,7 @@ TEST(SyncTimeout, AServerThatNeverAnswersIsAClearErrorWithinTheTimeout) {
                     "", 30000);
   close(listener);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("no answer within 2 seconds"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("no answer for 2 seconds"), std::string::npos) << r.err;
 }
 
 TEST(SyncPasswordTimeLimit, APasswordCommandThatNeverEndsIsEndedWithAClearError) {
