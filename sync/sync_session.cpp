@@ -98,7 +98,8 @@ bool Session::sync() {
   if (!lock.locked()) return fail("another sync of this list is running");
   if (std::string why = resolve_password(config_); !why.empty()) return fail(why);
   std::vector<EventRecord> events = list_.load();
-  if (std::string why = load_state(state_path_, state_); !why.empty()) return fail(why);
+  std::string stored_state;
+  if (std::string why = load_state(state_path_, state_, &stored_state); !why.empty()) return fail(why);
   if (missing_list()) {
     std::string list_file;
     if (!platform::host_path(data_path, list_file)) list_file = data_path;
@@ -128,7 +129,7 @@ bool Session::sync() {
   // The list first, then the state: a state never names an event the
   // stored list has not got.
   if (report_.outcome.list_changed) list_.store(events);
-  if (std::string why = save_state(state_path_, state_); !why.empty()) return fail(why);
+  if (std::string why = save_state(state_path_, state_, stored_state); !why.empty()) return fail(why);
   return true;
 }
 

@@ -132,11 +132,13 @@ std::string state_path() {
   return out;
 }
 
-std::string load_state(const std::string& path, SyncState& out) {
+std::string load_state(const std::string& path, SyncState& out, std::string* stored) {
   out = SyncState{};
+  if (stored) stored->clear();
   FileText file = read_text_file(path);
   if (!file.exists) return {};
   if (!file.error.empty()) return "can't read " + path + ": " + file.error;
+  if (stored) *stored = file.text;
   if (std::string why = parse_state(file.text, out); !why.empty())
     return path + " is damaged (" + why + "): remove it, and the next sync pairs the list and the calendar afresh";
   return {};
@@ -144,6 +146,11 @@ std::string load_state(const std::string& path, SyncState& out) {
 
 std::string save_state(const std::string& path, const SyncState& state) {
   return write_private_file(path, state_text(state));
+}
+
+std::string save_state(const std::string& path, const SyncState& state, const std::string& stored) {
+  const std::string text = state_text(state);
+  return stored.empty() || text != stored ? write_private_file(path, text) : std::string{};
 }
 
 }  // namespace caldav
