@@ -255,6 +255,7 @@ SyncPlan Planner::make() {
   std::set<std::string> others_before;
   keep_others(others_before);
   settle_numbers();
+  plan_.synced.reserve(state_.events.size());
   for (const SyncedEvent& e : state_.events) {
     plan_.synced.push_back(plan_synced(e));
     const SyncedPlan& p = plan_.synced.back();
@@ -264,6 +265,11 @@ SyncPlan Planner::make() {
     if (p.step == Step::kDeleteOnServer) ++plan_.deletions_on_server;
   }
   queue_uploads();
+  // What the list will hold matters only to new items and to copies left
+  // alone: an unchanged sync does not index the whole list for it.
+  const bool copies = std::any_of(plan_.others.begin(), plan_.others.end(),
+                                  [](const LeftAlone& o) { return o.copy || o.reason == kCopyReason; });
+  if (changes_.changed.empty() && !copies) return std::move(plan_);
   PlannedList contents = planned_list();
   plan_new_items(others_before, contents);
 
