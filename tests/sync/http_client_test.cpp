@@ -148,7 +148,8 @@ TEST(AnswerTime, AServerThatStopsInTheMiddleOfAnAnswerIsAClearError) {
   struct Row {
     long timeout;
     const char* error;
-  } rows[] = {{1, "no answer for 1 second"}, {2, "no answer for 2 seconds"}};
+  } rows[] = {{1, "no answer for 1 second (timeout in sync.conf sets this limit)"},
+                {2, "no answer for 2 seconds (timeout in sync.conf sets this limit)"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.timeout);
     OneAnswerServer server("HTTP/1.1 207 Multi-Status\r\nContent-Length: 1000\r\n\r\n", 1000, false,
