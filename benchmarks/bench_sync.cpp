@@ -94,6 +94,20 @@ std::string collection(const DavTestServer& server, const std::string& name) {
                                                 : server.root_url() + "user/calendars/" + name + "/";
 }
 
+// A HOME whose sync.conf names url on server (and the timeout, when given).
+std::map<std::string, std::string> sync_home(const DavTestServer& server, const std::string& dir,
+                                             const std::string& name, const std::string& url, int timeout = 0) {
+  const std::string home = dir + "/" + name;
+  std::filesystem::create_directories(home + "/.config/velmor");
+  std::ofstream(dir + "/password") << server.password() << "\n";
+  std::ofstream conf(home + "/.config/velmor/sync.conf");
+  conf << "url = " << url << "\n";
+  if (server.needs_login())
+    conf << "user = " << server.user() << "\npassword_command = /bin/cat " << dir << "/password\n";
+  if (timeout) conf << "timeout = " << timeout << "\n";
+  return {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_DATA_HOME", home + "/.local/share"}};
+}
+
 struct Figures {
   std::vector<double> plain_upload, sync_first, plain_list, sync_unchanged;
 };
@@ -135,18 +149,8 @@ bool round(DavTestServer& server, const std::string& dir, int number, const std:
                 {"Content-Type: application/xml", "Depth: 1"});
   f.plain_list.push_back(ms_since(start));
 
-  const std::string home = dir + "/home" + std::to_string(number);
-  std::filesystem::create_directories(home + "/.config/velmor");
-  std::ofstream(dir + "/password") << server.password() << "\n";
-  {
-    std::ofstream conf(home + "/.config/velmor/sync.conf");
-    conf << "url = " << sync_url << "\n";
-    if (server.needs_login()) conf << "user = " << server.user() << "\npassword_command = /bin/cat " << dir << "/password\n";
-  }
-  dav_e2e::ListFile(home).write(events);
-  const std::map<std::string, std::string> env = {{"HOME", home},
-                                                  {"XDG_CONFIG_HOME", home + "/.config"},
-                                                  {"XDG_DATA_HOME", home + "/.local/share"}};
+  const auto env = sync_home(server, dir, "home" + std::to_string(number), sync_url);
+  dav_e2e::ListFile(env.at("HOME")).write(events);
   start = Clock::now();
   dav_e2e::RunResult first = dav_e2e::run({VELMOR_CAL, "sync"}, env, "", kWait);
   f.sync_first.push_back(ms_since(start));
@@ -163,19 +167,6 @@ bool round(DavTestServer& server, const std::string& dir, int number, const std:
   return true;
 }
 
-// A HOME whose sync.conf names url on server (and the timeout, when given).
-std::map<std::string, std::string> sync_home(const DavTestServer& server, const std::string& dir,
-                                             const std::string& name, const std::string& url, int timeout = 0) {
-  const std::string home = dir + "/" + name;
-  std::filesystem::create_directories(home + "/.config/velmor");
-  std::ofstream(dir + "/password") << server.password() << "\n";
-  std::ofstream conf(home + "/.config/velmor/sync.conf");
-  conf << "url = " << url << "\n";
-  if (server.needs_login()) conf << "user = " << server.user() << "\npassword_command = /bin/cat " << dir << "/password\n";
-  if (timeout) conf << "timeout = " << timeout << "\n";
-  return {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_DATA_HOME", home + "/.local/share"}};
-}
-
 // Wall time, and velmor-cal's own processor time (the server is not a
 // child that ended, so it is not counted).
 struct Filled {
@@ -190,11 +181,11 @@ double children_cpu_ms() {
   return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
-// Events of a calendar that another device filled.
-std::vector<EventRecord> filled_events(int count) {
+// Events over ten years, a third with a year, notices of 0 to 45 days.
+std::vector<EventRecord> numbered_events(int count, const std::string& prefix) {
   std::vector<EventRecord> events;
   for (int i = 0; i < count; ++i) {
-    std::string text = "Filled event " + std::to_string(i);
+    std::string text = prefix + std::to_string(i);
     events.push_back(make_event(text.c_str(), date_to_day(1, 1, 2030) + i % 3650, static_cast<std::int16_t>(i % 46),
                                 i % 3 ? -1 : static_cast<std::int16_t>(1950 + i % 70)));
   }
@@ -259,7 +250,7 @@ bool filled_calendars(int rounds) {
   for (int r = 0; r < rounds; ++r) {
     for (int count : {kEvents, kManyEvents}) {
       const std::string name = "filled" + std::to_string(count) + "-" + std::to_string(r);
-      fill_radicale(dir.path() + "/server/storage", name, filled_events(count));
+      fill_radicale(dir.path() + "/server/storage", name, numbered_events(count, "Filled event "));
       if (!filled_round(server, dir.path(), name, count, count == kEvents ? small : large)) return false;
     }
   }
@@ -292,12 +283,7 @@ int main(int argc, char** argv) {
   today_date.month = 3;
   today_date.day = 1;
   today_day = date_to_day(1, 3, 2027);
-  std::vector<EventRecord> events;
-  for (int i = 0; i < kEvents; ++i) {
-    std::string text = "Event number " + std::to_string(i);
-    events.push_back(make_event(text.c_str(), date_to_day(1, 1, 2030) + i % 3650, static_cast<std::int16_t>(i % 46),
-                                i % 3 ? -1 : static_cast<std::int16_t>(1950 + i % 70)));
-  }
+  const std::vector<EventRecord> events = numbered_events(kEvents, "Event number ");
   bool slow = false;
   for (ServerKind kind : {ServerKind::kXandikos, ServerKind::kRadicale}) {
     if (filled_only) break;

@@ -229,7 +229,8 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
     response.error = answer_too_large(settings_.max_answer_bytes);
   else if (code == CURLE_OPERATION_TIMEDOUT)
     response.error = "no answer for " + std::to_string(settings_.timeout_seconds) +
-                     (settings_.timeout_seconds == 1 ? " second" : " seconds") + " (timeout in sync.conf sets this limit)";
+                     (settings_.timeout_seconds == 1 ? " second" : " seconds") +
+                     " (timeout in sync.conf sets this limit)";
   else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
     response.error = std::string("the server's certificate is not trusted (") +
                      (error[0] ? error : curl_easy_strerror(code)) + ")";

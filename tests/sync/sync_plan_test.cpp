@@ -111,9 +111,10 @@ TEST(SyncPlan, NewItemsOfOneDateAndDescriptionPairInListOrderAndCopiesAreToldByC
       {"/cal/c.ics", 5, caldav::NewItemPlan::kLeave, 0, true},   // the first pair's content, held now
       {"/cal/d.ics", 1, caldav::NewItemPlan::kAdd, 0, false},    // the first twin's, replaced by its pair
   };
-  for (const auto& r : rows)
-    s.listing.changed.push_back(
-        {r.href, "t1", TextCodec().encode(make_event("Twin", 800, static_cast<std::int16_t>(r.notice)), r.href, false)});
+  for (const auto& r : rows) {
+    const EventRecord theirs = make_event("Twin", 800, static_cast<std::int16_t>(r.notice));
+    s.listing.changed.push_back({r.href, "t1", TextCodec().encode(theirs, r.href, false)});
+  }
   caldav::SyncPlan plan = s.plan();
   EXPECT_TRUE(plan.uploads.empty());
   ASSERT_EQ(plan.new_items.size(), 4u);
