@@ -180,7 +180,10 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!settings_.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, settings_.ca_file.c_str());
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings_.timeout_seconds);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, settings_.timeout_seconds);
+  // A large calendar's answer may take minutes in all: what ends a request
+  // is a server that goes silent, not one that is slow but sending.
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings_.timeout_seconds);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, check_peer);
   curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
@@ -225,7 +228,9 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
   else if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED)
     response.error = answer_too_large(settings_.max_answer_bytes);
   else if (code == CURLE_OPERATION_TIMEDOUT)
-    response.error = "no answer within " + std::to_string(settings_.timeout_seconds) + " seconds";
+    response.error = "no answer for " + std::to_string(settings_.timeout_seconds) +
+                     (settings_.timeout_seconds == 1 ? " second" : " seconds") +
+                     " (timeout in sync.conf sets this limit)";
   else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
     response.error = std::string("the server's certificate is not trusted (") +
                      (error[0] ? error : curl_easy_strerror(code)) + ")";

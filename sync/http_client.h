@@ -3,7 +3,8 @@
 // the whole sync. Certificates are always checked (a CA file may be named);
 // plain http is spoken only to a loopback address, checked on the address
 // actually connected to, before the request and its credentials go out.
-// Every request has a time limit and every answer a size bound. Redirects
+// Every request has a time limit on connecting and on silence (no byte
+// either way for that long), and every answer a size bound. Redirects
 // are not followed: the caller decides where to go next.
 #include <cstddef>
 #include <string>
@@ -15,7 +16,7 @@ struct HttpSettings {
   std::string user;
   std::string password;  // kept only in memory, never shown
   std::string ca_file;   // empty: the system's certificates
-  long timeout_seconds = 30;
+  long timeout_seconds = 30;  // to connect, and without a byte once connected
   // Room for the listing of a calendar of many thousand events; a server
   // that sends more is cut off before it fills the memory.
   std::size_t max_answer_bytes = std::size_t{64} << 20;

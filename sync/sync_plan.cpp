@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "calendar/day_number.h"
 #include "store/due_rules.h"
@@ -92,6 +93,7 @@ class Planner {
   std::map<std::string, const ServerItem*> by_href_;
   std::set<std::string> gone_;
   std::vector<std::uint16_t> number_;  // each record's number as the plan leaves it
+  std::unordered_map<std::uint16_t, std::size_t> holder_;  // number: the record carrying it
   SyncPlan plan_;
 };
 
@@ -104,17 +106,17 @@ bool Planner::gone_on_server(const SyncedEvent& e) const {
 // Every synced event gone at once is a wiped or remade calendar far more
 // often than a person deleting them all.
 int Planner::emptied_calendar_held() const {
-  int held = 0;
-  for (const SyncedEvent& e : state_.events) {
-    if (!in_scope(e.base)) continue;
-    if (!gone_on_server(e)) return 0;
-    for (const EventRecord& r : list_) {
-      if (r.reserved == e.id || (r.reserved == 0 && same_content(r, e.base))) {
-        ++held;
-        break;
-      }
-    }
+  for (const SyncedEvent& e : state_.events)
+    if (in_scope(e.base) && !gone_on_server(e)) return 0;
+  std::unordered_set<std::uint16_t> numbers;
+  std::unordered_set<std::string> unnumbered;
+  for (const EventRecord& r : list_) {
+    if (r.reserved) numbers.insert(r.reserved);
+    else unnumbered.insert(content_key(r));
   }
+  int held = 0;
+  for (const SyncedEvent& e : state_.events)
+    if (in_scope(e.base) && (numbers.count(e.id) || unnumbered.count(content_key(e.base)))) ++held;
   return held >= 2 ? held : 0;
 }
 
@@ -156,6 +158,8 @@ void Planner::settle_numbers() {
     number_[index] = number;
     plan_.numbers.push_back({index, number});
   }
+  for (std::size_t i = 0; i < number_.size(); ++i)
+    if (number_[i]) holder_.emplace(number_[i], i);
 }
 
 SyncedPlan Planner::plan_synced(const SyncedEvent& e) {
@@ -167,8 +171,7 @@ SyncedPlan Planner::plan_synced(const SyncedEvent& e) {
   }
   // Numbers settled already (settle_numbers): one record at most carries it.
   std::optional<std::size_t>& local = p.local;
-  for (std::size_t i = 0; !local && i < list_.size(); ++i)
-    if (number_[i] == e.id) local = i;
+  if (auto found = holder_.find(e.id); found != holder_.end()) local = found->second;
   if (local) {
     p.local_side = same_content(list_[*local], e.base) ? Side::kUnchanged : Side::kChanged;
     if (p.local_side == Side::kChanged && e.yearly && moved_to_another_year(list_[*local], e.base)) {
@@ -185,12 +188,11 @@ SyncedPlan Planner::plan_synced(const SyncedEvent& e) {
 // The list as the synced events' steps leave it.
 PlannedList Planner::planned_list() const {
   PlannedList out;
-  out.records = list_;
-  out.present.assign(list_.size(), true);
+  for (const EventRecord& r : list_) out.add(r);
   for (const SyncedPlan& p : plan_.synced) {
     if (!p.in_scope) continue;
-    if (p.step == Step::kBringChange) out.records[*p.local] = p.server.item.record;
-    if (p.step == Step::kDeleteInList || p.step == Step::kDropFromList) out.present[*p.local] = false;
+    if (p.step == Step::kBringChange) out.replace(*p.local, p.server.item.record);
+    if (p.step == Step::kDeleteInList || p.step == Step::kDropFromList) out.drop(*p.local);
     if ((p.step == Step::kBringBack || conflict(p, list_)) && held(p.server)) out.add(p.server.item.record);
   }
   return out;
@@ -214,20 +216,24 @@ void Planner::queue_uploads() {
 }
 
 void Planner::plan_new_items(const std::set<std::string>& others_before, PlannedList& contents) {
-  std::set<std::string> synced_hrefs;
+  std::unordered_set<std::string> synced_hrefs;
   for (const SyncedEvent& e : state_.events) synced_hrefs.insert(e.href);
+  PairingQueue queue(list_, plan_.uploads);
+  std::vector<bool> paired(list_.size(), false);
   for (const ServerItem& item : changes_.changed) {
     if (synced_hrefs.count(item.href) || others_before.count(item.href)) continue;
-    NewItemPlan n = plan_new_item(item, codec_, holidays_, list_, plan_.uploads, contents);
+    NewItemPlan n = plan_new_item(item, codec_, holidays_, queue, contents);
     if (n.kind == NewItemPlan::kPair) {
-      plan_.uploads.erase(std::find_if(plan_.uploads.begin(), plan_.uploads.end(),
-                                       [&](const Upload& u) { return u.index == n.pair; }));
-      contents.records[n.pair] = n.decoded.record;
+      queue.take(list_[n.pair]);
+      paired[n.pair] = true;
+      contents.replace(n.pair, n.decoded.record);
     } else if (n.kind == NewItemPlan::kAdd) {
       contents.add(n.decoded.record);
     }
     plan_.new_items.push_back(std::move(n));
   }
+  // One upload at most for each record of the list.
+  std::erase_if(plan_.uploads, [&](const Upload& u) { return paired[u.index]; });
 }
 
 SyncPlan Planner::make() {
@@ -249,6 +255,7 @@ SyncPlan Planner::make() {
   std::set<std::string> others_before;
   keep_others(others_before);
   settle_numbers();
+  plan_.synced.reserve(state_.events.size());
   for (const SyncedEvent& e : state_.events) {
     plan_.synced.push_back(plan_synced(e));
     const SyncedPlan& p = plan_.synced.back();
@@ -258,6 +265,11 @@ SyncPlan Planner::make() {
     if (p.step == Step::kDeleteOnServer) ++plan_.deletions_on_server;
   }
   queue_uploads();
+  // What the list will hold matters only to new items and to copies left
+  // alone: an unchanged sync does not index the whole list for it.
+  const bool copies = std::any_of(plan_.others.begin(), plan_.others.end(),
+                                  [](const LeftAlone& o) { return o.copy || o.reason == kCopyReason; });
+  if (changes_.changed.empty() && !copies) return std::move(plan_);
   PlannedList contents = planned_list();
   plan_new_items(others_before, contents);
 
@@ -296,14 +308,60 @@ Step decide(Side local, const ServerSide& server) {
   return Step::kNothing;
 }
 
-bool PlannedList::holds(const EventRecord& r) const {
-  for (std::size_t i = 0; i < records.size(); ++i)
-    if (present[i] && same_content(records[i], r)) return true;
-  return false;
+std::string content_key(const EventRecord& r) {
+  std::string key = pairing_key(r);
+  key.append(reinterpret_cast<const char*>(&r.advance_days), sizeof r.advance_days);
+  key.append(reinterpret_cast<const char*>(&r.reference_year), sizeof r.reference_year);
+  return key;
 }
 
-NewItemPlan plan_new_item(const ServerItem& item, EventCodec& codec, bool holidays,
-                          const std::vector<EventRecord>& list, const std::vector<Upload>& uploads,
+std::string pairing_key(const EventRecord& r) {
+  std::string key(r.description, strnlen(r.description, sizeof r.description));
+  key += '\0';
+  key.append(reinterpret_cast<const char*>(&r.remind_date), sizeof r.remind_date);
+  return key;
+}
+
+void PlannedList::add(const EventRecord& r) {
+  records_.push_back(r);
+  present_.push_back(true);
+  ++held_[content_key(r)];
+}
+
+void PlannedList::replace(std::size_t index, const EventRecord& r) {
+  if (present_[index]) {
+    --held_[content_key(records_[index])];
+    ++held_[content_key(r)];
+  }
+  records_[index] = r;
+}
+
+void PlannedList::drop(std::size_t index) {
+  if (present_[index]) --held_[content_key(records_[index])];
+  present_[index] = false;
+}
+
+bool PlannedList::holds(const EventRecord& r) const {
+  auto found = held_.find(content_key(r));
+  return found != held_.end() && found->second > 0;
+}
+
+PairingQueue::PairingQueue(const std::vector<EventRecord>& list, const std::vector<Upload>& uploads) {
+  for (const Upload& u : uploads) queued_[pairing_key(list[u.index])].push_back(u.index);
+}
+
+std::optional<std::size_t> PairingQueue::first(const EventRecord& r) const {
+  auto found = queued_.find(pairing_key(r));
+  if (found == queued_.end() || found->second.empty()) return std::nullopt;
+  return found->second.front();
+}
+
+void PairingQueue::take(const EventRecord& r) {
+  auto found = queued_.find(pairing_key(r));
+  if (found != queued_.end() && !found->second.empty()) found->second.pop_front();
+}
+
+NewItemPlan plan_new_item(const ServerItem& item, EventCodec& codec, bool holidays, const PairingQueue& uploads,
                           const PlannedList& contents) {
   NewItemPlan n;
   n.item = item;
@@ -316,13 +374,10 @@ NewItemPlan plan_new_item(const ServerItem& item, EventCodec& codec, bool holida
   }
   if (d.kind != DecodedItem::kHeld) return n;
   // Paired with the list's new event equal in date and description.
-  for (const Upload& u : uploads) {
-    const EventRecord& mine = list[u.index];
-    if (std::strcmp(mine.description, d.record.description) == 0 && mine.remind_date == d.record.remind_date) {
-      n.kind = NewItemPlan::kPair;
-      n.pair = u.index;
-      return n;
-    }
+  if (std::optional<std::size_t> mine = uploads.first(d.record)) {
+    n.kind = NewItemPlan::kPair;
+    n.pair = *mine;
+    return n;
   }
   if (contents.holds(d.record)) {
     n.copy = true;

@@ -12,8 +12,10 @@
 // delete most of the calendar (a phone that deleted in bulk, a list wiped)
 // stops before it does.
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/event_list.h"
@@ -73,15 +75,36 @@ struct NewItemPlan {
   std::size_t pair = 0;   // kPair: the list's event (an index) it pairs with
 };
 
+// What finds a record by content (same_content) and by the pairing key
+// (date and description) in one look, however long the list.
+std::string content_key(const EventRecord& r);
+std::string pairing_key(const EventRecord& r);
+
 // The events the list will hold, for telling a server's copy of one.
-struct PlannedList {
-  std::vector<EventRecord> records;
-  std::vector<bool> present;
-  void add(const EventRecord& r) {
-    records.push_back(r);
-    present.push_back(true);
-  }
+class PlannedList {
+ public:
+  void add(const EventRecord& r);
+  void replace(std::size_t index, const EventRecord& r);
+  void drop(std::size_t index);
   bool holds(const EventRecord& r) const;
+
+ private:
+  std::vector<EventRecord> records_;
+  std::vector<bool> present_;
+  std::unordered_map<std::string, int> held_;  // present records by content key
+};
+
+// The list's events queued for upload, by pairing key, in queue order: a
+// new server item pairs with the first of them.
+class PairingQueue {
+ public:
+  PairingQueue() = default;
+  PairingQueue(const std::vector<EventRecord>& list, const std::vector<Upload>& uploads);
+  std::optional<std::size_t> first(const EventRecord& r) const;  // its index in the list
+  void take(const EventRecord& r);  // the first is paired: the next one is first
+
+ private:
+  std::unordered_map<std::string, std::deque<std::size_t>> queued_;
 };
 
 struct DeleteLimit {
@@ -119,10 +142,9 @@ SyncPlan make_plan(const std::vector<EventRecord>& list, const SyncState& state,
                    EventCodec& codec, bool holidays);
 
 // What a new server item becomes: left alone (the list cannot hold it, a
-// holiday, or a second copy of an event in contents), paired with one of
-// uploads equal in date and description, or added.
-NewItemPlan plan_new_item(const ServerItem& item, EventCodec& codec, bool holidays,
-                          const std::vector<EventRecord>& list, const std::vector<Upload>& uploads,
+// holiday, or a second copy of an event in contents), paired with the
+// first of the queued uploads equal in date and description, or added.
+NewItemPlan plan_new_item(const ServerItem& item, EventCodec& codec, bool holidays, const PairingQueue& uploads,
                           const PlannedList& contents);
 
 // Empty, or why the plan deletes too many of the synced events on one side.

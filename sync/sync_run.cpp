@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 #include "calendar/date_format.h"
 #include "calendar/day_number.h"
@@ -319,7 +320,7 @@ bool Sync::look_again(const std::string& href) {
   PlannedList contents;
   for (std::size_t i = 0; i < list_.size(); ++i)
     if (!removed_[i]) contents.add(list_[i]);
-  return take_new(plan_new_item(item, codec_, options_.holidays, list_, {}, contents));
+  return take_new(plan_new_item(item, codec_, options_.holidays, {}, contents));
 }
 
 bool Sync::upload_new(const Upload& item) {
@@ -389,11 +390,13 @@ SyncOutcome Sync::run() {
   }
   SyncPlan plan = make_plan(list_, state_, changes, codec_, options_.holidays);
   if (stopped_by_guard(plan)) return outcome_;
+  std::unordered_set<std::string> events_left;
+  for (const LeftAlone& o : state_.others)
+    if (o.event) events_left.insert(o.href);
   for (const IgnoredItem& i : changes.ignored) {
     say("left alone: " + i.href + " (" + i.reason + ")");
     // One left alone before stands as it was, and is counted with those.
-    auto before = [&](const LeftAlone& o) { return o.event && !i.path.empty() && o.href == i.path; };
-    if (std::none_of(state_.others.begin(), state_.others.end(), before)) ++outcome_.left;
+    if (i.path.empty() || !events_left.count(i.path)) ++outcome_.left;
   }
 
   removed_.assign(list_.size(), false);

@@ -2,6 +2,7 @@
 
 #include "platform/files/dos_files.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/host_files.h"
 #include "store/data_file.h"
 #include "store/event_identity.h"
 #include "sync/dav_server.h"
@@ -99,6 +100,8 @@ bool Session::sync() {
   if (std::string why = resolve_password(config_); !why.empty()) return fail(why);
   std::vector<EventRecord> events = list_.load();
   if (std::string why = load_state(state_path_, state_); !why.empty()) return fail(why);
+  const bool had_state = platform::host_file_exists(state_path_.c_str());
+  const SyncState loaded = state_;
   if (missing_list()) {
     std::string list_file;
     if (!platform::host_path(data_path, list_file)) list_file = data_path;
@@ -128,7 +131,7 @@ bool Session::sync() {
   // The list first, then the state: a state never names an event the
   // stored list has not got.
   if (report_.outcome.list_changed) list_.store(events);
-  if (std::string why = save_state(state_path_, state_); !why.empty()) return fail(why);
+  if (std::string why = save_state(state_path_, state_, had_state ? &loaded : nullptr); !why.empty()) return fail(why);
   return true;
 }
 

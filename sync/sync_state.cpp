@@ -1,5 +1,6 @@
 #include "sync/sync_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -47,6 +48,33 @@ bool from_hex(const std::string& hex, char* out, std::size_t size) {
 // The list's own rule for one event: the numbering's copy rule compares
 // by it too.
 bool same_content(const EventRecord& a, const EventRecord& b) { return same_event(a, b); }
+
+namespace {
+
+// The fields of a record the state keeps.
+bool same_kept(const EventRecord& a, const EventRecord& b) {
+  return std::strcmp(a.description, b.description) == 0 && a.advance_days == b.advance_days &&
+         a.reference_year == b.reference_year && a.remind_date == b.remind_date;
+}
+
+bool same_synced(const SyncedEvent& a, const SyncedEvent& b) {
+  return a.id == b.id && a.uid == b.uid && a.href == b.href && a.etag == b.etag && a.yearly == b.yearly &&
+         a.after_token == b.after_token && same_kept(a.base, b.base);
+}
+
+bool same_left(const LeftAlone& a, const LeftAlone& b) {
+  return a.href == b.href && a.etag == b.etag && a.reason == b.reason && a.summary == b.summary &&
+         a.event == b.event && a.copy == b.copy && (!a.copy || same_kept(a.record, b.record));
+}
+
+}  // namespace
+
+bool same_state(const SyncState& a, const SyncState& b) {
+  return a.config_url == b.config_url && a.collection_url == b.collection_url &&
+         a.sync_collection == b.sync_collection && a.token == b.token &&
+         std::equal(a.events.begin(), a.events.end(), b.events.begin(), b.events.end(), same_synced) &&
+         std::equal(a.others.begin(), a.others.end(), b.others.begin(), b.others.end(), same_left);
+}
 
 std::string state_text(const SyncState& state) {
   nlohmann::json j;
@@ -150,6 +178,10 @@ std::string save_state(const std::string& path, const SyncState& state) {
   if (!platform::write_whole(path, state_text(state), platform::WholeMode::private_to_user, error))
     return "can't write " + path + ": " + error;
   return {};
+}
+
+std::string save_state(const std::string& path, const SyncState& state, const SyncState* stored) {
+  return stored && same_state(state, *stored) ? std::string{} : save_state(path, state);
 }
 
 }  // namespace caldav

@@ -55,8 +55,14 @@ std::string parse_state(const std::string& text, SyncState& out);
 
 // The host path of the state file: sync-state.json beside the list.
 std::string state_path();
+// Whether the two would be stored as the same text.
+bool same_state(const SyncState& a, const SyncState& b);
+
 // A missing file is an empty state. Empty or the reason.
 std::string load_state(const std::string& path, SyncState& out);
 std::string save_state(const std::string& path, const SyncState& state);
+// Written only when it differs from the state loaded (stored: null when
+// there was no file): a sync that changed nothing rewrites no state file.
+std::string save_state(const std::string& path, const SyncState& state, const SyncState* stored);
 
 }  // namespace caldav

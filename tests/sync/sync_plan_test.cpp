@@ -93,6 +93,39 @@ TEST(SyncPlan, StepsUploadsAndNewItemsOfOneListing) {
   EXPECT_EQ(plan.emptied_calendar_held, 0);
 }
 
+// New items meet the list's new events equal in date and description in
+// list order, one each; what a pairing replaced is no longer held.
+TEST(SyncPlan, NewItemsOfOneDateAndDescriptionPairInListOrderAndCopiesAreToldByContent) {
+  Synced s(1);
+  s.list.push_back(make_event("Twin", 800, 1));
+  s.list.push_back(make_event("Twin", 800, 2));
+  const struct {
+    const char* href;
+    int notice;
+    caldav::NewItemPlan::Kind kind;
+    std::size_t pair;
+    bool copy;
+  } rows[] = {
+      {"/cal/a.ics", 5, caldav::NewItemPlan::kPair, 1, false},
+      {"/cal/b.ics", 6, caldav::NewItemPlan::kPair, 2, false},
+      {"/cal/c.ics", 5, caldav::NewItemPlan::kLeave, 0, true},   // the first pair's content, held now
+      {"/cal/d.ics", 1, caldav::NewItemPlan::kAdd, 0, false},    // the first twin's, replaced by its pair
+  };
+  for (const auto& r : rows) {
+    const EventRecord theirs = make_event("Twin", 800, static_cast<std::int16_t>(r.notice));
+    s.listing.changed.push_back({r.href, "t1", TextCodec().encode(theirs, r.href, false)});
+  }
+  caldav::SyncPlan plan = s.plan();
+  EXPECT_TRUE(plan.uploads.empty());
+  ASSERT_EQ(plan.new_items.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(rows[i].href);
+    EXPECT_EQ(plan.new_items[i].kind, rows[i].kind);
+    if (rows[i].kind == caldav::NewItemPlan::kPair) EXPECT_EQ(plan.new_items[i].pair, rows[i].pair);
+    EXPECT_EQ(plan.new_items[i].copy, rows[i].copy);
+  }
+}
+
 TEST(SyncPlan, ALeftAloneCopyIsLookedAtAgainOnlyOnceTheListHoldsNoTwin) {
   for (bool twin_kept : {true, false}) {
     SCOPED_TRACE(twin_kept ? "twin kept" : "twin deleted in the list");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -117,6 +118,17 @@ TEST_P(SyncE2E, FirstSyncBothWaysThenFewRequestsForNoChangeAndForOne) {
   EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
   const int unchanged = server_->requests() - before;
   EXPECT_LE(unchanged, 2);
+  // Nothing changed since (the token included): the state file stays as
+  // it was, not even rewritten.
+  auto stamp = [&] {
+    struct stat st {};
+    stat(state_file().c_str(), &st);
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+  };
+  const std::string stamp_before = stamp();
+  EXPECT_EQ(synced(), "0 in, 0 out, 0 conflicts kept, 0 server events left as they are");
+  EXPECT_EQ(stamp(), stamp_before);
 
   phone_->move("Charlie", "20300316");
   before = server_->requests();
@@ -942,7 +954,7 @@ TEST(SyncTimeout, AServerThatNeverAnswersIsAClearErrorWithinTheTimeout) {
                     "", 30000);
   close(listener);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("no answer within 2 seconds"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("no answer for 2 seconds"), std::string::npos) << r.err;
 }
 
 TEST(SyncPasswordTimeLimit, APasswordCommandThatNeverEndsIsEndedWithAClearError) {
