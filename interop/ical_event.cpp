@@ -434,30 +434,33 @@ bool lasts_several_days(icalcomponent* vevent) {
   return !icaltime_is_null_time(start) && several_days(vevent, start);
 }
 
-VeventReading vevent_to_event(icalcomponent* vevent) {
-  VeventReading r;
+namespace {
+
+// The VEVENT's UID, start, description and override day, and the checks
+// that skip it before its date is looked at; false when the reading ends
+// here (r says why).
+bool read_head(icalcomponent* vevent, bool own, VeventReading& r, icaltimetype& start) {
   if (const char* uid = icalcomponent_get_uid(vevent)) r.uid = uid;
   icalproperty* start_prop = icalcomponent_get_first_property(vevent, ICAL_DTSTART_PROPERTY);
   if (!start_prop) {
     r.skipped = "no start date";
-    return r;
+    return false;
   }
-  const icaltimetype start = icalcomponent_get_dtstart(vevent);
+  start = icalcomponent_get_dtstart(vevent);
   if (icaltime_is_null_time(start) || !real_date(start.year, start.month, start.day)) {
     r.error = "not a date: " + std::string(icalproperty_get_value_as_string(start_prop));
-    return r;
+    return false;
   }
 
-  const bool own = x_value(vevent, kOwnEvent) != nullptr;
   const char* summary = icalcomponent_get_summary(vevent);
   const char* framed = own ? x_value(vevent, kListDescription) : nullptr;
   if (!set_description(r, framed ? framed : summary ? summary : "")) {
     r.error = "a SUMMARY that is not UTF-8";
-    return r;
+    return false;
   }
   if (std::string_view(r.record.description).find_first_not_of(' ') == std::string_view::npos) {
     r.skipped = "no summary";
-    return r;
+    return false;
   }
   if (icalproperty* id = icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY)) {
     const icaltimetype t = icalproperty_get_recurrenceid(id);
@@ -466,12 +469,63 @@ VeventReading vevent_to_event(icalcomponent* vevent) {
   }
   if (cancelled(vevent)) {
     r.skipped = "cancelled";
-    return r;
+    return false;
   }
   if (!own && several_days(vevent, start)) {
     r.skipped = "lasts several days";
-    return r;
+    return false;
   }
+  return true;
+}
+
+// A repeat's next date from today on, with what the reading keeps of its
+// rule; 0 when it is skipped (r says why).
+DayNumber next_yearly_date(icalcomponent* vevent, icalproperty* rrule_prop, icaltimetype start,
+                           icaltimetype first, VeventReading& r) {
+  const icalrecurrencetype rule = rrule_prop ? icalproperty_get_rrule(rrule_prop)
+                                             : icalrecurrencetype{};
+  if (!rrule_prop || rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval > 1) {
+    r.skipped = "repeats other than yearly";
+    return 0;
+  }
+  const HolidayRule* holiday = fixed_day_rule(rule, start) ? nullptr : holiday_with_rule(rule);
+  if (!holiday && !fixed_day_rule(rule, start)) {
+    r.skipped = more_than_one_day(rule) ? "yearly on more than one day"
+                                        : "yearly on a day that moves, not one fixed day a year";
+    return 0;
+  }
+  Occurrences dates = occurrences_of(vevent, rule, start);
+  if (dates.upcoming.empty()) {
+    r.skipped = dates.ended ? "ended" : "no date from today until 2069";
+    return 0;
+  }
+  const DayNumber date = dates.upcoming.front();
+  if (!r.uid.empty()) r.upcoming = std::move(dates.upcoming);
+  r.yearly = true;
+  r.leap_day = !holiday && first.month == 2 && first.day == 29;
+  r.holiday = holiday ? holiday->name : nullptr;
+  return date;
+}
+
+// The year the list counts from: the list's own property, else a yearly
+// event's first year; -1 when there is none or it lies ahead.
+std::int16_t reference_year_of(icalcomponent* vevent, const VeventReading& r, icaltimetype first) {
+  if (const char* x = x_value(vevent, kReferenceYear)) {
+    const int y = std::atoi(x);
+    if (y >= 1800 && y <= today_date.year) return static_cast<std::int16_t>(y);
+  } else if (r.yearly && r.holiday == nullptr && first.year >= 1800 && first.year <= today_date.year) {
+    return static_cast<std::int16_t>(first.year);
+  }
+  return -1;
+}
+
+}  // namespace
+
+VeventReading vevent_to_event(icalcomponent* vevent) {
+  VeventReading r;
+  const bool own = x_value(vevent, kOwnEvent) != nullptr;
+  icaltimetype start{};
+  if (!read_head(vevent, own, r, start)) return r;
 
   icalproperty* rrule_prop = icalcomponent_get_first_property(vevent, ICAL_RRULE_PROPERTY);
   const bool rdates = icalcomponent_get_first_property(vevent, ICAL_RDATE_PROPERTY) != nullptr;
@@ -485,37 +539,11 @@ VeventReading vevent_to_event(icalcomponent* vevent) {
     }
     r.past = !own && date < today_day;
   } else {
-    const icalrecurrencetype rule = rrule_prop ? icalproperty_get_rrule(rrule_prop)
-                                               : icalrecurrencetype{};
-    if (!rrule_prop || rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval > 1) {
-      r.skipped = "repeats other than yearly";
-      return r;
-    }
-    const HolidayRule* holiday = fixed_day_rule(rule, start) ? nullptr : holiday_with_rule(rule);
-    if (!holiday && !fixed_day_rule(rule, start)) {
-      r.skipped = more_than_one_day(rule) ? "yearly on more than one day"
-                                          : "yearly on a day that moves, not one fixed day a year";
-      return r;
-    }
-    Occurrences dates = occurrences_of(vevent, rule, start);
-    if (dates.upcoming.empty()) {
-      r.skipped = dates.ended ? "ended" : "no date from today until 2069";
-      return r;
-    }
-    date = dates.upcoming.front();
-    if (!r.uid.empty()) r.upcoming = std::move(dates.upcoming);
-    r.yearly = true;
-    r.leap_day = !holiday && first.month == 2 && first.day == 29;
-    r.holiday = holiday ? holiday->name : nullptr;
+    date = next_yearly_date(vevent, rrule_prop, start, first, r);
+    if (date == 0) return r;
   }
 
-  std::int16_t reference_year = -1;
-  if (const char* x = x_value(vevent, kReferenceYear)) {
-    const int y = std::atoi(x);
-    if (y >= 1800 && y <= today_date.year) reference_year = static_cast<std::int16_t>(y);
-  } else if (r.yearly && r.holiday == nullptr && first.year >= 1800 && first.year <= today_date.year) {
-    reference_year = static_cast<std::int16_t>(first.year);
-  }
+  const std::int16_t reference_year = reference_year_of(vevent, r, first);
   if (own && (reference_year != -1 || holiday_of(r.record.description))) r.yearly = true;
 
   EventRecord& e = r.record;
