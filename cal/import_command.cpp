@@ -127,17 +127,9 @@ struct ListIndex {
   }
 };
 
-void run_import(const ImportOptions& options, CalRun& run) {
-  if (options.files.empty())
-    throw CalError(exit_usage, "import needs the files to read: velmor-cal import FILE... (- for standard input)");
-  set_today_from_clock();
-  // Every file is read before the list is touched: one that cannot be read
-  // leaves the list as it was.
-  std::vector<FileEvents> files;
-  for (const std::string& name : options.files) files.push_back(read_file(name));
-
-  // A repeat by the rule of one of the list's holidays becomes that
-  // holiday, which the list moves on by its own rule each year.
+// A repeat by the rule of one of the list's holidays becomes that
+// holiday, which the list moves on by its own rule each year.
+void adopt_list_holidays(std::vector<FileEvents>& files) {
   for (FileEvents& file : files) {
     for (interop::VeventReading& e : file.reading.events) {
       if (!e.held || !e.holiday) continue;
@@ -147,8 +139,10 @@ void run_import(const ImportOptions& options, CalRun& run) {
       e.record.reference_year = -1;
     }
   }
+}
 
-  load_list(run.argv0);
+// The loaded list's keys and UIDs, with room for every reading's keys.
+ListIndex index_list(const std::vector<FileEvents>& files) {
   std::size_t readings = 0;
   for (const FileEvents& file : files) readings += file.reading.events.size();
   ListIndex index;
@@ -158,9 +152,15 @@ void run_import(const ImportOptions& options, CalRun& run) {
     index.add(node->record);
     if (node->record.reserved != identity::kNoNumber) index.uids.insert(uids.uid_of(node->record));
   }
+  return index;
+}
 
-  enum class Fate { kSkipped, kPast, kPresent, kAdded };
-  std::vector<std::vector<Fate>> fates(files.size());  // each file's, in its order
+enum class Fate { kSkipped, kPast, kPresent, kAdded };
+using Fates = std::vector<std::vector<Fate>>;  // each file's, in its order
+
+// Decides each reading's fate and files the new ones into the list.
+Fates file_new_events(const std::vector<FileEvents>& files, const ImportOptions& options, ListIndex& index) {
+  Fates fates(files.size());
   struct ToFile {
     const interop::VeventReading* reading;
     Fate* fate;
@@ -189,71 +189,107 @@ void run_import(const ImportOptions& options, CalRun& run) {
   EventNode* start = nullptr;
   for (const ToFile& e : to_file)
     if (insert_event_from(start, e.reading->record) != 1) *e.fate = Fate::kPresent;
+  return fates;
+}
 
+struct ImportCounts {
   int added = 0, present = 0, skipped = 0, past = 0, not_events = 0, approximated = 0, cut = 0;
-  std::map<std::string, int> reasons;
+  std::map<std::string, int> reasons;  // why events were skipped, and how many each
+};
+
+// The report's lines for an added event that was changed on the way in (all
+// added ones on a dry run).
+std::string added_lines(const interop::VeventReading& e, const std::string& where, bool dry_run) {
+  std::string lines;
+  if (!dry_run && !e.holiday && !e.approximated && !e.leap_day) return lines;
+  const std::string text = interop::cp437_to_utf8(e.record.description);
+  const std::string date = iso_day(e.record.remind_date);
+  if (dry_run) lines += "would add " + date + " " + text + "\n";
+  if (e.holiday)
+    lines += "changed " + where + ": \"" + e.original + "\" becomes the list's holiday \"" + e.holiday + "\"\n";
+  else if (e.approximated)
+    lines += "changed " + where + ": \"" + e.original + "\" to \"" + text +
+             "\" (characters code page 437 lacks)\n";
+  if (e.leap_day)
+    lines += "leap day " + where + ": \"" + text + "\" is reminded in leap years only (next " + date + ")\n";
+  return lines;
+}
+
+// One line per skipped or changed event, in the files' order, counting as it goes.
+std::string event_lines(const std::vector<FileEvents>& files, const Fates& fates, bool dry_run,
+                        ImportCounts& counts) {
   std::string report;
   for (std::size_t f = 0; f < files.size(); ++f) {
     const FileEvents& file = files[f];
-    not_events += file.reading.not_events;
+    counts.not_events += file.reading.not_events;
     for (std::size_t i = 0; i < file.reading.events.size(); ++i) {
       const interop::VeventReading& e = file.reading.events[i];
-      const auto where = [&] { return file.name + (e.line > 0 ? ":" + std::to_string(e.line) : ""); };
+      const std::string where = file.name + (e.line > 0 ? ":" + std::to_string(e.line) : "");
       switch (fates[f][i]) {
         case Fate::kSkipped:
-          ++skipped;
-          ++reasons[e.skipped];
-          report += "skipped " + where() + ": " + e.skipped + "\n";
+          ++counts.skipped;
+          ++counts.reasons[e.skipped];
+          report += "skipped " + where + ": " + e.skipped + "\n";
           continue;
         case Fate::kPast:
-          ++past;
+          ++counts.past;
           continue;
         case Fate::kPresent:
-          ++present;
+          ++counts.present;
           continue;
         case Fate::kAdded:
           break;
       }
-      ++added;
-      approximated += e.approximated;
-      cut += e.cut;
-      if (!options.dry_run && !e.holiday && !e.approximated && !e.leap_day) continue;
-      const std::string text = interop::cp437_to_utf8(e.record.description);
-      const std::string date = iso_day(e.record.remind_date);
-      if (options.dry_run) report += "would add " + date + " " + text + "\n";
-      if (e.holiday)
-        report += "changed " + where() + ": \"" + e.original + "\" becomes the list's holiday \"" + e.holiday + "\"\n";
-      else if (e.approximated)
-        report += "changed " + where() + ": \"" + e.original + "\" to \"" + text +
-                  "\" (characters code page 437 lacks)\n";
-      if (e.leap_day)
-        report += "leap day " + where() + ": \"" + text + "\" is reminded in leap years only (next " + date +
-                  ")\n";
+      ++counts.added;
+      counts.approximated += e.approximated;
+      counts.cut += e.cut;
+      report += added_lines(e, where, dry_run);
     }
   }
-  std::string summary = plural(added, "event", "events") +
-                        (options.dry_run ? " would be added, " : " added, ") +
-                        std::to_string(present) + " already there, " +
-                        std::to_string(skipped) + " skipped";
-  if (!reasons.empty()) {
+  return report;
+}
+
+std::string summary_of(const ImportCounts& c, bool dry_run) {
+  std::string summary = plural(c.added, "event", "events") + (dry_run ? " would be added, " : " added, ") +
+                        std::to_string(c.present) + " already there, " + std::to_string(c.skipped) + " skipped";
+  if (!c.reasons.empty()) {
     summary += " (";
     bool first = true;
-    for (const auto& [why, n] : reasons) {
+    for (const auto& [why, n] : c.reasons) {
       summary += (first ? "" : ", ") + why + ": " + std::to_string(n);
       first = false;
     }
     summary += ")";
   }
-  if (past > 0) summary += ", " + std::to_string(past) + " in the past (--past takes them)";
-  if (not_events > 0) summary += ", " + plural(not_events, "not an event", "not events") + " (to-dos, journal entries)";
+  if (c.past > 0) summary += ", " + std::to_string(c.past) + " in the past (--past takes them)";
+  if (c.not_events > 0)
+    summary += ", " + plural(c.not_events, "not an event", "not events") + " (to-dos, journal entries)";
   summary += "\n";
-  if (approximated > 0)
-    summary += plural(approximated, "description", "descriptions") +
+  if (c.approximated > 0)
+    summary += plural(c.approximated, "description", "descriptions") +
                " with characters code page 437 lacks: in Latin letters or '?' instead\n";
-  if (cut > 0)
-    summary += plural(cut, "description", "descriptions") + " cut to 70 characters\n";
+  if (c.cut > 0) summary += plural(c.cut, "description", "descriptions") + " cut to 70 characters\n";
+  return summary;
+}
 
-  if (!options.dry_run && added > 0) {
+void run_import(const ImportOptions& options, CalRun& run) {
+  if (options.files.empty())
+    throw CalError(exit_usage, "import needs the files to read: velmor-cal import FILE... (- for standard input)");
+  set_today_from_clock();
+  // Every file is read before the list is touched: one that cannot be read
+  // leaves the list as it was.
+  std::vector<FileEvents> files;
+  for (const std::string& name : options.files) files.push_back(read_file(name));
+  adopt_list_holidays(files);
+
+  load_list(run.argv0);
+  ListIndex index = index_list(files);
+  const Fates fates = file_new_events(files, options, index);
+  ImportCounts counts;
+  const std::string report = event_lines(files, fates, options.dry_run, counts);
+  const std::string summary = summary_of(counts, options.dry_run);
+
+  if (!options.dry_run && counts.added > 0) {
     data_changed = 1;
     store_list_keeping_stamp();
   }

@@ -165,6 +165,21 @@ struct Edit {
     paste_refused = paste_refused || !taken;
   }
 
+  void clear_all() {
+    std::memset(field, ' ', static_cast<std::size_t>(width));
+    show_field(field, width, column, row);
+    pos = 0;
+    place_cursor();
+  }
+
+  // The cursor to another column of the field; false past either end.
+  bool step_to(int to) {
+    if (to < 0 || to >= width) return false;
+    pos = to;
+    place_cursor();
+    return true;
+  }
+
   // Acts on one code; returns the result that ends the edit, or -1.
   int act(int code) {
     if (code >= kPasted) {
@@ -182,10 +197,7 @@ struct Edit {
       case kCtrlX:
       case kCtrlY:
       case kMouseMiddle:
-        std::memset(field, ' ', static_cast<std::size_t>(width));
-        show_field(field, width, column, row);
-        pos = 0;
-        place_cursor();
+        clear_all();
         break;
       case kF2:
         if (fresh) {
@@ -211,16 +223,9 @@ struct Edit {
         place_cursor();
         break;
       case kLeft:
-      case kRight: {
-        int to = code == kLeft ? pos - 1 : pos + 1;
-        if (to < 0 || to >= width) {
-          refused = true;
-        } else {
-          pos = to;
-          place_cursor();
-        }
+      case kRight:
+        refused = !step_to(code == kLeft ? pos - 1 : pos + 1);
         break;
-      }
       case kIns:
         insert = !insert;
         if (insert) cursor_style(4);
