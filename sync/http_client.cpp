@@ -118,6 +118,20 @@ std::string answer_too_large(std::size_t max_answer_bytes) {
   return "the server's answer is larger than " + size + ": stopped reading it (max_answer in sync.conf)";
 }
 
+// Why a request that curl gave up on failed, in the user's words.
+std::string failure_text(CURLcode code, const Transfer& transfer, const char* error,
+                         const HttpSettings& settings) {
+  if (transfer.refused_peer) return "the server's address is not on this machine: plain http is refused";
+  if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) return answer_too_large(settings.max_answer_bytes);
+  if (code == CURLE_OPERATION_TIMEDOUT)
+    return "no answer for " + std::to_string(settings.timeout_seconds) +
+           (settings.timeout_seconds == 1 ? " second" : " seconds") + " (timeout in sync.conf sets this limit)";
+  if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
+    return std::string("the server's certificate is not trusted (") +
+           (error[0] ? error : curl_easy_strerror(code)) + ")";
+  return error[0] ? error : curl_easy_strerror(code);
+}
+
 }  // namespace
 
 std::string check_url(const std::string& url) {
@@ -223,19 +237,7 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
     return response;
   }
   response.status = 0;
-  if (transfer.refused_peer)
-    response.error = "the server's address is not on this machine: plain http is refused";
-  else if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED)
-    response.error = answer_too_large(settings_.max_answer_bytes);
-  else if (code == CURLE_OPERATION_TIMEDOUT)
-    response.error = "no answer for " + std::to_string(settings_.timeout_seconds) +
-                     (settings_.timeout_seconds == 1 ? " second" : " seconds") +
-                     " (timeout in sync.conf sets this limit)";
-  else if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
-    response.error = std::string("the server's certificate is not trusted (") +
-                     (error[0] ? error : curl_easy_strerror(code)) + ")";
-  else
-    response.error = error[0] ? error : curl_easy_strerror(code);
+  response.error = failure_text(code, transfer, error, settings_);
   return response;
 }
 
