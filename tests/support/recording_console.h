@@ -2,11 +2,13 @@
 // A memory console that records what a user would have seen: every frame
 // it was shown, the screen, cursor and mouse pointer as they stood when
 // each keystroke was read, and the flashes. Beside it, views of a frame for comparing whole
-// screens against a literal: its 25 rows as text, and its attributes.
+// screens against a literal: its 25 rows as text, its attributes, and the
+// snapshot of text, attributes and cursor together.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,10 @@ class RecordingConsole : public platform::MemoryConsole {
   }
   // The screen as last presented.
   const Frame& shown() const { return last_; }
+  // The snapshot of the screen and cursor last presented, and of those seen
+  // when keystroke `key` was read.
+  std::string snapshot() const;
+  std::string snapshot_seen(std::size_t key) const;
 
   std::vector<Frame> frames;                   // every frame presented
   std::vector<Frame> seen;                     // the screen when each keystroke was read
@@ -101,4 +107,39 @@ inline std::string screen_attrs(const Frame& f) {
     out += "\n";
   }
   return out;
+}
+
+// A whole screen as one text to compare with a literal kept in the test:
+// a line per row, the row's 80 characters between bars (UTF-8) and then
+// its attribute runs as screen_attrs writes them, and a last line for the
+// cursor. A difference shows as the rows that differ, text and colours
+// side by side. With VELMOR_SHOW_SNAPSHOTS set in the environment each
+// snapshot taken is also written to standard error, to paste as a new
+// expectation after a deliberate change of a screen.
+inline std::string screen_snapshot(const Frame& f, const platform::CursorState& cursor) {
+  const std::string attrs = screen_attrs(f);
+  std::string out = "\n";  // the literal's first row starts on a line of its own
+  std::size_t runs = 0;
+  for (int row = 1; row <= platform::kScreenRows; ++row) {
+    std::string line = "|";
+    for (int column = 1; column <= platform::kScreenColumns; ++column)
+      line += platform::cp437_utf8(cell_of(f, column, row).ch);
+    const std::size_t end = attrs.find('\n', runs);
+    line += "| " + attrs.substr(runs, end - runs);
+    runs = end + 1;
+    out += line + "\n";
+  }
+  char text[96];
+  const bool hidden = (cursor.start & 0x20) != 0;
+  std::snprintf(text, sizeof text, "cursor %d,%d %s lines %d-%d\n", cursor.column, cursor.row,
+                hidden ? "hidden" : "shown", cursor.start & 0x1F, cursor.end);
+  out += text;
+  if (std::getenv("VELMOR_SHOW_SNAPSHOTS")) std::fprintf(stderr, "R\"(%s)\"\n", out.c_str());
+  return out;
+}
+
+inline std::string RecordingConsole::snapshot() const { return screen_snapshot(last_, cursor()); }
+
+inline std::string RecordingConsole::snapshot_seen(std::size_t key) const {
+  return screen_snapshot(seen.at(key), cursors.at(key));
 }
