@@ -50,34 +50,37 @@ TEST_F(View, FrameTitleAndMenu) {
   insert_event(event("Taxes", today_day + 30, 5));
   key(kEsc);
   view_events(0);
-  const Frame& f = at(0);
-  EXPECT_EQ(frame_text(f, 2, 2, 1), "\xC9");
-  EXPECT_EQ(frame_attr(f, 2, 2), kNormal);
-  EXPECT_EQ(frame_text(f, 2, 6, 1), "\xC7");
-  EXPECT_EQ(frame_text(f, 79, 16, 1), "\xB6");
-  EXPECT_EQ(frame_text(f, 79, 10, 1), "\xBA");  // clearing the rows left the frame
-  EXPECT_EQ(frame_text(f, 6, 4, 20), "VELMOR / View Event ");
-  EXPECT_EQ(frame_attr(f, 6, 4), 0x1E);
-  EXPECT_EQ(counter(0), " 1 of 2    ");
-  EXPECT_EQ(frame_attr(f, 28, 4), 0x1E);
-  EXPECT_EQ(frame_text(f, 68, 4, 8), "12/16/26");
-  EXPECT_EQ(frame_text(f, 32, 24, 17), "Press ESC to quit");
-  EXPECT_EQ(frame_text(f, 30, 24, 1), "\x04");  // the mouse diamond
-  const char* const items[6][3] = {
-      {" 1.  Continue / Next (SPACE BAR). ", "5", "18"},
-      {" 2.  Delete.", "5", "20"},
-      {" 3.  Change Advance Notice.", "5", "22"},
-      {" 4.  Change Remind Date.", "43", "18"},
-      {" 5.  Change Event Description.", "43", "20"},
-      {" 6.  Change Reference Year.", "43", "22"},
-  };
-  for (const auto& item : items)
-    EXPECT_EQ(frame_text(f, std::atoi(item[1]), std::atoi(item[2]), std::strlen(item[0])),
-              item[0]);
+  // The frame kept whole by clearing the rows, the mouse diamond before
+  // the ESC label, item 1 barred and the hot letters D A R E Y.
   EXPECT_EQ(highlighted(0), 1);
-  const int hot[][2] = {{10, 20}, {17, 22}, {55, 18}, {55, 20}, {65, 22}};  // D A R E Y
-  for (const auto& h : hot) EXPECT_EQ(frame_attr(f, h[0], h[1]), 0x1E) << h[0] << "," << h[1];
-  EXPECT_EQ(frame_attr(f, 43, 18), kNormal);
+  EXPECT_EQ(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Friday, December 18th, 2026             2 Days Away.                     ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 1 Day in Advance on Thursday, December 17th, 2026                 ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Dentist                                                                  ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 30*34 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 13*5 1E*1 13*28 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 13*22 1E*1 13*11 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 58,8 shown lines 6-7
+)");
   EXPECT_TRUE(backend.script_done());
   EXPECT_EQ(data_changed, 0);
 }
@@ -369,19 +372,65 @@ TEST_F(View, HolidayEventRefusesItemsFourToSixAndKeepsTheHighlightOffThem) {
   }
   const int expect[] = {2, 3, 1, 3, 1, 3, 3, 3};
   for (std::size_t i = 0; i < std::size(expect); ++i) EXPECT_EQ(highlighted(n + 1 + i), expect[i]);
-  const Frame& f = at(0);
-  for (int row : {18, 20, 22}) EXPECT_EQ(frame_attr(f, 43, row), kDisabled);
-  EXPECT_EQ(frame_attr(f, 55, 18), kDisabled);  // no hot letter on a disabled item
-  EXPECT_EQ(frame_attr(f, 10, 20), 0x1E);
-  // A due holiday: the markers light red, the name white.
-  EXPECT_EQ(frame_attr(f, 6, 14), 0x1C);
-  EXPECT_EQ(frame_attr(f, 10, 14), kWhite);
-  EXPECT_EQ(frame_attr(f, 26, 14), 0x1C);
+  // Items 4 to 6 disabled without hot letters; a due holiday's markers
+  // light red around the white name.
+  EXPECT_EQ(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Friday, December 25th, 2026             9 Days Away.                     ║ | 07*1 13*1 1E*3 1F*40 1E*12 1F*20 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 10 Days in Advance on Tuesday, December 15th, 2026                ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   ◄◄◄ Christmas Day ►►►                                                    ║ | 07*1 13*4 1C*3 1F*15 1C*3 1F*51 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 30*34 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 13*5 1E*1 13*28 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 58,8 shown lines 6-7
+)");
   // One not due: plain light cyan.
-  const Frame& easter = at(backend.seen.size() - 1);
-  EXPECT_EQ(frame_text(easter, 6, 14, 3), "\x11\x11\x11");
-  EXPECT_EQ(frame_attr(easter, 6, 14), kLightCyan);
-  EXPECT_EQ(frame_attr(easter, 10, 14), kLightCyan);
+  EXPECT_EQ(backend.snapshot_seen(backend.seen.size() - 1), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    2 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Friday, March 26th, 2027                100 Days Away.                   ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 10 Days in Advance on Tuesday, March 16th, 2027                   ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   ◄◄◄ Easter Sunday ►►►                                                    ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 30*34 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 13*5 1E*1 13*28 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 60,8 shown lines 6-7
+)");
   EXPECT_EQ(find("Christmas")->record.remind_date, today_day + 9);
   EXPECT_EQ(data_changed, 0);
 }
@@ -544,17 +593,65 @@ TEST_F(View, MonochromeKeepsTheAttributeAndBlanksDisabledItems) {
   key(' ');
   key(kEsc);
   view_events(0);
-  const Frame& plain = at(1);
-  EXPECT_EQ(frame_attr(plain, 5, 20), 0x70);  // item 2 highlighted: black on light grey
-  EXPECT_EQ(frame_attr(plain, 5, 18), 0x07);
-  EXPECT_EQ(frame_text(plain, 55, 19, 1), "^");  // under the R of item 4
-  for (int column : {6, 46}) EXPECT_EQ(frame_attr(plain, column, 8), 0x07);
-  EXPECT_EQ(frame_attr(plain, 6, 14), 0x07);
-  const Frame& holiday = at(2);
-  EXPECT_EQ(description(2, 21), kChristmas);
-  EXPECT_EQ(frame_attr(holiday, 6, 14), 0x07);  // no coloured markers
-  for (int row : {18, 20, 22}) EXPECT_EQ(frame_text(holiday, 43, row, 34), std::string(34, ' '));
-  EXPECT_EQ(frame_text(holiday, 55, 19, 1), " ");
+  // Item 2 highlighted black on light grey, the rest light grey on black,
+  // a caret under the R of item 4 in place of its colour.
+  EXPECT_EQ(backend.snapshot_seen(1), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   Tuesday, December 15th, 2026            1 Day OVERDUE!                   ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   Notify 2 Days in Advance on Sunday, December 13th, 2026                  ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   Plain                                                                    ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*80
+| ║       ^          ^                                 ^                       ║ | 07*80
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*4 70*34 07*42
+| ║       ^                                            ^                       ║ | 07*80
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*80
+| ║              ^                                               ^             ║ | 07*80
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*30 70*20 07*30
+|                                                                                | 07*80
+cursor 39,20 shown lines 6-7
+)");
+  // A holiday: no coloured markers, and the disabled items blank.
+  EXPECT_EQ(backend.snapshot_seen(2), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   VELMOR / View Event    2 of 2                                 12/16/26   ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   Friday, December 25th, 2026             9 Days Away.                     ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   Notify 10 Days in Advance on Tuesday, December 15th, 2026                ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   ◄◄◄ Christmas Day ►►►                                                    ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   1.  Continue / Next (SPACE BAR).                                         ║ | 07*4 70*34 07*42
+| ║       ^          ^                                                         ║ | 07*80
+| ║   2.  Delete.                                                              ║ | 07*80
+| ║       ^                                                                    ║ | 07*80
+| ║   3.  Change Advance Notice.                                               ║ | 07*80
+| ║              ^                                                             ║ | 07*80
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*30 70*20 07*30
+|                                                                                | 07*80
+cursor 58,8 shown lines 6-7
+)");
 }
 
 struct LongList : View {
