@@ -30,7 +30,7 @@ struct HelpFromTheMenu : ToolkitFixtureT<> {
 TEST_F(HelpFromTheMenu, TextPlacesAndColoursThenTheSavedImage) {
   show();
   con.flush();
-  EXPECT_EQ(backend.snapshot(), R"(
+  EXPECT_SCREEN(backend.snapshot(), R"(
 |                                                                                | 07*80
 |  ╔══════════════════════════════════════════════════════════════════════════╗  | 07*2 13*76 07*2
 |  ║    VELMOR  Version 2.09y (01/06/93)                                      ║  | 07*2 13*5 1E*32 13*39 07*2

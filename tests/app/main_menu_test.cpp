@@ -39,7 +39,7 @@ TEST_F(Menu, ScreenLayoutTitleAndOptionHints) {
   // The start: item 2 barred from column 19 to 43, no mouse so no
   // diamond before the title, the dimmed option hints on the right.
   EXPECT_EQ(highlighted(backend.seen.at(0)), 2);
-  EXPECT_EQ(backend.snapshot_seen(0), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
 |░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░| 07*80
 |░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░| 07*80
 |░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░| 07*80
@@ -68,7 +68,7 @@ TEST_F(Menu, ScreenLayoutTitleAndOptionHints) {
 cursor 57,18 hidden lines 0-0
 )");
   // Quitting takes the bar away.
-  EXPECT_EQ(snapshot(), R"(
+  EXPECT_SCREEN(snapshot(), R"(
 |░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░| 07*80
 |░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░| 07*80
 |░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░| 07*80

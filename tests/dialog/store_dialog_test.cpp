@@ -81,7 +81,7 @@ TEST_F(StoreDialog, WhatTheDialogShows) {
   // Over the scribbled screen, with a shadow: the question white on
   // green, the hot letters O and C light blue, the rest of OKAY white and
   // of Cancel black.
-  EXPECT_EQ(backend.snapshot_seen(0), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
 |CDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCD| 11*80
 |DEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDE| 12*80
 |EFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF| 13*80
@@ -117,7 +117,7 @@ cursor 52,12 shown lines 6-7
   key(kEsc);
   data_changed = 1;
   store_dialog(1);
-  EXPECT_EQ(backend.snapshot_seen(1), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(1), R"(
 |CDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCD| 11*80
 |DEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDE| 12*80
 |EFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF| 13*80
@@ -175,7 +175,7 @@ TEST_F(StoreDialog, TheWaitIsShownBeforeTheSaveStarts) {
   ASSERT_FALSE(watching.waits.empty());
   EXPECT_FALSE(watching.stored_then.front());
   // The buttons and their frames dark grey on green.
-  EXPECT_EQ(screen_snapshot(watching.waits.front(), watching.cursors.front()), R"(
+  EXPECT_SCREEN(screen_snapshot(watching.waits.front(), watching.cursors.front()), R"(
 |                                                                                | 07*80
 |                                                                                | 07*80
 |                                                                                | 07*80

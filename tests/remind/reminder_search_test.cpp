@@ -53,7 +53,7 @@ TEST_F(Search, ThreeDueEventsAreCountedAsEachIsContinued) {
   EXPECT_EQ(reminder_search(2), 1);
   ASSERT_EQ(backend.seen.size(), 3u);
   // Overdue blinking yellow, due today light green.
-  EXPECT_EQ(backend.snapshot_seen(0), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
 |████████████████████████████████████████████████████████████████████████████████| 42*80
 |█╔════════════════════════════════════════════════════════════════════════════╗█| 42*1 13*78 42*1
 |█║                                                                            ║█| 42*1 13*78 42*1
@@ -81,7 +81,7 @@ TEST_F(Search, ThreeDueEventsAreCountedAsEachIsContinued) {
 |████████████████████████████████████████████████████████████████████████████████| 42*80
 cursor 18,10 hidden lines 0-0
 )");
-  EXPECT_EQ(backend.snapshot_seen(1), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(1), R"(
 |████████████████████████████████████████████████████████████████████████████████| 42*80
 |█╔════════════════════════════════════════════════════════════════════════════╗█| 42*1 13*78 42*1
 |█║                                                                            ║█| 42*1 13*78 42*1
@@ -112,7 +112,7 @@ cursor 13,10 hidden lines 0-0
   EXPECT_EQ(counter(2), " 3 of 3");
   EXPECT_EQ(description(2, 14), "Mom's Birthday");
   // What the third one showed stays on the screen.
-  EXPECT_EQ(snapshot(), R"(
+  EXPECT_SCREEN(snapshot(), R"(
 |████████████████████████████████████████████████████████████████████████████████| 42*80
 |█╔════════════════════════════════════════════════════════════════════════════╗█| 42*1 13*78 42*1
 |█║                                                                            ║█| 42*1 13*78 42*1
@@ -152,7 +152,7 @@ TEST_F(Search, ScreenLayoutWithTheBlinkingBorderOfABootRun) {
   EXPECT_EQ(reminder_search(1), 1);
   // A blinking green on red border; the first item barred, the holiday
   // markers light red around the white name.
-  EXPECT_EQ(backend.snapshot_seen(0), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
 |████████████████████████████████████████████████████████████████████████████████| C2*80
 |█╔════════════════════════════════════════════════════════════════════════════╗█| C2*1 13*78 C2*1
 |█║                                                                            ║█| C2*1 13*78 C2*1
@@ -186,7 +186,7 @@ TEST_F(Search, MenuSearchDrawsNoBorder) {
   insert_event(event("x", today_day, 0));
   key(kEsc);
   reminder_search(0);
-  EXPECT_EQ(backend.snapshot_seen(0), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
 |                                                                                | 07*80
 | ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
 | ║                                                                            ║ | 07*1 13*78 07*1

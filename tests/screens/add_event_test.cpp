@@ -46,7 +46,7 @@ TEST_F(Add, FormHeaderLabelsAndFieldBars) {
   // Waiting in the date prompt: the labels below it dim, the fields'
   // bars black, the prompts' editing keys in place of the Esc hint of row
   // 22, and the right frame line left by clearing rows.
-  EXPECT_EQ(backend.snapshot_seen(0), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
 |                                                                                | 07*80
 | ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
 | ║                                                                            ║ | 07*1 13*78 07*1
@@ -83,7 +83,7 @@ TEST_F(Add, MonochromeBarsAreLightGrey) {
   explode_delay = 1;
   key(kEsc);
   run();
-  EXPECT_EQ(backend.snapshot_seen(0), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
 |                                                                                | 07*80
 | ╔════════════════════════════════════════════════════════════════════════════╗ | 07*80
 | ║                                                                            ║ | 07*80
@@ -138,7 +138,7 @@ TEST_F(Add, EventsOneAfterAnotherRefreshTheTotal) {
 
   // The second form starts cleared, with the new total.
   const std::size_t second = keys_of({"12/25", "3", "1950", "Mom's Birthday"}) + 1;
-  EXPECT_EQ(backend.snapshot_seen(second), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(second), R"(
 |                                                                                | 07*80
 | ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
 | ║                                                                            ║ | 07*1 13*78 07*1
@@ -245,7 +245,9 @@ cursor 53,20 hidden lines 0-0
     run();
     EXPECT_EQ(event_count, c.outcome == saved ? 1 : 0);
     EXPECT_EQ(data_changed, c.outcome == saved ? 1 : 0);
-    if (c.key < 1000) EXPECT_EQ(backend.snapshot_seen(keys_of({"12/25", "3", "", "Party"})), asked);
+    if (c.key < 1000) {
+      EXPECT_SCREEN(backend.snapshot_seen(keys_of({"12/25", "3", "", "Party"})), asked);
+    }
   }
 }
 

@@ -53,7 +53,7 @@ TEST_F(View, FrameTitleAndMenu) {
   // The frame kept whole by clearing the rows, the mouse diamond before
   // the ESC label, item 1 barred and the hot letters D A R E Y.
   EXPECT_EQ(highlighted(0), 1);
-  EXPECT_EQ(backend.snapshot_seen(0), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
 |                                                                                | 07*80
 | ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
 | ║                                                                            ║ | 07*1 13*78 07*1
@@ -374,7 +374,7 @@ TEST_F(View, HolidayEventRefusesItemsFourToSixAndKeepsTheHighlightOffThem) {
   for (std::size_t i = 0; i < std::size(expect); ++i) EXPECT_EQ(highlighted(n + 1 + i), expect[i]);
   // Items 4 to 6 disabled without hot letters; a due holiday's markers
   // light red around the white name.
-  EXPECT_EQ(backend.snapshot_seen(0), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
 |                                                                                | 07*80
 | ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
 | ║                                                                            ║ | 07*1 13*78 07*1
@@ -403,7 +403,7 @@ TEST_F(View, HolidayEventRefusesItemsFourToSixAndKeepsTheHighlightOffThem) {
 cursor 58,8 shown lines 6-7
 )");
   // One not due: plain light cyan.
-  EXPECT_EQ(backend.snapshot_seen(backend.seen.size() - 1), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(backend.seen.size() - 1), R"(
 |                                                                                | 07*80
 | ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
 | ║                                                                            ║ | 07*1 13*78 07*1
@@ -595,7 +595,7 @@ TEST_F(View, MonochromeKeepsTheAttributeAndBlanksDisabledItems) {
   view_events(0);
   // Item 2 highlighted black on light grey, the rest light grey on black,
   // a caret under the R of item 4 in place of its colour.
-  EXPECT_EQ(backend.snapshot_seen(1), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(1), R"(
 |                                                                                | 07*80
 | ╔════════════════════════════════════════════════════════════════════════════╗ | 07*80
 | ║                                                                            ║ | 07*80
@@ -624,7 +624,7 @@ TEST_F(View, MonochromeKeepsTheAttributeAndBlanksDisabledItems) {
 cursor 39,20 shown lines 6-7
 )");
   // A holiday: no coloured markers, and the disabled items blank.
-  EXPECT_EQ(backend.snapshot_seen(2), R"(
+  EXPECT_SCREEN(backend.snapshot_seen(2), R"(
 |                                                                                | 07*80
 | ╔════════════════════════════════════════════════════════════════════════════╗ | 07*80
 | ║                                                                            ║ | 07*80

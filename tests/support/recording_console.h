@@ -9,9 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/cp437.h"
 #include "platform/terminal/memory_console.h"
@@ -143,3 +147,77 @@ inline std::string RecordingConsole::snapshot() const { return screen_snapshot(l
 inline std::string RecordingConsole::snapshot_seen(std::size_t key) const {
   return screen_snapshot(seen.at(key), cursors.at(key));
 }
+
+namespace snapshot_detail {
+
+// The lines of a snapshot; the leading empty one dropped.
+inline std::vector<std::string> lines_of(const std::string& snapshot) {
+  std::vector<std::string> lines;
+  std::istringstream in(snapshot);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+  return lines;
+}
+
+// A row line's 80 characters (as UTF-8 sequences) and 80 attributes.
+inline void split_row(const std::string& line, std::vector<std::string>& chars,
+                      std::vector<std::string>& attrs) {
+  chars.clear();
+  attrs.clear();
+  const std::size_t bar = line.rfind("| ");
+  if (line.empty() || line[0] != '|' || bar == std::string::npos || bar == 0) return;
+  for (std::size_t i = 1; i < bar;) {
+    std::size_t n = 1;
+    while (i + n < bar && (static_cast<unsigned char>(line[i + n]) & 0xC0) == 0x80) ++n;
+    chars.push_back(line.substr(i, n));
+    i += n;
+  }
+  std::istringstream runs(line.substr(bar + 2));
+  for (std::string run; runs >> run;) {
+    const std::size_t star = run.find('*');
+    if (star == std::string::npos) continue;
+    const int count = std::atoi(run.c_str() + star + 1);
+    for (int k = 0; k < count; ++k) attrs.push_back(run.substr(0, star));
+  }
+}
+
+}  // namespace snapshot_detail
+
+// Compares a screen snapshot with the expected one and, where they differ,
+// says so row by row: the row as shown, as expected, and a mark under each
+// column whose character or attribute differs. Used as EXPECT_SCREEN.
+inline ::testing::AssertionResult same_screen(const char* shown_expr, const char*,
+                                              const std::string& shown,
+                                              const std::string& expected) {
+  if (shown == expected) return ::testing::AssertionSuccess();
+  const std::vector<std::string> a = snapshot_detail::lines_of(shown);
+  const std::vector<std::string> b = snapshot_detail::lines_of(expected);
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << "The screen of " << shown_expr << " differs from the expected one:\n";
+  const std::size_t count = std::max(a.size(), b.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& x = i < a.size() ? a[i] : std::string();
+    const std::string& y = i < b.size() ? b[i] : std::string();
+    if (x == y) continue;
+    const bool is_row = i < static_cast<std::size_t>(platform::kScreenRows);
+    char label[16];
+    std::snprintf(label, sizeof label, is_row ? "row %2zu" : "cursor", i + 1);
+    failure << label << " shown:    " << x << "\n" << label << " expected: " << y << "\n";
+    if (!is_row) continue;
+    std::vector<std::string> xc, xa, yc, ya;
+    snapshot_detail::split_row(x, xc, xa);
+    snapshot_detail::split_row(y, yc, ya);
+    std::string marks;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(platform::kScreenColumns); ++c) {
+      const bool differs = (c < xc.size()) != (c < yc.size()) || (c < xc.size() && xc[c] != yc[c]) ||
+                           (c < xa.size()) != (c < ya.size()) || (c < xa.size() && xa[c] != ya[c]);
+      marks += differs ? '^' : ' ';
+    }
+    marks.erase(marks.find_last_not_of(' ') + 1);
+    failure << std::string(std::strlen(label) + 12, ' ') << marks << "\n";
+  }
+  failure << "The whole screen shown:\n" << shown;
+  return failure;
+}
+
+#define EXPECT_SCREEN(shown, expected) EXPECT_PRED_FORMAT2(same_screen, shown, expected)
