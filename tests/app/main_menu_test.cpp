@@ -376,7 +376,34 @@ TEST_F(Menu, UpdateScreenLooksTheSameAfterAnyItemsScreen) {
     const char* name;
     std::vector<int> keys;
   } roads[] = {{"fresh", {}}, {"View", {'V', kEsc}}, {"Search", {'1', kEsc}}, {"Add", {'2', kEsc}}};
-  std::string fresh_text, fresh_attrs;
+  const std::string update = R"(
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 02*78 07*1
+| ║             VELMOR Re-Occurring Important Event Update Utility.            ║ | 07*1 02*14 0F*51 02*13 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 02*78 07*1
+| ║   Tue  02/02/2027  ◄◄◄ Ground Hog Day ►►►                                  ║ | 07*1 02*4 0B*39 0C*34 02*1 07*1
+| ║   Sun  02/14/2027  ◄◄◄ Valentine's Day ►►►                                 ║ | 07*1 02*4 0B*40 0C*33 02*1 07*1
+| ║   Mon  02/15/2027  ◄◄◄ President's Day ►►►                                 ║ | 07*1 02*4 0B*40 0C*33 02*1 07*1
+| ║   Sun  03/21/2027  ◄◄◄ First Day of Spring ►►►                             ║ | 07*1 02*4 0B*44 0C*29 02*1 07*1
+| ║   Thu  04/01/2027  ◄◄◄ April Fool's Day ►►►                                ║ | 07*1 02*4 0B*41 0C*32 02*1 07*1
+| ║   Sun  04/04/2027  ◄◄◄ Begin Daylight Savings Time/Set Clocks Ahead ►►►    ║ | 07*1 02*4 0B*69 0C*4 02*1 07*1
+| ║   Thu  04/15/2027  ◄◄◄ Income Tax Due ►►►                                  ║ | 07*1 02*4 0B*39 0C*34 02*1 07*1
+| ║   Sun  03/28/2027  ◄◄◄ Easter Sunday ►►►                                   ║ | 07*1 02*4 0B*38 0C*35 02*1 07*1
+| ║   Sun  05/09/2027  ◄◄◄ Mother's Day ►►►                                    ║ | 07*1 02*4 0B*37 0C*36 02*1 07*1
+| ║   Mon  05/31/2027  ◄◄◄ Memorial Day (Observed) ►►►                         ║ | 07*1 02*4 0B*48 0C*25 02*1 07*1
+| ║   Sun  06/20/2027  ◄◄◄ Father's Day ►►►                                    ║ | 07*1 02*4 0B*37 0C*36 02*1 07*1
+| ║   Mon  06/21/2027  ◄◄◄ First Day of Summer ►►►                             ║ | 07*1 02*4 0B*44 0C*29 02*1 07*1
+| ║   Sun  07/04/2027  ◄◄◄ Independence Day ►►►                                ║ | 07*1 02*4 0B*41 0C*32 02*1 07*1
+| ║   Mon  09/06/2027  ◄◄◄ Labor Day (Observed) ►►►                            ║ | 07*1 02*4 0B*45 0C*28 02*1 07*1
+| ║   Thu  09/23/2027  ◄◄◄ First Day of Autumn ►►►                             ║ | 07*1 02*4 0B*44 0C*29 02*1 07*1
+| ║   Sun  10/31/2027  ◄◄◄ End Daylight Savings Time/Set Clocks Back ►►►       ║ | 07*1 02*4 0B*66 0C*7 02*1 07*1
+| ║   Sun  10/31/2027  ◄◄◄ Halloween ►►►                                       ║ | 07*1 02*4 0B*34 0C*39 02*1 07*1
+| ║   Tue  11/02/2027  ◄◄◄ Election Day ►►►                                    ║ | 07*1 02*4 0B*37 0C*36 02*1 07*1
+| ║   Thu  11/25/2027  ◄◄◄ Thanksgiving Day ►►►                                ║ | 07*1 02*4 0B*41 0C*32 02*1 07*1
+| ║   Tue  12/22/2026  ◄◄◄ First Day of Winter ►►►                             ║ | 07*1 02*4 0B*44 0C*29 02*1 07*1
+| ║   Fri  12/25/2026  ◄◄◄ Christmas Day ►►►                                   ║ | 07*1 02*4 0B*73 02*1 07*1
+| ╚═════════════════════════ Press Any Key To Continue ════════════════════════╝ | 07*1 02*26 20*27 02*25 07*1
+cursor 55,25 hidden lines 0-0
+)";
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
     empty_event_list();
@@ -389,20 +416,7 @@ TEST_F(Menu, UpdateScreenLooksTheSameAfterAnyItemsScreen) {
     key('q');
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(backend.seen.size(), road.keys.size() + 3);
-    const Frame& update = backend.seen[road.keys.size() + 1];
-    for (int row = 1; row <= platform::kScreenRows; ++row) {
-      EXPECT_EQ(frame_attr(update, 1, row), 0x07) << "row " << row;
-      EXPECT_EQ(frame_attr(update, 80, row), 0x07) << "row " << row;
-    }
-    if (fresh_text.empty()) {
-      fresh_text = screen_text(update);
-      fresh_attrs = screen_attrs(update);
-      EXPECT_NE(fresh_text.find("VELMOR Re-Occurring Important Event Update Utility."),
-                std::string::npos);
-    } else {
-      EXPECT_EQ(screen_text(update), fresh_text);
-      EXPECT_EQ(screen_attrs(update), fresh_attrs);
-    }
+    EXPECT_SCREEN(backend.snapshot_seen(road.keys.size() + 1), update);
   }
 }
 

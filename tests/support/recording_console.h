@@ -144,8 +144,9 @@ inline std::string screen_snapshot(const Frame& f, const platform::CursorState& 
 
 inline std::string RecordingConsole::snapshot() const { return screen_snapshot(last_, cursor()); }
 
+// Counted from the end: a test may clear `seen` alone between runs.
 inline std::string RecordingConsole::snapshot_seen(std::size_t key) const {
-  return screen_snapshot(seen.at(key), cursors.at(key));
+  return screen_snapshot(seen.at(key), cursors.at(cursors.size() - seen.size() + key));
 }
 
 namespace snapshot_detail {
