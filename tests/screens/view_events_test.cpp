@@ -173,11 +173,64 @@ TEST_F(View, DeleteShowsTheNextEventAtOnce) {
   key(kEsc);
   view_events(0);
   ASSERT_EQ(backend.seen.size(), 3u);
-  EXPECT_NE(frame_text(at(1), 1, 1, 80 * 25).find("Record Deleted"), std::string::npos);
-  EXPECT_EQ(counter(2), " 2 of 2    ");
-  EXPECT_EQ(description(2, 21), kChristmas);
-  EXPECT_EQ(highlighted(2), 2);
-  EXPECT_EQ(frame_attr(at(2), 43, 18), kDisabled);
+  // The message over the view, then the next event with item 2 still
+  // highlighted and a holiday's items disabled.
+  EXPECT_SCREEN(backend.snapshot_seen(1), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Thursday, December 17th, 2026           1 Day Away.                      ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                            ┌──────────────────┐                            ║ | 07*1 13*1 1E*28 60*20 1E*27 13*2 07*1
+| ║                            │                  │                            ║ | 07*1 13*1 1E*3 1B*25 60*20 08*2 1B*25 13*2 07*1
+| ║                            │  Record Deleted  │                            ║ | 07*1 13*1 1E*28 60*3 67*14 60*3 08*2 1E*25 13*2 07*1
+| ║   First                    │                  │                            ║ | 07*1 13*4 1B*25 60*20 08*2 1B*25 13*2 07*1
+| ║                            └──────────────────┘                            ║ | 07*1 13*29 60*20 08*2 13*27 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*31 08*20 13*27 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 13*5 1E*1 13*10 1E*1 13*17 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 13*5 1E*1 13*28 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 13*22 1E*1 13*11 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 48,13 hidden lines 0-0
+)");
+  EXPECT_SCREEN(backend.snapshot_seen(2), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    2 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Friday, December 25th, 2026             9 Days Away.                     ║ | 07*1 13*1 1E*3 1F*40 1E*12 1F*20 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 10 Days in Advance on Tuesday, December 15th, 2026                ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   ◄◄◄ Christmas Day ►►►                                                    ║ | 07*1 13*4 1C*3 1F*15 1C*3 1F*51 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 13*5 1E*1 13*10 1E*1 13*17 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 30*34 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 58,8 shown lines 6-7
+)");
   EXPECT_EQ(event_count, 1);
   EXPECT_EQ(data_changed, 1);
   EXPECT_EQ(tones(), 0u);
@@ -206,14 +259,92 @@ TEST_F(View, AdvanceNoticeTakesAnyValueWithoutMovingTheEvent) {
   EXPECT_EQ(data_changed, 1);
   // Each time the same event again, with its new notice and item 3 highlighted.
   const std::size_t after_40 = 5, after_esc = 7, after_0 = 11;
-  EXPECT_EQ(frame_text(at(after_40), 6, 10, 37), "Notify 40 Days in Advance on Thursday");
-  EXPECT_EQ(frame_attr(at(after_40), 6, 10), kWhite);  // due now
-  EXPECT_EQ(counter(after_40), " 1 of 2    ");
-  EXPECT_EQ(highlighted(after_40), 3);
-  EXPECT_EQ(frame_text(at(after_esc), 6, 10, 11), "Notify 40 D");
-  EXPECT_EQ(frame_text(at(after_0), 6, 10, 20), std::string(20, ' '));
-  EXPECT_EQ(frame_attr(at(after_0), 6, 8), kLightCyan);
-  EXPECT_EQ(description(after_0, 6), "First ");
+  // 40 days: due now, so white; after Esc the same; with 0 no notice line
+  // and light cyan again.
+  EXPECT_SCREEN(backend.snapshot_seen(after_40), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Tuesday, January 5th, 2027              20 Days Away.                    ║ | 07*1 13*1 1E*3 1F*40 1E*13 1F*19 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 40 Days in Advance on Thursday, November 26th, 2026               ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   First                                                                    ║ | 07*1 13*4 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*8 1E*1 13*10 1E*1 13*33 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*8 1E*1 13*44 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*3 30*34 13*26 1E*1 13*14 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 59,8 hidden lines 0-0
+)");
+  EXPECT_SCREEN(backend.snapshot_seen(after_esc), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Tuesday, January 5th, 2027              20 Days Away.                    ║ | 07*1 13*1 1E*3 1F*40 1E*13 1F*19 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 40 Days in Advance on Thursday, November 26th, 2026               ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   First                                                                    ║ | 07*1 13*4 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*8 1E*1 13*10 1E*1 13*33 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*8 1E*1 13*44 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*3 30*34 13*26 1E*1 13*14 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 39,22 hidden lines 0-0
+)");
+  EXPECT_SCREEN(backend.snapshot_seen(after_0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Tuesday, January 5th, 2027              20 Days Away.                    ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   First                                                                    ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*8 1E*1 13*10 1E*1 13*33 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*8 1E*1 13*44 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*3 30*34 13*26 1E*1 13*14 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 59,8 hidden lines 0-0
+)");
   EXPECT_TRUE(backend.script_done());
 }
 
@@ -443,12 +574,36 @@ TEST_F(View, AHolidaysNoticeChangesAndItsLockedItemsStayDisabled) {
   key(kEnter);
   key(kEsc);
   view_events(0);
-  const Frame& after = at(backend.seen.size() - 1);
-  EXPECT_EQ(frame_text(after, 6, 10, 28), "Notify 5 Days in Advance on ");
-  EXPECT_EQ(highlighted(backend.seen.size() - 1), 3);
-  for (int row : {18, 20, 22}) EXPECT_EQ(frame_attr(after, 43, row), kDisabled);
-  EXPECT_EQ(frame_attr(after, 55, 18), kDisabled);
-  EXPECT_EQ(frame_attr(after, 10, 20), 0x1E);  // the D of item 2 still hot
+  // The new notice, item 3 highlighted, items 4 to 6 still disabled and
+  // the D of item 2 still hot.
+  EXPECT_SCREEN(backend.snapshot_seen(backend.seen.size() - 1), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 1                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Friday, December 25th, 2026             9 Days Away.                     ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 5 Days in Advance on Sunday, December 20th, 2026                  ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   ◄◄◄ Christmas Day ►►►                                                    ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*8 1E*1 13*10 1E*1 13*21 10*34 13*3 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*8 1E*1 13*32 10*34 13*3 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*3 30*34 13*4 10*34 13*3 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 58,8 hidden lines 0-0
+)");
   EXPECT_EQ(find("Christmas")->record.notify_date, today_day + 4);
   EXPECT_EQ(data_changed, 1);
 }
