@@ -239,8 +239,35 @@ TEST_F(Search, NextWeekOnAnEventTenDaysOverdue) {
   key(kEsc);
   EXPECT_EQ(reminder_search(1), 1);
   ASSERT_EQ(backend.seen.size(), 3u);
-  EXPECT_NE(frame_text(backend.seen[1], 1, 1, 80 * 25).find("Sunday, December 20th, 2026"),
-            std::string::npos);
+  // The new date in a box over the reminder.
+  EXPECT_SCREEN(backend.snapshot_seen(1), R"(
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+|█╔════════════════════════════════════════════════════════════════════════════╗█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   VELMOR / Important Event Reminder    1 of 2                   12/16/26   ║█| 42*1 13*4 1E*33 13*3 1E*7 13*19 1E*8 13*4 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Sunday, December 6th, 2026              10 Days OVERDUE!                 ║█| 42*1 13*4 1F*40 9E*16 1F*16 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Overdue                                                                  ║█| 42*1 13*4 1F*72 13*2 42*1
+|█║                     ┌───────────────────────────────┐                      ║█| 42*1 13*22 60*33 13*23 42*1
+|█║                     │                               │                      ║█| 42*1 13*4 1F*18 60*33 08*2 1F*19 13*2 42*1
+|█║                     │  Sunday, December 20th, 2026  │                      ║█| 42*1 13*22 60*3 67*27 60*3 08*2 13*21 42*1
+|█╟─────────────────────│                               │──────────────────────╢█| 42*1 13*22 60*33 08*2 13*21 42*1
+|█║                     └───────────────────────────────┘                      ║█| 42*1 13*22 60*33 08*2 13*21 42*1
+|█║   1.  Continue / Next (SPACE BAR).      5.  Change Remind Date.            ║█| 42*1 13*8 1E*1 13*10 1E*1 13*4 08*33 13*21 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   2.  Delete.                           6.  Change Event Description.      ║█| 42*1 13*8 1E*1 13*44 1E*1 13*24 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   3.  Change Advance Notice.            7.  Remind Again Next Week.        ║█| 42*1 13*15 1E*1 13*48 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   4.  Remind Again Next Year.           8.  Remind Again Next Month.       ║█| 42*1 13*26 1E*1 13*37 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝█| 42*1 13*28 70*1 30*20 13*29 42*1
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+cursor 54,13 hidden lines 0-0
+)");
   EXPECT_EQ(counter(2), " 2 of 2");
   EXPECT_EQ(description(2, 5), "Today");
   EXPECT_EQ(highlighted(2), 7);
@@ -501,20 +528,36 @@ TEST_F(Search, ControlBytesOfADescriptionAreDrawnAsGlyphs) {
   key(kEsc);
   reminder_search(1);
   ASSERT_GE(backend.seen.size(), 3u);
-  const Frame& plain = backend.seen[0];
-  const Frame& shown = backend.seen[1];
-  EXPECT_EQ(frame_text(plain, 6, 10, 11), "Bad    data");
-  EXPECT_EQ(frame_text(shown, 6, 10, 11), bad);
-  for (int row = 1; row <= platform::kScreenRows; ++row) {
-    if (row == 4) continue;  // the counter
-    for (int column = 1; column <= platform::kScreenColumns; ++column) {
-      if (row == 10 && column >= 6 && column < 17) continue;
-      ASSERT_EQ(frame_text(shown, column, row, 1), frame_text(plain, column, row, 1))
-          << "column " << column << ", row " << row;
-      ASSERT_EQ(frame_attr(shown, column, row), frame_attr(plain, column, row))
-          << "column " << column << ", row " << row;
-    }
-  }
+  EXPECT_EQ(frame_text(backend.seen[0], 6, 10, 11), "Bad    data");
+  // Each control byte one glyph in its own cell, nothing else moved.
+  EXPECT_SCREEN(backend.snapshot_seen(1), R"(
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+|█╔════════════════════════════════════════════════════════════════════════════╗█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   VELMOR / Important Event Reminder    2 of 2                   12/16/26   ║█| 42*1 13*4 1E*33 13*3 1E*7 13*19 1E*8 13*4 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Wednesday, December 16th, 2026          Today!                           ║█| 42*1 13*4 1F*40 1A*6 1F*26 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Bad◙♪•◘data                                                              ║█| 42*1 13*4 1F*72 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*4 1F*72 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   1.  Continue / Next (SPACE BAR).      5.  Change Remind Date.            ║█| 42*1 13*3 30*34 13*16 1E*1 13*24 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   2.  Delete.                           6.  Change Event Description.      ║█| 42*1 13*8 1E*1 13*44 1E*1 13*24 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   3.  Change Advance Notice.            7.  Remind Again Next Week.        ║█| 42*1 13*15 1E*1 13*48 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   4.  Remind Again Next Year.           8.  Remind Again Next Month.       ║█| 42*1 13*26 1E*1 13*37 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝█| 42*1 13*28 70*1 30*20 13*29 42*1
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+cursor 17,10 hidden lines 0-0
+)");
   const Frame& editing = backend.seen[2];
   std::string all;
   for (int row = 1; row <= platform::kScreenRows; ++row) all += frame_text(editing, 1, row, 80);
