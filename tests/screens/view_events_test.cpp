@@ -139,7 +139,35 @@ TEST_F(View, ControlBytesOfADescriptionAreDrawnAsGlyphs) {
   insert_event(event("Bell\x07 and\r return", today_day + 3, 1));
   key(kEsc);
   view_events(0);
-  EXPECT_EQ(description(0, 17), "Bell\x07 and\r return");
+  // The bell and the return each one glyph in its own cell.
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 1                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Saturday, December 19th, 2026           3 Days Away.                     ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 1 Day in Advance on Friday, December 18th, 2026                   ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Bell• and♪ return                                                        ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 30*34 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 13*5 1E*1 13*28 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 13*22 1E*1 13*11 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 58,8 shown lines 6-7
+)");
   EXPECT_EQ(tones(), 0u);
 }
 
@@ -668,8 +696,34 @@ TEST_F(View, ASearchWalkShowsOnlyTheMatchingEvents) {
   EXPECT_EQ(description(7, 14), "BIRTHDAY PARTY");
   EXPECT_EQ(counter(7), " 2 of 2    ");
   // The prompt's texts went before the first event was shown.
-  EXPECT_EQ(frame_text(at(6), 22, 19, 10), std::string(10, ' '));
-  EXPECT_EQ(frame_text(at(6), 6, 9, 10), std::string(10, ' '));
+  EXPECT_SCREEN(backend.snapshot_seen(6), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Monday, December 21st, 2026             5 Days Away.                     ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Notify 3 Days in Advance on Friday, December 18th, 2026                  ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Mom's Birthday                                                           ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*3 30*34 13*16 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*8 1E*1 13*44 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*15 1E*1 13*47 1E*1 13*14 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 58,8 hidden lines 0-0
+)");
   EXPECT_TRUE(backend.script_done());
 }
 
@@ -697,7 +751,34 @@ TEST_F(View, EscInTheSearchPromptLeavesAndOneEventIsShownWithoutAsking) {
   key(kEsc);
   view_events(1);
   ASSERT_EQ(backend.seen.size(), 1u);
-  EXPECT_EQ(frame_text(at(0), 6, 9, 23), "Enter Event Description");
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event                                           12/16/26   ║ | 07*1 13*4 1E*20 13*42 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Event Description                                                  ║ | 07*1 13*4 1B*23 13*51 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*4 30*70 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║       F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line      ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║            Enter all or part of an Event Description for Search,           ║ | 07*1 13*13 1E*53 13*12 07*1
+| ║                   or press <return> to view all records.                   ║ | 07*1 13*20 1E*38 13*20 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════  Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 30*21 13*29 07*1
+|                                                                                | 07*80
+cursor 6,11 shown lines 6-7
+)");
 
   backend.seen.clear();
   release_event(unlink_next(list_head));
