@@ -193,6 +193,37 @@ TEST_F(Add, NotifyLineSaysDayOrDays) {
     EXPECT_EQ(frame_attr(f, 6, 10), 0x1B);   // light cyan
     EXPECT_EQ(frame_attr(f, 19, 10), 0x1E);  // yellow
     EXPECT_EQ(event_count, 0);
+    if (&c == cases) {
+      // The date written out, the notify line, the cursor in the year prompt.
+      EXPECT_SCREEN(backend.snapshot_seen(backend.seen.size() - 1), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / Add Event            Total Events: 0                 12/16/26   ║ | 07*1 13*4 1E*18 13*12 1E*13 13*1 1E*4 13*14 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Date:  Friday, December 25th, 2026                                 ║ | 07*1 13*2 1E*2 1B*13 1E*59 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Notify on :  Thursday, December 24th, 2026   (1 Day Advance Notice)      ║ | 07*1 13*2 1E*2 1B*13 1E*59 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Year:             (1800 - 2026)                                    ║ | 07*1 13*2 1E*2 1B*13 30*4 1B*20 1E*35 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Event Description                                                  ║ | 07*1 13*2 1E*2 10*23 1E*49 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*2 00*70 1E*2 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║      Enter a reference year for this event, or press <return> to skip.     ║ | 07*1 13*1 1B*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*74 13*2 07*1
+| ║       F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line      ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════  Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 30*21 13*29 07*1
+|                                                                                | 07*80
+cursor 19,12 shown lines 6-7
+)");
+    }
   }
 }
 
@@ -333,6 +364,36 @@ TEST_F(Add, DateFormsTakenAndRefused) {
     run();
     EXPECT_EQ(event_count, 0);
     EXPECT_EQ(frame_text(backend.seen.back(), 50, 8, 12), "Invalid Date");
+    if (std::string(refused) == "+3") {
+      EXPECT_SCREEN(backend.snapshot_seen(backend.seen.size() - 1), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / Add Event            Total Events: 0                 12/16/26   ║ | 07*1 13*4 1E*18 13*12 1E*13 13*1 1E*4 13*14 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Date:  +3                             Invalid Date                 ║ | 07*1 13*2 1E*2 1B*13 30*17 1E*14 9F*12 10*16 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Days:          (0 - 45, Default = 10)                              ║ | 07*1 13*2 1E*2 10*13 00*2 10*28 1E*29 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Year:             (1800 - 2026)                                    ║ | 07*1 13*2 1E*2 10*13 00*4 10*20 1E*35 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Event Description                                                  ║ | 07*1 13*2 1E*2 10*23 1E*49 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*2 00*70 1E*2 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║           Enter date as m/d/yy or m/d (current year is assumed).           ║ | 07*1 13*1 1B*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*74 13*2 07*1
+| ║       F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line      ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════  Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 30*21 13*29 07*1
+|                                                                                | 07*80
+cursor 21,8 shown lines 6-7
+)");
+    }
     EXPECT_EQ(backend.tones().size(), tones + 1);
     EXPECT_EQ(long_beeps(), beeps + 1);
   }
