@@ -118,9 +118,35 @@ TEST_F(InstallScreenTest, ErrorListStartsOnAClearScreenWithTheCursorBack) {
   scribble();
   cursor_style(0);
   install::open_error_list();
-  EXPECT_EQ(con.row_text(1), std::string(80, ' '));
-  EXPECT_EQ(con.cursor_y_absolute(), 2);
-  EXPECT_EQ(con.cursor_start() & 0x20, 0);  // shown
+  // A clear screen with the cursor shown on row 2.
+  EXPECT_SCREEN(snapshot(), R"(
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+cursor 1,2 shown lines 6-7
+)");
 }
 
 TEST_F(InstallScreenTest, TextIsBrokenIntoTheRoomBeforeTheFrame) {
