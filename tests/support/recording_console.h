@@ -1,9 +1,9 @@
 #pragma once
 // A memory console that records what a user would have seen: every frame
 // it was shown, the screen, cursor and mouse pointer as they stood when
-// each keystroke was read, and the flashes. Beside it, views of a frame for comparing whole
-// screens against a literal: its 25 rows as text, its attributes, and the
-// snapshot of text, attributes and cursor together.
+// each keystroke was read, and the flashes. Beside it, the snapshot of a
+// whole screen (text, attributes and cursor) that screen tests compare
+// with a literal through EXPECT_SCREEN.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -76,20 +76,6 @@ inline std::string frame_text(const Frame& f, int column, int row, int length) {
   std::string s;
   for (int i = 0; i < length; ++i) s += static_cast<char>(cell_of(f, column + i, row).ch);
   return s;
-}
-
-// The 25 rows as the terminal shows them (UTF-8), each ending in a newline,
-// with the blanks at their ends left off.
-inline std::string screen_text(const Frame& f) {
-  std::string out;
-  for (int row = 1; row <= platform::kScreenRows; ++row) {
-    std::string line;
-    for (int column = 1; column <= platform::kScreenColumns; ++column)
-      line += platform::cp437_utf8(cell_of(f, column, row).ch);
-    line.erase(line.find_last_not_of(' ') + 1);
-    out += line + "\n";
-  }
-  return out;
 }
 
 // The attributes of the 25 rows, each row its runs of one attribute as
