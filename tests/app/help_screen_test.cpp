@@ -29,35 +29,35 @@ struct HelpFromTheMenu : ToolkitFixtureT<> {
 
 TEST_F(HelpFromTheMenu, TextPlacesAndColoursThenTheSavedImage) {
   show();
-  struct Text {
-    int column, row;
-    const char* text;
-    std::uint8_t attr;
-  } texts[] = {
-      {8, 3, "VELMOR  Version 2.09y (01/06/93)", 0x1E},
-      {8, 5, "Syntax: ", 0x13},
-      {16, 5, "VELMOR [-s -o -h -c -x -e]", 0x1B},
-      {58, 5, "(Add 'velmor -s'", 0x17},
-      {59, 6, "to autoexec.bat)", 0x17},
-      {17, 7, "-s   Search for Important Events w/o menu.", 0x13},
-      {17, 8, "-o   Same as '-s', list is checked only once per day.", 0x13},
-      {17, 9, "-h   Help / Information.", 0x13},
-      {17, 10, "-c   Monochrome display.", 0x13},
-      {41, 10, "  (w/o color)", 0x17},
-      {17, 11, "-x   Non-exploding menu screen. ", 0x13},
-      {17, 12, "-e   European date format ", 0x13},
-      {43, 12, "(dd/mm/yy).", 0x17},
-  };
-  for (const Text& t : texts) {
-    int length = static_cast<int>(std::strlen(t.text));
-    EXPECT_EQ(text(t.column, t.row, length), t.text);
-    for (int i = 0; i < length; ++i)
-      EXPECT_EQ(con.attr_at(t.column + i, t.row), t.attr) << t.text << " at " << i;
-  }
-  EXPECT_EQ(cells(3, 2, 3), "╔══");
-  EXPECT_EQ(con.attr_at(3, 2), 0x13);
-  EXPECT_EQ(cells(76, 24, 3), "══╝");
-  for (int row = 14; row <= 23; ++row) EXPECT_EQ(text(4, row, 74), std::string(74, ' ')) << row;
+  con.flush();
+  EXPECT_SCREEN(backend.snapshot(), R"(
+|                                                                                | 07*80
+|  ╔══════════════════════════════════════════════════════════════════════════╗  | 07*2 13*76 07*2
+|  ║    VELMOR  Version 2.09y (01/06/93)                                      ║  | 07*2 13*5 1E*32 13*39 07*2
+|  ║                                                                          ║  | 07*2 13*76 07*2
+|  ║    Syntax: VELMOR [-s -o -h -c -x -e]                (Add 'velmor -s'    ║  | 07*2 13*13 1B*26 13*16 17*16 13*5 07*2
+|  ║                                                       to autoexec.bat)   ║  | 07*2 13*56 17*16 13*4 07*2
+|  ║             -s   Search for Important Events w/o menu.                   ║  | 07*2 13*76 07*2
+|  ║             -o   Same as '-s', list is checked only once per day.        ║  | 07*2 13*76 07*2
+|  ║             -h   Help / Information.                                     ║  | 07*2 13*76 07*2
+|  ║             -c   Monochrome display.  (w/o color)                        ║  | 07*2 13*38 17*13 13*25 07*2
+|  ║             -x   Non-exploding menu screen.                              ║  | 07*2 13*76 07*2
+|  ║             -e   European date format (dd/mm/yy).                        ║  | 07*2 13*40 17*11 13*25 07*2
+|  ║                                                                          ║  | 07*2 13*76 07*2
+|  ║                                                                          ║  | 07*2 13*76 07*2
+|  ║                                                                          ║  | 07*2 13*76 07*2
+|  ║                                                                          ║  | 07*2 13*76 07*2
+|  ║                                                                          ║  | 07*2 13*76 07*2
+|  ║                                                                          ║  | 07*2 13*76 07*2
+|  ║                                                                          ║  | 07*2 13*76 07*2
+|  ║                                                                          ║  | 07*2 13*76 07*2
+|  ║                                                                          ║  | 07*2 13*76 07*2
+|  ║                                                                          ║  | 07*2 13*76 07*2
+|  ║                                                                          ║  | 07*2 13*76 07*2
+|  ╚══════════════════════════════════════════════════════════════════════════╝  | 07*2 13*76 07*2
+|                                                                                | 07*80
+cursor 54,12 shown lines 6-7
+)");
   EXPECT_EQ(backend.pauses(), std::vector<int>(10, 15));  // 76 x 23: ten growth steps
   Frame first = screen();
 

@@ -78,15 +78,37 @@ TEST_F(StoreDialog, WhatTheDialogShows) {
   explode_delay = 1;  // the dialog explodes all the same
   key(kEsc);
   store_dialog(0);
-  const Frame& f = backend.seen.at(0);
-  EXPECT_EQ(frame_text(f, 33, 10, 18), "Store the Changes?");
-  EXPECT_EQ(frame_attr(f, 33, 10), 0x2F);
-  EXPECT_EQ(frame_text(f, 32, 12, 4), "OKAY");
-  EXPECT_EQ(frame_attr(f, 32, 12), 0x29);
-  EXPECT_EQ(frame_attr(f, 33, 12), 0x2F);
-  EXPECT_EQ(frame_text(f, 46, 12, 6), "Cancel");
-  EXPECT_EQ(frame_attr(f, 47, 12), 0x20);
-  EXPECT_EQ(frame_text(f, 25, 9, 1), "\xDA");
+  // Over the scribbled screen, with a shadow: the question white on
+  // green, the hot letters O and C light blue, the rest of OKAY white and
+  // of Cancel black.
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|CDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCD| 11*80
+|DEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDE| 12*80
+|EFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF| 13*80
+|FGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFG| 14*80
+|GHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH| 15*80
+|HIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHI| 16*80
+|IJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ| 10*80
+|JKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJK| 11*80
+|KLMNOPQRSTUVWXYZABCDEFGH┌───────────────────────────────┐PQRSTUVWXYZABCDEFGHIJKL| 12*24 20*33 12*23
+|LMNOPQRSTUVWXYZABCDEFGHI│       Store the Changes?      │QRSTUVWXYZABCDEFGHIJKLM| 13*24 20*8 2F*18 20*7 08*2 13*21
+|MNOPQRSTUVWXYZABCDEFGHIJ│  ┌──────────┐   ┌──────────┐  │RSTUVWXYZABCDEFGHIJKLMN| 14*24 20*33 08*2 14*21
+|NOPQRSTUVWXYZABCDEFGHIJK│  │   OKAY   │   │  Cancel  │  │STUVWXYZABCDEFGHIJKLMNO| 15*24 20*7 29*1 2F*3 20*10 29*1 20*11 08*2 15*21
+|OPQRSTUVWXYZABCDEFGHIJKL│  └──────────┘   └──────────┘  │TUVWXYZABCDEFGHIJKLMNOP| 16*24 20*33 08*2 16*21
+|PQRSTUVWXYZABCDEFGHIJKLM└───────────────────────────────┘UVWXYZABCDEFGHIJKLMNOPQ| 10*24 20*33 00*2 10*21
+|QRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQR| 11*26 08*33 11*21
+|RSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRS| 12*80
+|STUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRST| 13*80
+|TUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTU| 14*80
+|UVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUV| 15*80
+|VWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVW| 16*80
+|WXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWX| 10*80
+|XYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXY| 11*80
+|YZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ| 12*80
+|ZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZA| 13*80
+|ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZAB| 14*80
+cursor 52,12 shown lines 6-7
+)");
   int twenties = 0;
   for (int ms : backend.pauses()) twenties += ms == 20;
   EXPECT_GT(twenties, 0);
@@ -95,7 +117,34 @@ TEST_F(StoreDialog, WhatTheDialogShows) {
   key(kEsc);
   data_changed = 1;
   store_dialog(1);
-  EXPECT_EQ(frame_text(backend.seen.at(1), 47, 12, 4), "Undo");
+  EXPECT_SCREEN(backend.snapshot_seen(1), R"(
+|CDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCD| 11*80
+|DEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDE| 12*80
+|EFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF| 13*80
+|FGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFG| 14*80
+|GHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH| 15*80
+|HIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHI| 16*80
+|IJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ| 10*80
+|JKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJK| 11*80
+|KLMNOPQRSTUVWXYZABCDEFGH┌───────────────────────────────┐PQRSTUVWXYZABCDEFGHIJKL| 12*24 20*33 12*23
+|LMNOPQRSTUVWXYZABCDEFGHI│       Store the Changes?      │QRSTUVWXYZABCDEFGHIJKLM| 13*24 20*8 2F*18 20*7 08*2 13*21
+|MNOPQRSTUVWXYZABCDEFGHIJ│  ┌──────────┐   ┌──────────┐  │RSTUVWXYZABCDEFGHIJKLMN| 14*24 20*33 08*2 14*21
+|NOPQRSTUVWXYZABCDEFGHIJK│  │   OKAY   │   │   Undo   │  │STUVWXYZABCDEFGHIJKLMNO| 15*24 20*7 29*1 2F*3 20*11 29*1 20*10 08*2 15*21
+|OPQRSTUVWXYZABCDEFGHIJKL│  └──────────┘   └──────────┘  │TUVWXYZABCDEFGHIJKLMNOP| 16*24 20*33 08*2 16*21
+|PQRSTUVWXYZABCDEFGHIJKLM└───────────────────────────────┘UVWXYZABCDEFGHIJKLMNOPQ| 10*24 20*33 00*2 10*21
+|QRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQR| 11*26 08*33 11*21
+|RSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRS| 12*80
+|STUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRST| 13*80
+|TUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTU| 14*80
+|UVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUV| 15*80
+|VWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVW| 16*80
+|WXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWX| 10*80
+|XYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXY| 11*80
+|YZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ| 12*80
+|ZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZA| 13*80
+|ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZAB| 14*80
+cursor 51,12 shown lines 6-7
+)");
 }
 
 TEST_F(StoreDialog, TheWaitIsShownBeforeTheSaveStarts) {
@@ -108,11 +157,13 @@ TEST_F(StoreDialog, TheWaitIsShownBeforeTheSaveStarts) {
       std::copy(cells, cells + f.size(), f.begin());
       if (frame_text(f, 33, 10, 18) == "Just a moment.....") {
         waits.push_back(f);
+        cursors.push_back(cursor);
         stored_then.push_back(platform::file_exists(data_path));
       }
       MemoryConsole::present(cells, cursor);
     }
     std::vector<Frame> waits;
+    std::vector<platform::CursorState> cursors;
     std::vector<bool> stored_then;
   } watching{0, 3};
   Console watched(watching);
@@ -123,11 +174,35 @@ TEST_F(StoreDialog, TheWaitIsShownBeforeTheSaveStarts) {
   EXPECT_TRUE(stored());
   ASSERT_FALSE(watching.waits.empty());
   EXPECT_FALSE(watching.stored_then.front());
-  const Frame& f = watching.waits.front();
-  EXPECT_EQ(frame_text(f, 32, 12, 4), "OKAY");
-  EXPECT_EQ(frame_attr(f, 32, 12), 0x28);  // dark grey on green
-  EXPECT_EQ(frame_attr(f, 46, 12), 0x28);
-  EXPECT_EQ(frame_attr(f, 28, 11), 0x28);  // the OKAY button's frame
+  // The buttons and their frames dark grey on green.
+  EXPECT_SCREEN(screen_snapshot(watching.waits.front(), watching.cursors.front()), R"(
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                        ┌───────────────────────────────┐                       | 07*24 20*33 07*23
+|                        │       Just a moment.....      │                       | 07*24 20*8 2F*18 20*7 08*2 07*21
+|                        │  ┌──────────┐   ┌──────────┐  │                       | 07*24 20*3 28*12 20*3 28*12 20*3 08*2 07*21
+|                        │  │   OKAY   │   │  Cancel  │  │                       | 07*24 20*3 28*12 20*3 28*12 20*3 08*2 07*21
+|                        │  └──────────┘   └──────────┘  │                       | 07*24 20*3 28*12 20*3 28*12 20*3 08*2 07*21
+|                        └───────────────────────────────┘                       | 07*24 20*33 08*2 07*21
+|                                                                                | 07*26 08*33 07*21
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+cursor 52,12 shown lines 6-7
+)");
 }
 
 // A store that fails (a disk full at one of its calls): the fatal report

@@ -35,12 +35,35 @@ TEST_F(InstallScreenTest, ColourWrapperActsOnAnyDisplayButMonochrome) {
 
 TEST_F(InstallScreenTest, MainScreenFrameTitleAndWindow) {
   install::main_screen();
-  EXPECT_EQ(cells(1, 1, 2), "╔═");
-  EXPECT_EQ(cells(80, 25, 1), "╝");
-  EXPECT_EQ(cells(1, 5, 2), "╠═");
-  EXPECT_EQ(con.attr_at(1, 1), 0x02);
-  EXPECT_EQ(text(26, 3, 27), "VELMOR INSTALLATION UTILITY");
-  EXPECT_EQ(con.attr_at(26, 3), 0x0E);
+  // A green double frame with a divider under the yellow title.
+  EXPECT_SCREEN(snapshot(), R"(
+|╔══════════════════════════════════════════════════════════════════════════════╗| 02*80
+|║                                                                              ║| 02*80
+|║                        VELMOR INSTALLATION UTILITY                           ║| 02*25 0E*27 02*28
+|║                                                                              ║| 02*80
+|╠══════════════════════════════════════════════════════════════════════════════╣| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|║                                                                              ║| 02*80
+|╚══════════════════════════════════════════════════════════════════════════════╝| 02*80
+cursor 53,3 shown lines 6-7
+)");
   EXPECT_TRUE(state().main_screen_open);
   // Clearing to the end of a row leaves the right frame line.
   install::clear_row(9);
@@ -52,10 +75,34 @@ TEST_F(InstallScreenTest, ClockWarningShowsMonthDayYear) {
   state().today_day = 7;
   state().today_year = 2027;
   install::show_clock_warning();
-  EXPECT_EQ(text(15, 12, 51), "Your computer clock shows the date to be 03/07/2027");
-  EXPECT_EQ(con.attr_at(15, 12), 0x0C);
-  EXPECT_EQ(text(11, 13, 18), "If this is incorre");
-  EXPECT_EQ(text(8, 14, 15), "You can change ");
+  EXPECT_SCREEN(snapshot(), R"(
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|              Your computer clock shows the date to be 03/07/2027               | 07*14 0C*51 07*15
+|          If this is incorrect, do not continue with the installation!          | 07*10 0C*60 07*10
+|       You can change the clock date by entering 'DATE' at the DOS prompt.      | 07*7 0C*67 07*6
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+cursor 75,14 shown lines 6-7
+)");
 }
 
 TEST_F(InstallScreenTest, MonoScreenTurnsEveryCellToTheStartupAttribute) {
@@ -71,9 +118,35 @@ TEST_F(InstallScreenTest, ErrorListStartsOnAClearScreenWithTheCursorBack) {
   scribble();
   cursor_style(0);
   install::open_error_list();
-  EXPECT_EQ(con.row_text(1), std::string(80, ' '));
-  EXPECT_EQ(con.cursor_y_absolute(), 2);
-  EXPECT_EQ(con.cursor_start() & 0x20, 0);  // shown
+  // A clear screen with the cursor shown on row 2.
+  EXPECT_SCREEN(snapshot(), R"(
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+cursor 1,2 shown lines 6-7
+)");
 }
 
 TEST_F(InstallScreenTest, TextIsBrokenIntoTheRoomBeforeTheFrame) {

@@ -52,22 +52,94 @@ TEST_F(Search, ThreeDueEventsAreCountedAsEachIsContinued) {
   key(kF1);
   EXPECT_EQ(reminder_search(2), 1);
   ASSERT_EQ(backend.seen.size(), 3u);
-  EXPECT_EQ(counter(0), " 1 of 3");
-  EXPECT_EQ(description(0, 12), "Pay the rent");
-  EXPECT_EQ(counter(1), " 2 of 3");
-  EXPECT_EQ(description(1, 7), "Dentist");
+  // Overdue blinking yellow, due today light green.
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+|█╔════════════════════════════════════════════════════════════════════════════╗█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   VELMOR / Important Event Reminder    1 of 3                   12/16/26   ║█| 42*1 13*4 1E*33 13*3 1E*7 13*19 1E*8 13*4 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Monday, December 14th, 2026             2 Days OVERDUE!                  ║█| 42*1 13*4 1F*40 9E*15 1F*17 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Pay the rent                                                             ║█| 42*1 13*4 1F*72 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*4 1F*72 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   1.  Continue / Next (SPACE BAR).      5.  Change Remind Date.            ║█| 42*1 13*3 30*34 13*16 1E*1 13*24 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   2.  Delete.                           6.  Change Event Description.      ║█| 42*1 13*8 1E*1 13*44 1E*1 13*24 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   3.  Change Advance Notice.            7.  Remind Again Next Week.        ║█| 42*1 13*15 1E*1 13*48 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   4.  Remind Again Next Year.           8.  Remind Again Next Month.       ║█| 42*1 13*26 1E*1 13*37 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝█| 42*1 13*28 70*1 30*20 13*29 42*1
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+cursor 18,10 hidden lines 0-0
+)");
+  EXPECT_SCREEN(backend.snapshot_seen(1), R"(
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+|█╔════════════════════════════════════════════════════════════════════════════╗█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   VELMOR / Important Event Reminder    2 of 3                   12/16/26   ║█| 42*1 13*4 1E*33 13*3 1E*7 13*19 1E*8 13*4 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Wednesday, December 16th, 2026          Today!                           ║█| 42*1 13*4 1F*40 1A*6 1F*26 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Dentist                                                                  ║█| 42*1 13*4 1F*72 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*4 1F*72 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   1.  Continue / Next (SPACE BAR).      5.  Change Remind Date.            ║█| 42*1 13*3 30*34 13*16 1E*1 13*24 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   2.  Delete.                           6.  Change Event Description.      ║█| 42*1 13*8 1E*1 13*44 1E*1 13*24 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   3.  Change Advance Notice.            7.  Remind Again Next Week.        ║█| 42*1 13*15 1E*1 13*48 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   4.  Remind Again Next Year.           8.  Remind Again Next Month.       ║█| 42*1 13*26 1E*1 13*37 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝█| 42*1 13*28 70*1 30*20 13*29 42*1
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+cursor 13,10 hidden lines 0-0
+)");
   EXPECT_EQ(counter(2), " 3 of 3");
   EXPECT_EQ(description(2, 14), "Mom's Birthday");
   // What the third one showed stays on the screen.
-  EXPECT_EQ(text(6, 8, 30), "Saturday, December 19th, 2026 ");
-  EXPECT_EQ(con.attr_at(6, 8), 0x1F);  // white on blue
-  EXPECT_EQ(text(46, 8, 24), "3 Days Advance Notice.  ");
-  EXPECT_EQ(con.attr_at(46, 8), 0x13);
-  EXPECT_EQ(text(6, 12, 15), "76 Years Old.  ");
-  EXPECT_EQ(frame_text(backend.seen[0], 46, 8, 15), "2 Days OVERDUE!");
-  EXPECT_EQ(frame_attr(backend.seen[0], 46, 8), 0x9E);  // blinking yellow on blue
-  EXPECT_EQ(frame_text(backend.seen[1], 46, 8, 6), "Today!");
-  EXPECT_EQ(frame_attr(backend.seen[1], 46, 8), 0x1A);
+  EXPECT_SCREEN(snapshot(), R"(
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+|█╔════════════════════════════════════════════════════════════════════════════╗█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   VELMOR / Important Event Reminder    3 of 3                   12/16/26   ║█| 42*1 13*4 1E*33 13*3 1E*7 13*19 1E*8 13*4 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Saturday, December 19th, 2026           3 Days Advance Notice.           ║█| 42*1 13*4 1F*40 13*22 1F*10 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Mom's Birthday                                                           ║█| 42*1 13*4 1F*72 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   76 Years Old.                                                            ║█| 42*1 13*4 1F*72 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   1.  Continue / Next (SPACE BAR).      5.  Change Remind Date.            ║█| 42*1 13*8 1E*1 13*10 1E*1 13*33 1E*1 13*24 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   2.  Delete.                           6.  Change Event Description.      ║█| 42*1 13*8 1E*1 13*44 1E*1 13*24 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   3.  Change Advance Notice.            7.  Remind Again Next Week.        ║█| 42*1 13*15 1E*1 13*48 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   4.  Remind Again Next Year.           8.  Remind Again Next Month.       ║█| 42*1 13*26 1E*1 13*37 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝█| 42*1 13*28 70*1 30*20 13*29 42*1
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+cursor 22,17 hidden lines 0-0
+)");
   EXPECT_EQ(data_changed, 0);
   for (EventNode* n = list_head->next; n; n = n->next) EXPECT_EQ(n->record.handled, 0);
   EXPECT_TRUE(backend.script_done());
@@ -78,38 +150,70 @@ TEST_F(Search, ScreenLayoutWithTheBlinkingBorderOfABootRun) {
   insert_event(event(kChristmas, today_day + 9, 10));
   key(kEsc);
   EXPECT_EQ(reminder_search(1), 1);
-  const Frame& f = backend.seen.at(0);
-  EXPECT_EQ(frame_text(f, 6, 4, 33), "VELMOR / Important Event Reminder");
-  EXPECT_EQ(frame_attr(f, 6, 4), 0x1E);
-  EXPECT_EQ(frame_text(f, 68, 4, 8), "12/16/26");
-  EXPECT_EQ(frame_text(f, 1, 1, 1), "\xDB");
-  EXPECT_EQ(frame_attr(f, 1, 1), 0xC2);  // blinking green on red
-  EXPECT_EQ(frame_attr(f, 80, 25), 0xC2);
-  EXPECT_EQ(frame_text(f, 2, 2, 1), "\xC9");
-  EXPECT_EQ(frame_text(f, 2, 6, 1), "\xC7");
-  EXPECT_EQ(frame_text(f, 2, 14, 1), "\xC7");
-  EXPECT_EQ(frame_text(f, 32, 24, 17), "Press ESC to quit");
-  EXPECT_EQ(frame_text(f, 5, 16, 34), " 1.  Continue / Next (SPACE BAR). ");
-  EXPECT_EQ(frame_text(f, 5, 22, 28), " 4.  Remind Again Next Year.");
-  EXPECT_EQ(frame_text(f, 43, 22, 29), " 8.  Remind Again Next Month.");
-  EXPECT_EQ(frame_attr(f, 5, 16), kHighlight);
-  EXPECT_EQ(frame_attr(f, 5, 18), kNormal);
-  EXPECT_EQ(frame_attr(f, 10, 18), 0x1E);  // hot letter D
-  EXPECT_EQ(frame_attr(f, 43, 16), kDisabled);
-  EXPECT_EQ(frame_attr(f, 55, 16), kDisabled);  // no hot letter on a disabled item
-  // Holiday markers light red, the name white.
-  EXPECT_EQ(frame_text(f, 6, 10, 21), kChristmas);
-  EXPECT_EQ(frame_attr(f, 6, 10), 0x1C);
-  EXPECT_EQ(frame_attr(f, 10, 10), 0x1F);
-  EXPECT_EQ(frame_attr(f, 26, 10), 0x1C);
-  EXPECT_EQ(frame_text(f, 46, 8, 24), "9 Days Advance Notice.  ");
+  // A blinking green on red border; the first item barred, the holiday
+  // markers light red around the white name.
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|████████████████████████████████████████████████████████████████████████████████| C2*80
+|█╔════════════════════════════════════════════════════════════════════════════╗█| C2*1 13*78 C2*1
+|█║                                                                            ║█| C2*1 13*78 C2*1
+|█║   VELMOR / Important Event Reminder    1 of 1                   12/16/26   ║█| C2*1 13*4 1E*33 13*3 1E*7 13*19 1E*8 13*4 C2*1
+|█║                                                                            ║█| C2*1 13*78 C2*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| C2*1 13*78 C2*1
+|█║                                                                            ║█| C2*1 13*78 C2*1
+|█║   Friday, December 25th, 2026             9 Days Advance Notice.           ║█| C2*1 13*4 1F*40 13*22 1F*10 13*2 C2*1
+|█║                                                                            ║█| C2*1 13*78 C2*1
+|█║   ◄◄◄ Christmas Day ►►►                                                    ║█| C2*1 13*4 1C*3 1F*15 1C*3 1F*51 13*2 C2*1
+|█║                                                                            ║█| C2*1 13*78 C2*1
+|█║                                                                            ║█| C2*1 13*4 1F*72 13*2 C2*1
+|█║                                                                            ║█| C2*1 13*78 C2*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| C2*1 13*78 C2*1
+|█║                                                                            ║█| C2*1 13*78 C2*1
+|█║   1.  Continue / Next (SPACE BAR).      5.  Change Remind Date.            ║█| C2*1 13*3 30*34 13*4 10*34 13*3 C2*1
+|█║                                                                            ║█| C2*1 13*78 C2*1
+|█║   2.  Delete.                           6.  Change Event Description.      ║█| C2*1 13*8 1E*1 13*32 10*34 13*3 C2*1
+|█║                                                                            ║█| C2*1 13*78 C2*1
+|█║   3.  Change Advance Notice.            7.  Remind Again Next Week.        ║█| C2*1 13*15 1E*1 13*25 10*34 13*3 C2*1
+|█║                                                                            ║█| C2*1 13*78 C2*1
+|█║   4.  Remind Again Next Year.           8.  Remind Again Next Month.       ║█| C2*1 13*26 1E*1 13*14 10*34 13*3 C2*1
+|█║                                                                            ║█| C2*1 13*78 C2*1
+|█╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝█| C2*1 13*28 70*1 30*20 13*29 C2*1
+|████████████████████████████████████████████████████████████████████████████████| C2*80
+cursor 27,10 hidden lines 0-0
+)");
 }
 
 TEST_F(Search, MenuSearchDrawsNoBorder) {
   insert_event(event("x", today_day, 0));
   key(kEsc);
   reminder_search(0);
-  EXPECT_EQ(frame_text(backend.seen.at(0), 1, 1, 1), " ");
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / Important Event Reminder    1 of 1                   12/16/26   ║ | 07*1 13*4 1E*33 13*3 1E*7 13*19 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Wednesday, December 16th, 2026          Today!                           ║ | 07*1 13*4 1F*40 1A*6 1F*26 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   x                                                                        ║ | 07*1 13*4 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*4 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   1.  Continue / Next (SPACE BAR).      5.  Change Remind Date.            ║ | 07*1 13*3 30*34 13*16 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   2.  Delete.                           6.  Change Event Description.      ║ | 07*1 13*8 1E*1 13*44 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   3.  Change Advance Notice.            7.  Remind Again Next Week.        ║ | 07*1 13*15 1E*1 13*48 1E*1 13*13 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   4.  Remind Again Next Year.           8.  Remind Again Next Month.       ║ | 07*1 13*26 1E*1 13*37 1E*1 13*13 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 7,10 hidden lines 0-0
+)");
 }
 
 TEST_F(Search, DeletingTheLastDueEventEndsTheSearch) {
@@ -135,8 +239,35 @@ TEST_F(Search, NextWeekOnAnEventTenDaysOverdue) {
   key(kEsc);
   EXPECT_EQ(reminder_search(1), 1);
   ASSERT_EQ(backend.seen.size(), 3u);
-  EXPECT_NE(frame_text(backend.seen[1], 1, 1, 80 * 25).find("Sunday, December 20th, 2026"),
-            std::string::npos);
+  // The new date in a box over the reminder.
+  EXPECT_SCREEN(backend.snapshot_seen(1), R"(
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+|█╔════════════════════════════════════════════════════════════════════════════╗█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   VELMOR / Important Event Reminder    1 of 2                   12/16/26   ║█| 42*1 13*4 1E*33 13*3 1E*7 13*19 1E*8 13*4 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Sunday, December 6th, 2026              10 Days OVERDUE!                 ║█| 42*1 13*4 1F*40 9E*16 1F*16 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Overdue                                                                  ║█| 42*1 13*4 1F*72 13*2 42*1
+|█║                     ┌───────────────────────────────┐                      ║█| 42*1 13*22 60*33 13*23 42*1
+|█║                     │                               │                      ║█| 42*1 13*4 1F*18 60*33 08*2 1F*19 13*2 42*1
+|█║                     │  Sunday, December 20th, 2026  │                      ║█| 42*1 13*22 60*3 67*27 60*3 08*2 13*21 42*1
+|█╟─────────────────────│                               │──────────────────────╢█| 42*1 13*22 60*33 08*2 13*21 42*1
+|█║                     └───────────────────────────────┘                      ║█| 42*1 13*22 60*33 08*2 13*21 42*1
+|█║   1.  Continue / Next (SPACE BAR).      5.  Change Remind Date.            ║█| 42*1 13*8 1E*1 13*10 1E*1 13*4 08*33 13*21 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   2.  Delete.                           6.  Change Event Description.      ║█| 42*1 13*8 1E*1 13*44 1E*1 13*24 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   3.  Change Advance Notice.            7.  Remind Again Next Week.        ║█| 42*1 13*15 1E*1 13*48 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   4.  Remind Again Next Year.           8.  Remind Again Next Month.       ║█| 42*1 13*26 1E*1 13*37 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝█| 42*1 13*28 70*1 30*20 13*29 42*1
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+cursor 54,13 hidden lines 0-0
+)");
   EXPECT_EQ(counter(2), " 2 of 2");
   EXPECT_EQ(description(2, 5), "Today");
   EXPECT_EQ(highlighted(2), 7);
@@ -397,20 +528,36 @@ TEST_F(Search, ControlBytesOfADescriptionAreDrawnAsGlyphs) {
   key(kEsc);
   reminder_search(1);
   ASSERT_GE(backend.seen.size(), 3u);
-  const Frame& plain = backend.seen[0];
-  const Frame& shown = backend.seen[1];
-  EXPECT_EQ(frame_text(plain, 6, 10, 11), "Bad    data");
-  EXPECT_EQ(frame_text(shown, 6, 10, 11), bad);
-  for (int row = 1; row <= platform::kScreenRows; ++row) {
-    if (row == 4) continue;  // the counter
-    for (int column = 1; column <= platform::kScreenColumns; ++column) {
-      if (row == 10 && column >= 6 && column < 17) continue;
-      ASSERT_EQ(frame_text(shown, column, row, 1), frame_text(plain, column, row, 1))
-          << "column " << column << ", row " << row;
-      ASSERT_EQ(frame_attr(shown, column, row), frame_attr(plain, column, row))
-          << "column " << column << ", row " << row;
-    }
-  }
+  EXPECT_EQ(frame_text(backend.seen[0], 6, 10, 11), "Bad    data");
+  // Each control byte one glyph in its own cell, nothing else moved.
+  EXPECT_SCREEN(backend.snapshot_seen(1), R"(
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+|█╔════════════════════════════════════════════════════════════════════════════╗█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   VELMOR / Important Event Reminder    2 of 2                   12/16/26   ║█| 42*1 13*4 1E*33 13*3 1E*7 13*19 1E*8 13*4 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Wednesday, December 16th, 2026          Today!                           ║█| 42*1 13*4 1F*40 1A*6 1F*26 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   Bad◙♪•◘data                                                              ║█| 42*1 13*4 1F*72 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*4 1F*72 13*2 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╟────────────────────────────────────────────────────────────────────────────╢█| 42*1 13*78 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   1.  Continue / Next (SPACE BAR).      5.  Change Remind Date.            ║█| 42*1 13*3 30*34 13*16 1E*1 13*24 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   2.  Delete.                           6.  Change Event Description.      ║█| 42*1 13*8 1E*1 13*44 1E*1 13*24 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   3.  Change Advance Notice.            7.  Remind Again Next Week.        ║█| 42*1 13*15 1E*1 13*48 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█║   4.  Remind Again Next Year.           8.  Remind Again Next Month.       ║█| 42*1 13*26 1E*1 13*37 1E*1 13*13 42*1
+|█║                                                                            ║█| 42*1 13*78 42*1
+|█╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝█| 42*1 13*28 70*1 30*20 13*29 42*1
+|████████████████████████████████████████████████████████████████████████████████| 42*80
+cursor 17,10 hidden lines 0-0
+)");
   const Frame& editing = backend.seen[2];
   std::string all;
   for (int row = 1; row <= platform::kScreenRows; ++row) all += frame_text(editing, 1, row, 80);

@@ -16,20 +16,40 @@ TEST_F(Messages, FourteenCharactersMakeATwentyByFiveBox) {
   box.wait = 0;
   box.flags = kBoxLine0 | kBoxWait | kBoxNoExplode;
   EXPECT_EQ(show_message(box, 1), 0);
-  // Columns 31-50, rows 11-15 in the middle of the screen.
-  EXPECT_EQ(cells(30, 11, 22), " ┌──────────────────┐ ");
-  EXPECT_EQ(cells(31, 13, 20), "│  Record Deleted  │");
-  EXPECT_EQ(cells(31, 15, 20), "└──────────────────┘");
-  EXPECT_EQ(con.char_at(31, 16), ' ');
-  EXPECT_EQ(con.attr_at(31, 11), 0x40);  // default black frame on red
-  EXPECT_EQ(con.attr_at(34, 13), 0x47);  // light grey text
-  EXPECT_EQ(con.attr_at(33, 16), 0x08);  // shadow below from left + 2
-  EXPECT_EQ(con.attr_at(52, 12), 0x08);
-  EXPECT_EQ(con.attr_at(53, 12), 0x17);
+  // Columns 31-50, rows 11-15 in the middle of the screen: a black frame
+  // on red, light grey text, the shadow below from the left + 2 and on the
+  // right, and the cursor back where it was.
+  EXPECT_SCREEN(snapshot(), R"(
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                              ┌──────────────────┐                              | 17*30 40*20 17*30
+|                              │                  │                              | 17*30 40*20 08*2 17*28
+|                              │  Record Deleted  │                              | 17*30 40*3 47*14 40*3 08*2 17*28
+|                              │                  │                              | 17*30 40*20 08*2 17*28
+|                              └──────────────────┘                              | 17*30 40*20 08*2 17*28
+|                                                                                | 17*32 08*20 17*28
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+|                                                                                | 17*80
+cursor 1,1 shown lines 6-7
+)");
   EXPECT_EQ(box.style, 1);
   EXPECT_EQ(box.background, 4);
   EXPECT_EQ(box.text_fg, 7);
-  EXPECT_EQ(con.cursor_x_absolute(), 1);  // the cursor went back
 }
 
 TEST_F(Messages, EmptyBoxAsksForAKeyAndPutsTheScreenBack) {
@@ -130,9 +150,34 @@ TEST_F(MessagesMono, MonochromeBoxIsBlackOnGreyWithoutShadow) {
   box.wait = 0;
   box.flags = kBoxLine0 | kBoxWait | kBoxNoExplode;
   EXPECT_EQ(show_message(box, color_display), 0);
-  EXPECT_EQ(con.attr_at(31, 11), 0x70);
-  EXPECT_EQ(con.attr_at(34, 13), 0x70);
-  EXPECT_EQ(con.attr_at(33, 16), 0x07);
+  EXPECT_SCREEN(snapshot(), R"(
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                              ┌──────────────────┐                              | 07*30 70*20 07*30
+|                              │                  │                              | 07*30 70*20 07*30
+|                              │  Record Deleted  │                              | 07*30 70*20 07*30
+|                              │                  │                              | 07*30 70*20 07*30
+|                              └──────────────────┘                              | 07*30 70*20 07*30
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+cursor 1,1 shown lines 6-7
+)");
 }
 
 TEST_F(Messages, ToggleExplodeSaysSo) {

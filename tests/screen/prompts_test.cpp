@@ -233,25 +233,37 @@ TEST_F(PromptFixture, YearsFrom1800ToThisYearItselfAreTaken) {
   std::int16_t year = -1;
   ASSERT_EQ(prompt_year(year, 12, 1), 1);
   con.flush();
-  // Rows 1-11 blank, the prompt on 12, its help on 20 and the keys on 22.
-  EXPECT_EQ(screen_text(backend.shown()),
-            "\n\n\n\n\n\n\n\n\n\n\n"
-            "     Enter Year:  2026\n"
-            "\n\n\n\n\n\n\n"
-            "        Enter a reference year for this event, or press <return> to skip.\n"
-            "\n"
-            "         F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line\n"
-            "\n\n\n");
-  // The label light cyan and the year yellow on blue, the rest of the
+  // Rows 1-11 blank, the prompt on 12, its help on 20 and the keys on 22:
+  // the label light cyan and the year yellow on blue, the rest of the
   // prompt's rows cleared in blue.
-  EXPECT_EQ(screen_attrs(backend.shown()),
-            "07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n"
-            "07*5 1B*13 1E*4 1B*4 13*54\n"
-            "07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n07*80\n"
-            "07*2 1B*78\n"
-            "07*80\n"
-            "07*9 13*63 07*8\n"
-            "07*80\n07*80\n07*80\n");
+  EXPECT_SCREEN(backend.snapshot(), R"(
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|     Enter Year:  2026                                                          | 07*5 1B*13 1E*4 1B*4 13*54
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|        Enter a reference year for this event, or press <return> to skip.       | 07*2 1B*78
+|                                                                                | 07*80
+|         F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line        | 07*9 13*63 07*8
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+cursor 23,12 shown lines 6-7
+)");
 }
 
 TEST_F(PromptFixture, InvalidYearMessage) {

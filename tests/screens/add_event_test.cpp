@@ -43,36 +43,37 @@ struct Add : RemindFixtureT<3> {
 TEST_F(Add, FormHeaderLabelsAndFieldBars) {
   key(kEsc);
   run();
-  const Frame& f = backend.seen.at(0);  // waiting in the date prompt
-  EXPECT_EQ(frame_text(f, 2, 2, 2), "\xC9\xCD");
-  EXPECT_EQ(frame_attr(f, 2, 2), 0x13);
-  EXPECT_EQ(frame_text(f, 2, 6, 2), "\xC7\xC4");
-  EXPECT_EQ(frame_text(f, 2, 18, 2), "\xC7\xC4");
-  EXPECT_EQ(frame_text(f, 6, 4, 18), "VELMOR / Add Event");
-  EXPECT_EQ(frame_attr(f, 6, 4), 0x1E);
-  EXPECT_EQ(frame_text(f, 36, 4, 18), "Total Events: 0   ");
-  EXPECT_EQ(frame_attr(f, 50, 4), 0x1E);
-  EXPECT_EQ(frame_text(f, 68, 4, 8), "12/16/26");
-  EXPECT_EQ(frame_text(f, 6, 8, 13), "Enter Date:  ");
-  for (const auto& [row, label] : {std::pair{10, std::string("Enter Days:          (0 - 45, Default = 10)")},
-                                   std::pair{12, std::string("Enter Year:             (1800 - 2026)")}})
-    EXPECT_EQ(frame_text(f, 6, row, static_cast<int>(label.size()) + 1), label + " ");
-  EXPECT_EQ(frame_text(f, 6, 14, 23), "Enter Event Description");
-  for (int row : {10, 12, 14}) EXPECT_EQ(frame_attr(f, 6, row), 0x10) << row;  // dim
-  EXPECT_EQ(frame_attr(f, 19, 10), 0x00);  // the bars: black
-  EXPECT_EQ(frame_attr(f, 20, 10), 0x00);
-  EXPECT_EQ(frame_attr(f, 21, 10), 0x10);
-  EXPECT_EQ(frame_attr(f, 22, 12), 0x00);
-  EXPECT_EQ(frame_attr(f, 23, 12), 0x10);
-  EXPECT_EQ(frame_attr(f, 6, 16), 0x00);
-  EXPECT_EQ(frame_attr(f, 75, 16), 0x00);
-  EXPECT_NE(frame_attr(f, 76, 16), 0x00);
-  // The prompts' editing keys replace the Esc hint of row 22.
-  EXPECT_EQ(frame_text(f, 10, 22, 10), "F1 - Clear");
-  EXPECT_EQ(frame_text(f, 30, 24, 21), "  Press ESC to quit  ");
-  // Clearing rows leaves the right frame line.
-  EXPECT_EQ(frame_text(f, 79, 8, 1), "\xBA");
-  EXPECT_EQ(frame_text(f, 79, 21, 1), "\xBA");
+  // Waiting in the date prompt: the labels below it dim, the fields'
+  // bars black, the prompts' editing keys in place of the Esc hint of row
+  // 22, and the right frame line left by clearing rows.
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / Add Event            Total Events: 0                 12/16/26   ║ | 07*1 13*4 1E*18 13*12 1E*13 13*1 1E*4 13*14 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Date:                                                              ║ | 07*1 13*2 1E*2 1B*13 30*17 1E*42 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Days:          (0 - 45, Default = 10)                              ║ | 07*1 13*2 1E*2 10*13 00*2 10*28 1E*29 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Year:             (1800 - 2026)                                    ║ | 07*1 13*2 1E*2 10*13 00*4 10*20 1E*35 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Event Description                                                  ║ | 07*1 13*2 1E*2 10*23 1E*49 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*2 00*70 1E*2 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║           Enter date as m/d/yy or m/d (current year is assumed).           ║ | 07*1 13*1 1B*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*74 13*2 07*1
+| ║       F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line      ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════  Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 30*21 13*29 07*1
+|                                                                                | 07*80
+cursor 19,8 shown lines 6-7
+)");
   EXPECT_EQ(event_count, 0);
   EXPECT_EQ(data_changed, 0);
 }
@@ -82,10 +83,34 @@ TEST_F(Add, MonochromeBarsAreLightGrey) {
   explode_delay = 1;
   key(kEsc);
   run();
-  const Frame& f = backend.seen.at(0);
-  EXPECT_EQ(frame_attr(f, 19, 10) >> 4, 7);
-  EXPECT_EQ(frame_attr(f, 6, 16) >> 4, 7);
-  EXPECT_EQ(frame_attr(f, 6, 10), 0x07);
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   VELMOR / Add Event            Total Events: 0                 12/16/26   ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   Enter Date:                                                              ║ | 07*18 70*17 07*45
+| ║                                                                            ║ | 07*80
+| ║   Enter Days:          (0 - 45, Default = 10)                              ║ | 07*18 77*2 07*60
+| ║                                                                            ║ | 07*80
+| ║   Enter Year:             (1800 - 2026)                                    ║ | 07*18 77*4 07*58
+| ║                                                                            ║ | 07*80
+| ║   Enter Event Description                                                  ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║                                                                            ║ | 07*5 77*70 07*5
+| ║                                                                            ║ | 07*80
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*80
+| ║                                                                            ║ | 07*80
+| ║           Enter date as m/d/yy or m/d (current year is assumed).           ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║       F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line      ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ╚═══════════════════════════  Press ESC to quit  ════════════════════════════╝ | 07*29 70*21 07*30
+|                                                                                | 07*80
+cursor 19,8 shown lines 6-7
+)");
 }
 
 TEST_F(Add, EventsOneAfterAnotherRefreshTheTotal) {
@@ -113,11 +138,34 @@ TEST_F(Add, EventsOneAfterAnotherRefreshTheTotal) {
 
   // The second form starts cleared, with the new total.
   const std::size_t second = keys_of({"12/25", "3", "1950", "Mom's Birthday"}) + 1;
-  const Frame& f = backend.seen.at(second);
-  EXPECT_EQ(frame_text(f, 50, 4, 4), "1   ");
-  EXPECT_EQ(frame_text(f, 19, 8, 20), std::string(20, ' '));
-  EXPECT_EQ(frame_text(f, 6, 10, 11), "Enter Days:");
-  EXPECT_EQ(frame_text(f, 6, 16, 14), std::string(14, ' '));
+  EXPECT_SCREEN(backend.snapshot_seen(second), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / Add Event            Total Events: 1                 12/16/26   ║ | 07*1 13*4 1E*18 13*12 1E*13 13*1 1E*4 13*14 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Date:                                                              ║ | 07*1 13*2 1E*2 1B*13 30*17 1E*42 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Days:          (0 - 45, Default = 10)                              ║ | 07*1 13*2 1E*2 10*13 00*2 10*28 1E*29 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Year:             (1800 - 2026)                                    ║ | 07*1 13*2 1E*2 10*13 00*4 10*20 1E*35 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Event Description                                                  ║ | 07*1 13*2 1E*2 10*23 1E*49 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*2 00*70 1E*2 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║           Enter date as m/d/yy or m/d (current year is assumed).           ║ | 07*1 13*1 1B*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*74 13*2 07*1
+| ║       F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line      ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════  Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 30*21 13*29 07*1
+|                                                                                | 07*80
+cursor 19,8 shown lines 6-7
+)");
   EXPECT_EQ(frame_text(backend.seen.back(), 50, 4, 4), "2   ");
 }
 
@@ -145,6 +193,37 @@ TEST_F(Add, NotifyLineSaysDayOrDays) {
     EXPECT_EQ(frame_attr(f, 6, 10), 0x1B);   // light cyan
     EXPECT_EQ(frame_attr(f, 19, 10), 0x1E);  // yellow
     EXPECT_EQ(event_count, 0);
+    if (&c == cases) {
+      // The date written out, the notify line, the cursor in the year prompt.
+      EXPECT_SCREEN(backend.snapshot_seen(backend.seen.size() - 1), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / Add Event            Total Events: 0                 12/16/26   ║ | 07*1 13*4 1E*18 13*12 1E*13 13*1 1E*4 13*14 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Date:  Friday, December 25th, 2026                                 ║ | 07*1 13*2 1E*2 1B*13 1E*59 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Notify on :  Thursday, December 24th, 2026   (1 Day Advance Notice)      ║ | 07*1 13*2 1E*2 1B*13 1E*59 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Year:             (1800 - 2026)                                    ║ | 07*1 13*2 1E*2 1B*13 30*4 1B*20 1E*35 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Event Description                                                  ║ | 07*1 13*2 1E*2 10*23 1E*49 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*2 00*70 1E*2 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║      Enter a reference year for this event, or press <return> to skip.     ║ | 07*1 13*1 1B*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*74 13*2 07*1
+| ║       F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line      ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════  Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 30*21 13*29 07*1
+|                                                                                | 07*80
+cursor 19,12 shown lines 6-7
+)");
+    }
   }
 }
 
@@ -156,6 +235,35 @@ TEST_F(Add, SaveQuestionAnswers) {
   } cases[] = {{'Y', saved},    {'y', saved},     {kEnter, saved},   {'x', saved},
                {1000, saved},   {1002, saved},    {'N', dropped},    {'n', dropped},
                {1001, dropped}, {'Q', left},      {'q', left},       {kEsc, left}};
+  // The question light cyan, its Y yellow.
+  const std::string asked = R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / Add Event            Total Events: 0                 12/16/26   ║ | 07*1 13*4 1E*18 13*12 1E*13 13*1 1E*4 13*14 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Date:  Friday, December 25th, 2026                                 ║ | 07*1 13*2 1E*2 1B*13 1E*59 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Notify on :  Tuesday, December 22nd, 2026   (3 Days Advance Notice)      ║ | 07*1 13*2 1E*2 1B*13 1E*59 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*2 13*74 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Event Description                                                  ║ | 07*1 13*2 1E*2 1B*23 1E*20 10*29 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Party                                                                    ║ | 07*1 13*2 1E*74 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                          Save This Record  [Y,n]                           ║ | 07*1 13*1 1B*45 1E*1 1B*29 13*2 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*74 13*2 07*1
+| ║       F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line      ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════  Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 30*21 13*29 07*1
+|                                                                                | 07*80
+cursor 53,20 hidden lines 0-0
+)";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     empty_event_list();
@@ -168,12 +276,8 @@ TEST_F(Add, SaveQuestionAnswers) {
     run();
     EXPECT_EQ(event_count, c.outcome == saved ? 1 : 0);
     EXPECT_EQ(data_changed, c.outcome == saved ? 1 : 0);
-    const Frame& asked = backend.seen.at(keys_of({"12/25", "3", "", "Party"}) - 1 + 1);
     if (c.key < 1000) {
-      EXPECT_EQ(frame_text(asked, 29, 20, 24), "Save This Record  [Y,n] ");
-      EXPECT_EQ(frame_attr(asked, 29, 20), 0x1B);
-      EXPECT_EQ(frame_attr(asked, 48, 20), 0x1E);
-      EXPECT_EQ(frame_attr(asked, 49, 20), 0x1B);
+      EXPECT_SCREEN(backend.snapshot_seen(keys_of({"12/25", "3", "", "Party"})), asked);
     }
   }
 }
@@ -260,6 +364,36 @@ TEST_F(Add, DateFormsTakenAndRefused) {
     run();
     EXPECT_EQ(event_count, 0);
     EXPECT_EQ(frame_text(backend.seen.back(), 50, 8, 12), "Invalid Date");
+    if (std::string(refused) == "+3") {
+      EXPECT_SCREEN(backend.snapshot_seen(backend.seen.size() - 1), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / Add Event            Total Events: 0                 12/16/26   ║ | 07*1 13*4 1E*18 13*12 1E*13 13*1 1E*4 13*14 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Date:  +3                             Invalid Date                 ║ | 07*1 13*2 1E*2 1B*13 30*17 1E*14 9F*12 10*16 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Days:          (0 - 45, Default = 10)                              ║ | 07*1 13*2 1E*2 10*13 00*2 10*28 1E*29 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Year:             (1800 - 2026)                                    ║ | 07*1 13*2 1E*2 10*13 00*4 10*20 1E*35 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Event Description                                                  ║ | 07*1 13*2 1E*2 10*23 1E*49 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*2 00*70 1E*2 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║           Enter date as m/d/yy or m/d (current year is assumed).           ║ | 07*1 13*1 1B*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*2 1E*74 13*2 07*1
+| ║       F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line      ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════  Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 30*21 13*29 07*1
+|                                                                                | 07*80
+cursor 21,8 shown lines 6-7
+)");
+    }
     EXPECT_EQ(backend.tones().size(), tones + 1);
     EXPECT_EQ(long_beeps(), beeps + 1);
   }

@@ -21,8 +21,6 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
 
 namespace {
 
-bool hidden(const platform::CursorState& c) { return (c.start & 0x20) != 0; }
-
 struct WildcardCase {
   const char* text;
   const char* pattern;
@@ -109,20 +107,36 @@ TEST_F(SearchPrompt, TextsColoursAndACountOfTheMatches) {
   EXPECT_EQ(run(1, search_on), 2);
   EXPECT_EQ(search_on, 1);
   EXPECT_STREQ(search_text, "birth");
-  const Frame& f = backend.seen.at(0);
-  EXPECT_EQ(frame_text(f, 15, 18, 53), "Enter all or part of an Event Description for Search,");
-  EXPECT_EQ(frame_attr(f, 15, 18), 0x1E);
-  EXPECT_EQ(frame_text(f, 22, 19, 38), "or press <return> to view all records.");
-  EXPECT_EQ(frame_text(f, 6, 9, 23), "Enter Event Description");
-  EXPECT_EQ(frame_attr(f, 6, 9), 0x1B);
-  EXPECT_EQ(frame_text(f, 10, 13, 63),
-            "F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line");
-  EXPECT_EQ(frame_attr(f, 10, 13), 0x13);
-  EXPECT_EQ(frame_attr(f, 6, 11), 0x30);  // the field
-  const platform::CursorState typing = backend.cursors.at(0);
-  EXPECT_EQ(typing.column, 6);
-  EXPECT_EQ(typing.row, 11);
-  EXPECT_FALSE(hidden(typing));
+  // The help yellow, the label light cyan, the editing keys cyan, the
+  // field black on cyan with the cursor shown at its start.
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|     Enter Event Description                                                    | 07*5 1B*23 07*52
+|                                                                                | 07*80
+|                                                                                | 07*5 30*70 07*5
+|                                                                                | 07*80
+|         F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line        | 07*9 13*63 07*8
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|              Enter all or part of an Event Description for Search,             | 07*14 1E*53 07*13
+|                     or press <return> to view all records.                     | 07*21 1E*38 07*21
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+cursor 6,11 shown lines 6-7
+)");
   EXPECT_EQ(backend.cursors.at(5).column, 11);  // after the five letters
   EXPECT_TRUE((con.cursor_start() & 0x20) != 0) << "hidden once the text is taken";
 }
@@ -136,10 +150,35 @@ TEST_F(SearchPrompt, NoMatchFlashesAndAsksAgainUntilAnEmptyTextShowsAll) {
   EXPECT_EQ(run(1, search_on), 3);
   EXPECT_EQ(search_text[0], '\0');
   ASSERT_EQ(backend.seen.size(), 6u);
-  const Frame& again = backend.seen[4];
-  EXPECT_EQ(frame_text(again, 52, 9, 22), "No Match, try again...");
-  EXPECT_EQ(frame_attr(again, 52, 9), 0x9F);  // blinking white on blue
-  EXPECT_EQ(frame_text(again, 6, 11, 4), "zzz ");  // the text kept in the field
+  // The message blinking white on blue, the text kept in the field.
+  EXPECT_SCREEN(backend.snapshot_seen(4), R"(
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|     Enter Event Description                       No Match, try again...       | 07*5 1B*23 07*20 10*3 9F*22 10*7
+|                                                                                | 07*80
+|     zzz                                                                        | 07*5 30*70 07*5
+|                                                                                | 07*80
+|         F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line        | 07*9 13*63 07*8
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|              Enter all or part of an Event Description for Search,             | 07*14 1E*53 07*13
+|                     or press <return> to view all records.                     | 07*21 1E*38 07*21
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+|                                                                                | 07*80
+cursor 9,11 shown lines 6-7
+)");
   EXPECT_EQ(backend.tones(), std::vector<int>{1000});
   EXPECT_NE(std::find(backend.pauses().begin(), backend.pauses().end(), 20),
             backend.pauses().end());

@@ -167,33 +167,44 @@ TEST_F(PrintList, TheBlinkingBoxStandsWhilePrintingAndTheScreenComesBack) {
                               static_cast<std::uint8_t>(0x1E + row % 3)};
       con.write_cells(column, row, column, row, cell);
     }
-  std::string before[25];
-  std::uint8_t attrs_before[25][80];
-  for (int row = 1; row <= 25; ++row) {
-    before[row - 1] = text(1, row, 80);
-    for (int column = 1; column <= 80; ++column) attrs_before[row - 1][column - 1] = con.attr_at(column, row);
-  }
+  const std::string before = snapshot();
   con.set_window(5, 5, 60, 20);  // as a caller may leave it
 
-  std::string box_row;
-  std::uint8_t text_attr = 0, frame_attr_seen = 0, shadow_attr = 0;
+  std::string printing;
   printer.on_print = [&](platform::MemoryPrinter& p) {
-    if (p.printed.size() != 1) return;
-    box_row = text(30, 13, 21);
-    text_attr = con.attr_at(35, 13);
-    frame_attr_seen = con.attr_at(30, 11);
-    shadow_attr = con.attr_at(51, 16);
+    if (p.printed.size() == 1) printing = snapshot();
   };
   EXPECT_TRUE(print_event_list());
-  EXPECT_EQ(box_row, "\xb3    Printing...    \xb3");
-  EXPECT_EQ(text_attr, 0xA0);        // black, blinking, on green
-  EXPECT_EQ(frame_attr_seen, 0x20);  // black on green
-  EXPECT_EQ(shadow_attr & 0x7F, 0x08);
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(text(1, row, 80), before[row - 1]) << row;
-    for (int column = 1; column <= 80; ++column)
-      ASSERT_EQ(con.attr_at(column, row), attrs_before[row - 1][column - 1]) << column << "," << row;
-  }
+  // Black on green, the text blinking, with a shadow.
+  EXPECT_SCREEN(printing, R"(
+|efghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdef| 1F*80
+|hijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghi| 20*80
+|klmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijkl| 1E*80
+|nopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmno| 1F*80
+|qrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqr| 20*80
+|tuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstu| 1E*80
+|wxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx| 1F*80
+|zabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyza| 20*80
+|cdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcd| 1E*80
+|fghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefg| 1F*80
+|ijklmnopqrstuvwxyzabcdefghijk┌───────────────────┐ghijklmnopqrstuvwxyzabcdefghij| 20*80
+|lmnopqrstuvwxyzabcdefghijklmn│                   │jklmnopqrstuvwxyzabcdefghijklm| 1E*29 20*21 08*2 1E*28
+|opqrstuvwxyzabcdefghijklmnopq│    Printing...    │mnopqrstuvwxyzabcdefghijklmnop| 1F*29 20*5 A0*11 20*5 08*2 1F*28
+|rstuvwxyzabcdefghijklmnopqrst│                   │pqrstuvwxyzabcdefghijklmnopqrs| 20*50 00*2 20*28
+|uvwxyzabcdefghijklmnopqrstuvw└───────────────────┘stuvwxyzabcdefghijklmnopqrstuv| 1E*29 20*21 08*2 1E*28
+|xyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxy| 1F*31 08*21 1F*28
+|abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzab| 20*80
+|defghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcde| 1E*80
+|ghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefgh| 1F*80
+|jklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk| 20*80
+|mnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmn| 1E*80
+|pqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopq| 1F*80
+|stuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrst| 20*80
+|vwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw| 1E*80
+|yzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz| 1F*80
+cursor 1,1 shown lines 6-7
+)");
+  EXPECT_SCREEN(snapshot(), before);
 }
 
 TEST_F(PrintList, EscInTheErrorBoxAbandonsMidPageWithoutTheClosingFormFeed) {

@@ -50,34 +50,37 @@ TEST_F(View, FrameTitleAndMenu) {
   insert_event(event("Taxes", today_day + 30, 5));
   key(kEsc);
   view_events(0);
-  const Frame& f = at(0);
-  EXPECT_EQ(frame_text(f, 2, 2, 1), "\xC9");
-  EXPECT_EQ(frame_attr(f, 2, 2), kNormal);
-  EXPECT_EQ(frame_text(f, 2, 6, 1), "\xC7");
-  EXPECT_EQ(frame_text(f, 79, 16, 1), "\xB6");
-  EXPECT_EQ(frame_text(f, 79, 10, 1), "\xBA");  // clearing the rows left the frame
-  EXPECT_EQ(frame_text(f, 6, 4, 20), "VELMOR / View Event ");
-  EXPECT_EQ(frame_attr(f, 6, 4), 0x1E);
-  EXPECT_EQ(counter(0), " 1 of 2    ");
-  EXPECT_EQ(frame_attr(f, 28, 4), 0x1E);
-  EXPECT_EQ(frame_text(f, 68, 4, 8), "12/16/26");
-  EXPECT_EQ(frame_text(f, 32, 24, 17), "Press ESC to quit");
-  EXPECT_EQ(frame_text(f, 30, 24, 1), "\x04");  // the mouse diamond
-  const char* const items[6][3] = {
-      {" 1.  Continue / Next (SPACE BAR). ", "5", "18"},
-      {" 2.  Delete.", "5", "20"},
-      {" 3.  Change Advance Notice.", "5", "22"},
-      {" 4.  Change Remind Date.", "43", "18"},
-      {" 5.  Change Event Description.", "43", "20"},
-      {" 6.  Change Reference Year.", "43", "22"},
-  };
-  for (const auto& item : items)
-    EXPECT_EQ(frame_text(f, std::atoi(item[1]), std::atoi(item[2]), std::strlen(item[0])),
-              item[0]);
+  // The frame kept whole by clearing the rows, the mouse diamond before
+  // the ESC label, item 1 barred and the hot letters D A R E Y.
   EXPECT_EQ(highlighted(0), 1);
-  const int hot[][2] = {{10, 20}, {17, 22}, {55, 18}, {55, 20}, {65, 22}};  // D A R E Y
-  for (const auto& h : hot) EXPECT_EQ(frame_attr(f, h[0], h[1]), 0x1E) << h[0] << "," << h[1];
-  EXPECT_EQ(frame_attr(f, 43, 18), kNormal);
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Friday, December 18th, 2026             2 Days Away.                     ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 1 Day in Advance on Thursday, December 17th, 2026                 ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Dentist                                                                  ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 30*34 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 13*5 1E*1 13*28 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 13*22 1E*1 13*11 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 58,8 shown lines 6-7
+)");
   EXPECT_TRUE(backend.script_done());
   EXPECT_EQ(data_changed, 0);
 }
@@ -128,6 +131,35 @@ TEST_F(View, DetailsAndColoursOfEachEventInListOrder) {
     EXPECT_EQ(frame_attr(f, 6, 14), s.record_attr);
     EXPECT_EQ(highlighted(i), 1);
   }
+  // The overdue one whole: white, its distance blinking.
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 5                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Monday, December 14th, 2026             2 Days OVERDUE!                  ║ | 07*1 13*1 1E*3 1F*40 9F*15 1F*17 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Pay the rent                                                             ║ | 07*1 13*4 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 30*34 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 13*5 1E*1 13*28 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 13*22 1E*1 13*11 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 61,8 shown lines 6-7
+)");
   EXPECT_TRUE(backend.script_done());
   EXPECT_EQ(data_changed, 0);
 }
@@ -136,7 +168,35 @@ TEST_F(View, ControlBytesOfADescriptionAreDrawnAsGlyphs) {
   insert_event(event("Bell\x07 and\r return", today_day + 3, 1));
   key(kEsc);
   view_events(0);
-  EXPECT_EQ(description(0, 17), "Bell\x07 and\r return");
+  // The bell and the return each one glyph in its own cell.
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 1                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Saturday, December 19th, 2026           3 Days Away.                     ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 1 Day in Advance on Friday, December 18th, 2026                   ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Bell• and♪ return                                                        ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 30*34 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 13*5 1E*1 13*28 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 13*22 1E*1 13*11 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 58,8 shown lines 6-7
+)");
   EXPECT_EQ(tones(), 0u);
 }
 
@@ -170,11 +230,64 @@ TEST_F(View, DeleteShowsTheNextEventAtOnce) {
   key(kEsc);
   view_events(0);
   ASSERT_EQ(backend.seen.size(), 3u);
-  EXPECT_NE(frame_text(at(1), 1, 1, 80 * 25).find("Record Deleted"), std::string::npos);
-  EXPECT_EQ(counter(2), " 2 of 2    ");
-  EXPECT_EQ(description(2, 21), kChristmas);
-  EXPECT_EQ(highlighted(2), 2);
-  EXPECT_EQ(frame_attr(at(2), 43, 18), kDisabled);
+  // The message over the view, then the next event with item 2 still
+  // highlighted and a holiday's items disabled.
+  EXPECT_SCREEN(backend.snapshot_seen(1), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Thursday, December 17th, 2026           1 Day Away.                      ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                            ┌──────────────────┐                            ║ | 07*1 13*1 1E*28 60*20 1E*27 13*2 07*1
+| ║                            │                  │                            ║ | 07*1 13*1 1E*3 1B*25 60*20 08*2 1B*25 13*2 07*1
+| ║                            │  Record Deleted  │                            ║ | 07*1 13*1 1E*28 60*3 67*14 60*3 08*2 1E*25 13*2 07*1
+| ║   First                    │                  │                            ║ | 07*1 13*4 1B*25 60*20 08*2 1B*25 13*2 07*1
+| ║                            └──────────────────┘                            ║ | 07*1 13*29 60*20 08*2 13*27 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*31 08*20 13*27 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 13*5 1E*1 13*10 1E*1 13*17 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 13*5 1E*1 13*28 1E*4 13*12 1E*1 13*21 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 13*22 1E*1 13*11 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 48,13 hidden lines 0-0
+)");
+  EXPECT_SCREEN(backend.snapshot_seen(2), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    2 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Friday, December 25th, 2026             9 Days Away.                     ║ | 07*1 13*1 1E*3 1F*40 1E*12 1F*20 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 10 Days in Advance on Tuesday, December 15th, 2026                ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   ◄◄◄ Christmas Day ►►►                                                    ║ | 07*1 13*4 1C*3 1F*15 1C*3 1F*51 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 13*5 1E*1 13*10 1E*1 13*17 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 30*34 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 58,8 shown lines 6-7
+)");
   EXPECT_EQ(event_count, 1);
   EXPECT_EQ(data_changed, 1);
   EXPECT_EQ(tones(), 0u);
@@ -203,14 +316,92 @@ TEST_F(View, AdvanceNoticeTakesAnyValueWithoutMovingTheEvent) {
   EXPECT_EQ(data_changed, 1);
   // Each time the same event again, with its new notice and item 3 highlighted.
   const std::size_t after_40 = 5, after_esc = 7, after_0 = 11;
-  EXPECT_EQ(frame_text(at(after_40), 6, 10, 37), "Notify 40 Days in Advance on Thursday");
-  EXPECT_EQ(frame_attr(at(after_40), 6, 10), kWhite);  // due now
-  EXPECT_EQ(counter(after_40), " 1 of 2    ");
-  EXPECT_EQ(highlighted(after_40), 3);
-  EXPECT_EQ(frame_text(at(after_esc), 6, 10, 11), "Notify 40 D");
-  EXPECT_EQ(frame_text(at(after_0), 6, 10, 20), std::string(20, ' '));
-  EXPECT_EQ(frame_attr(at(after_0), 6, 8), kLightCyan);
-  EXPECT_EQ(description(after_0, 6), "First ");
+  // 40 days: due now, so white; after Esc the same; with 0 no notice line
+  // and light cyan again.
+  EXPECT_SCREEN(backend.snapshot_seen(after_40), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Tuesday, January 5th, 2027              20 Days Away.                    ║ | 07*1 13*1 1E*3 1F*40 1E*13 1F*19 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 40 Days in Advance on Thursday, November 26th, 2026               ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   First                                                                    ║ | 07*1 13*4 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*8 1E*1 13*10 1E*1 13*33 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*8 1E*1 13*44 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*3 30*34 13*26 1E*1 13*14 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 59,8 hidden lines 0-0
+)");
+  EXPECT_SCREEN(backend.snapshot_seen(after_esc), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Tuesday, January 5th, 2027              20 Days Away.                    ║ | 07*1 13*1 1E*3 1F*40 1E*13 1F*19 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 40 Days in Advance on Thursday, November 26th, 2026               ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   First                                                                    ║ | 07*1 13*4 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*8 1E*1 13*10 1E*1 13*33 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*8 1E*1 13*44 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*3 30*34 13*26 1E*1 13*14 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 39,22 hidden lines 0-0
+)");
+  EXPECT_SCREEN(backend.snapshot_seen(after_0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Tuesday, January 5th, 2027              20 Days Away.                    ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   First                                                                    ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*8 1E*1 13*10 1E*1 13*33 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*8 1E*1 13*44 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*3 30*34 13*26 1E*1 13*14 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 59,8 hidden lines 0-0
+)");
   EXPECT_TRUE(backend.script_done());
 }
 
@@ -369,19 +560,65 @@ TEST_F(View, HolidayEventRefusesItemsFourToSixAndKeepsTheHighlightOffThem) {
   }
   const int expect[] = {2, 3, 1, 3, 1, 3, 3, 3};
   for (std::size_t i = 0; i < std::size(expect); ++i) EXPECT_EQ(highlighted(n + 1 + i), expect[i]);
-  const Frame& f = at(0);
-  for (int row : {18, 20, 22}) EXPECT_EQ(frame_attr(f, 43, row), kDisabled);
-  EXPECT_EQ(frame_attr(f, 55, 18), kDisabled);  // no hot letter on a disabled item
-  EXPECT_EQ(frame_attr(f, 10, 20), 0x1E);
-  // A due holiday: the markers light red, the name white.
-  EXPECT_EQ(frame_attr(f, 6, 14), 0x1C);
-  EXPECT_EQ(frame_attr(f, 10, 14), kWhite);
-  EXPECT_EQ(frame_attr(f, 26, 14), 0x1C);
+  // Items 4 to 6 disabled without hot letters; a due holiday's markers
+  // light red around the white name.
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Friday, December 25th, 2026             9 Days Away.                     ║ | 07*1 13*1 1E*3 1F*40 1E*12 1F*20 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 10 Days in Advance on Tuesday, December 15th, 2026                ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1F*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   ◄◄◄ Christmas Day ►►►                                                    ║ | 07*1 13*4 1C*3 1F*15 1C*3 1F*51 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 30*34 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 13*5 1E*1 13*28 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 58,8 shown lines 6-7
+)");
   // One not due: plain light cyan.
-  const Frame& easter = at(backend.seen.size() - 1);
-  EXPECT_EQ(frame_text(easter, 6, 14, 3), "\x11\x11\x11");
-  EXPECT_EQ(frame_attr(easter, 6, 14), kLightCyan);
-  EXPECT_EQ(frame_attr(easter, 10, 14), kLightCyan);
+  EXPECT_SCREEN(backend.snapshot_seen(backend.seen.size() - 1), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    2 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Friday, March 26th, 2027                100 Days Away.                   ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 10 Days in Advance on Tuesday, March 16th, 2027                   ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   ◄◄◄ Easter Sunday ►►►                                                    ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*1 1E*2 30*34 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*10 13*1 1E*33 13*1 1E*22 13*2 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*1 1E*2 13*5 1E*1 13*28 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*7 13*1 1E*44 13*1 1E*22 13*2 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*1 1E*2 13*12 1E*1 13*21 1E*4 10*34 1E*1 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*14 13*1 1E*47 13*1 1E*12 13*2 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 60,8 shown lines 6-7
+)");
   EXPECT_EQ(find("Christmas")->record.remind_date, today_day + 9);
   EXPECT_EQ(data_changed, 0);
 }
@@ -394,12 +631,36 @@ TEST_F(View, AHolidaysNoticeChangesAndItsLockedItemsStayDisabled) {
   key(kEnter);
   key(kEsc);
   view_events(0);
-  const Frame& after = at(backend.seen.size() - 1);
-  EXPECT_EQ(frame_text(after, 6, 10, 28), "Notify 5 Days in Advance on ");
-  EXPECT_EQ(highlighted(backend.seen.size() - 1), 3);
-  for (int row : {18, 20, 22}) EXPECT_EQ(frame_attr(after, 43, row), kDisabled);
-  EXPECT_EQ(frame_attr(after, 55, 18), kDisabled);
-  EXPECT_EQ(frame_attr(after, 10, 20), 0x1E);  // the D of item 2 still hot
+  // The new notice, item 3 highlighted, items 4 to 6 still disabled and
+  // the D of item 2 still hot.
+  EXPECT_SCREEN(backend.snapshot_seen(backend.seen.size() - 1), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 1                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Friday, December 25th, 2026             9 Days Away.                     ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   Notify 5 Days in Advance on Sunday, December 20th, 2026                  ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*3 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*1 1E*75 13*2 07*1
+| ║   ◄◄◄ Christmas Day ►►►                                                    ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*8 1E*1 13*10 1E*1 13*21 10*34 13*3 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*8 1E*1 13*32 10*34 13*3 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*3 30*34 13*4 10*34 13*3 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 58,8 hidden lines 0-0
+)");
   EXPECT_EQ(find("Christmas")->record.notify_date, today_day + 4);
   EXPECT_EQ(data_changed, 1);
 }
@@ -464,8 +725,34 @@ TEST_F(View, ASearchWalkShowsOnlyTheMatchingEvents) {
   EXPECT_EQ(description(7, 14), "BIRTHDAY PARTY");
   EXPECT_EQ(counter(7), " 2 of 2    ");
   // The prompt's texts went before the first event was shown.
-  EXPECT_EQ(frame_text(at(6), 22, 19, 10), std::string(10, ' '));
-  EXPECT_EQ(frame_text(at(6), 6, 9, 10), std::string(10, ' '));
+  EXPECT_SCREEN(backend.snapshot_seen(6), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*1 13*4 1E*20 13*2 1E*11 13*29 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Monday, December 21st, 2026             5 Days Away.                     ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Notify 3 Days in Advance on Friday, December 18th, 2026                  ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Mom's Birthday                                                           ║ | 07*1 13*4 1B*72 13*2 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*1 13*3 30*34 13*16 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*1 13*8 1E*1 13*44 1E*1 13*24 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*1 13*15 1E*1 13*47 1E*1 13*14 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 70*1 30*20 13*29 07*1
+|                                                                                | 07*80
+cursor 58,8 hidden lines 0-0
+)");
   EXPECT_TRUE(backend.script_done());
 }
 
@@ -493,7 +780,34 @@ TEST_F(View, EscInTheSearchPromptLeavesAndOneEventIsShownWithoutAsking) {
   key(kEsc);
   view_events(1);
   ASSERT_EQ(backend.seen.size(), 1u);
-  EXPECT_EQ(frame_text(at(0), 6, 9, 23), "Enter Event Description");
+  EXPECT_SCREEN(backend.snapshot_seen(0), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   VELMOR / View Event                                           12/16/26   ║ | 07*1 13*4 1E*20 13*42 1E*8 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║   Enter Event Description                                                  ║ | 07*1 13*4 1B*23 13*51 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*4 30*70 13*4 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║       F1 - Clear    F2 - Restore Previous   F3 - Clear to end of line      ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║            Enter all or part of an Event Description for Search,           ║ | 07*1 13*13 1E*53 13*12 07*1
+| ║                   or press <return> to view all records.                   ║ | 07*1 13*20 1E*38 13*20 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ║                                                                            ║ | 07*1 13*78 07*1
+| ╚═══════════════════════════  Press ESC to quit  ════════════════════════════╝ | 07*1 13*28 30*21 13*29 07*1
+|                                                                                | 07*80
+cursor 6,11 shown lines 6-7
+)");
 
   backend.seen.clear();
   release_event(unlink_next(list_head));
@@ -544,17 +858,65 @@ TEST_F(View, MonochromeKeepsTheAttributeAndBlanksDisabledItems) {
   key(' ');
   key(kEsc);
   view_events(0);
-  const Frame& plain = at(1);
-  EXPECT_EQ(frame_attr(plain, 5, 20), 0x70);  // item 2 highlighted: black on light grey
-  EXPECT_EQ(frame_attr(plain, 5, 18), 0x07);
-  EXPECT_EQ(frame_text(plain, 55, 19, 1), "^");  // under the R of item 4
-  for (int column : {6, 46}) EXPECT_EQ(frame_attr(plain, column, 8), 0x07);
-  EXPECT_EQ(frame_attr(plain, 6, 14), 0x07);
-  const Frame& holiday = at(2);
-  EXPECT_EQ(description(2, 21), kChristmas);
-  EXPECT_EQ(frame_attr(holiday, 6, 14), 0x07);  // no coloured markers
-  for (int row : {18, 20, 22}) EXPECT_EQ(frame_text(holiday, 43, row, 34), std::string(34, ' '));
-  EXPECT_EQ(frame_text(holiday, 55, 19, 1), " ");
+  // Item 2 highlighted black on light grey, the rest light grey on black,
+  // a caret under the R of item 4 in place of its colour.
+  EXPECT_SCREEN(backend.snapshot_seen(1), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   VELMOR / View Event    1 of 2                                 12/16/26   ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   Tuesday, December 15th, 2026            1 Day OVERDUE!                   ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   Notify 2 Days in Advance on Sunday, December 13th, 2026                  ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   Plain                                                                    ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   1.  Continue / Next (SPACE BAR).      4.  Change Remind Date.            ║ | 07*80
+| ║       ^          ^                                 ^                       ║ | 07*80
+| ║   2.  Delete.                           5.  Change Event Description.      ║ | 07*4 70*34 07*42
+| ║       ^                                            ^                       ║ | 07*80
+| ║   3.  Change Advance Notice.            6.  Change Reference Year.         ║ | 07*80
+| ║              ^                                               ^             ║ | 07*80
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*30 70*20 07*30
+|                                                                                | 07*80
+cursor 39,20 shown lines 6-7
+)");
+  // A holiday: no coloured markers, and the disabled items blank.
+  EXPECT_SCREEN(backend.snapshot_seen(2), R"(
+|                                                                                | 07*80
+| ╔════════════════════════════════════════════════════════════════════════════╗ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   VELMOR / View Event    2 of 2                                 12/16/26   ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   Friday, December 25th, 2026             9 Days Away.                     ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   Notify 10 Days in Advance on Tuesday, December 15th, 2026                ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   ◄◄◄ Christmas Day ►►►                                                    ║ | 07*80
+| ║                                                                            ║ | 07*80
+| ╟────────────────────────────────────────────────────────────────────────────╢ | 07*80
+| ║                                                                            ║ | 07*80
+| ║   1.  Continue / Next (SPACE BAR).                                         ║ | 07*4 70*34 07*42
+| ║       ^          ^                                                         ║ | 07*80
+| ║   2.  Delete.                                                              ║ | 07*80
+| ║       ^                                                                    ║ | 07*80
+| ║   3.  Change Advance Notice.                                               ║ | 07*80
+| ║              ^                                                             ║ | 07*80
+| ╚═══════════════════════════♦ Press ESC to quit  ════════════════════════════╝ | 07*30 70*20 07*30
+|                                                                                | 07*80
+cursor 58,8 shown lines 6-7
+)");
 }
 
 struct LongList : View {

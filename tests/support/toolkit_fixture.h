@@ -42,6 +42,12 @@ struct ToolkitFixtureT : ::testing::Test {
                                                                 con.attr_at(column, row)};
     return f;
   }
+  // The snapshot of the console's own cells and cursor, presented or not.
+  std::string snapshot() const {
+    platform::CursorState cursor{con.cursor_x_absolute(), con.cursor_y_absolute(), con.cursor_start(),
+                                 con.cursor_end()};
+    return screen_snapshot(screen(), cursor);
+  }
   // Fills the screen with a pattern of characters and attributes.
   void scribble() {
     for (int row = 1; row <= platform::kScreenRows; ++row)
