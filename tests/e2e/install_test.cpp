@@ -696,9 +696,16 @@ TEST_F(InstallE2E, NextLoginShowsADueEvent) {
   }
   EXPECT_TRUE(shown) << login.dump();
   EXPECT_TRUE(login.wait_for_text("Today!")) << login.dump();
-  // Esc ends the reminder; the login shell is there after it. Keys typed
-  // while the reminder ends are dropped: type the command until it runs.
+  // Esc ends the reminder; the login shell is there after it. A key typed
+  // right behind the Esc would make one sequence with it: wait for the Esc
+  // to end the reminder first. Keys typed while the reminder ends are
+  // dropped: type the command until it runs.
   login.send_keys({"Escape"});
+  EXPECT_TRUE(login.wait_for_screen([](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows)
+      if (row.find("Important Event Reminder") != std::string::npos) return false;
+    return true;
+  })) << login.dump();
   bool went_on = false;
   for (int attempt = 0; attempt < 10 && !went_on; ++attempt) {
     login.send_text("echo login-$((40 + 2))\r");
