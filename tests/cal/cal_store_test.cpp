@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cal_fixture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/lock_holder.h"
 
 namespace {
@@ -35,16 +36,15 @@ TEST_F(CalStore, AnImportWaitsWhileAnotherCopyStoresAndTakesInWhatItStored) {
   ASSERT_GT(started.pid, 0);
   // The line comes 2 s into the wait; past the old 10 s it still waits,
   // and nothing is written.
-  std::optional<steady_clock::time_point> said;
-  const auto give_up = steady_clock::now() + seconds(60);
-  while (!said || steady_clock::now() < *said + milliseconds(8500)) {
-    ASSERT_LT(steady_clock::now(), give_up) << err_so_far(started);
+  const auto gave_in = [&] {
     int status = 0;
-    ASSERT_EQ(::waitpid(started.pid, &status, WNOHANG), 0) << "ended while the other copy held the lock";
-    ASSERT_EQ(bytes(data_path()), before);
-    if (!said && !err_so_far(started).empty()) said = steady_clock::now();
-    std::this_thread::sleep_for(milliseconds(100));
-  }
+    return ::waitpid(started.pid, &status, WNOHANG) != 0 || bytes(data_path()) != before;
+  };
+  ASSERT_TRUE(test_support::eventually([&] { return gave_in() || !err_so_far(started).empty(); }))
+      << err_so_far(started);
+  ASSERT_FALSE(gave_in()) << "ended or stored while the other copy held the lock";
+  ASSERT_TRUE(test_support::never_within(milliseconds(8500), gave_in))
+      << "ended or stored while the other copy held the lock";
   EXPECT_EQ(err_so_far(started), waiting_line);
   test_support::store_as_another_copy(
       data_path(), {make_event("Old", on(2027, 1, 1), 1), make_event("Other copy's", on(2027, 2, 1), 0)});

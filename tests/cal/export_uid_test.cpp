@@ -9,6 +9,7 @@
 
 #include "calendar/holiday_rules.h"
 #include "cal_fixture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/lock_holder.h"
 
 namespace {
@@ -128,13 +129,10 @@ TEST_F(ExportUids, TheExportWaitsForAnotherCopysStoreAndNumbersWhatItStored) {
   ASSERT_TRUE(other.held());
   const Started started = start({"export", file("list.ics").string()}, {});
   ASSERT_GT(started.pid, 0);
-  const auto give_up = steady_clock::now() + seconds(60);
-  while (err_so_far(started).empty()) {
-    ASSERT_LT(steady_clock::now(), give_up);
-    Run early;
-    ASSERT_FALSE(has_ended(started, early)) << "ended without waiting for the lock: " << early.err;
-    std::this_thread::sleep_for(milliseconds(50));
-  }
+  Run early;
+  bool ended = false;
+  ASSERT_TRUE(test_support::eventually([&] { return (ended = has_ended(started, early)) || !err_so_far(started).empty(); }));
+  ASSERT_FALSE(ended) << "ended without waiting for the lock: " << early.err;
   test_support::store_as_another_copy(
       data_path(), {make_event("Old", on(2027, 1, 1), 1), make_event("Other copy's", on(2027, 2, 1), 0)});
   other.release();

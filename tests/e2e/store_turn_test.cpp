@@ -11,6 +11,7 @@
 
 #include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
+#include "tests/support/eventually.h"
 #include "tests/support/lock_holder.h"
 
 namespace {
@@ -31,12 +32,11 @@ constexpr auto kPastTheOldWait = milliseconds(10500);
 void expect_waiting_without_writing(TmuxSession& t, const DataFile& file) {
   const std::string before = DataFile::bytes(file.path());
   ASSERT_TRUE(t.wait_for_text(kWaiting)) << t.dump();
-  const auto until = steady_clock::now() + kPastTheOldWait;
-  while (steady_clock::now() < until) {
-    ASSERT_EQ(DataFile::bytes(file.path()), before) << "stored without the lock";
-    ASSERT_TRUE(t.wait_for_text(kWaiting)) << t.dump();
-    std::this_thread::sleep_for(milliseconds(100));
-  }
+  const auto gave_in = [&] {
+    return DataFile::bytes(file.path()) != before || !t.wait_for_text(kWaiting, 0);
+  };
+  ASSERT_TRUE(test_support::never_within(kPastTheOldWait, gave_in))
+      << "stored without the lock, or stopped waiting\n" << t.dump();
 }
 
 bool without(TmuxSession& t, const std::string& text) {

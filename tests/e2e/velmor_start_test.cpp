@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/e2e/tmux_harness.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -356,9 +357,8 @@ TEST(VelmorStart, KeysLeftUnreadDoNotReachTheShell) {
   const int velmor = child_of(t.pid());
   ASSERT_GT(velmor, 0);
   ::kill(velmor, SIGSTOP);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kWaitMs);
-  while (process_state(velmor) != 'T' && std::chrono::steady_clock::now() < deadline) usleep(2000);
-  ASSERT_EQ(process_state(velmor), 'T');
+  ASSERT_TRUE(test_support::eventually([&] { return process_state(velmor) == 'T'; },
+                                      std::chrono::milliseconds(e2e::kWaitMs)));
   t.send_text("echo typed ahead");
   ::kill(velmor, SIGTERM);
   ::kill(velmor, SIGCONT);

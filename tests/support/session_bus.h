@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/eventually.h"
+
 extern char** environ;
 
 namespace test_support {
@@ -48,18 +50,6 @@ inline std::string output_of(const std::vector<std::string>& argv, int* status =
   const bool ended = rc == 0 && ::waitpid(pid, &raw, 0) == pid && WIFEXITED(raw);
   if (status) *status = ended ? WEXITSTATUS(raw) : -1;
   return text;
-}
-
-// Polls condition until it holds or the limit passes; the limit is only
-// for a fault, never a wait that is hoped to be long enough.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::seconds limit = std::chrono::seconds(30)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 class SessionBus {
