@@ -13,13 +13,8 @@ bool desktop_session() {
 }
 
 std::string autostart_path() {
-  // A relative XDG_CONFIG_HOME is no setting at all, as for every program
-  // that reads it.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && *config == '/') return std::string(config) + "/autostart/velmor-notify.desktop";
-  const char* home = std::getenv("HOME");
-  if (home && *home == '/') return std::string(home) + "/.config/autostart/velmor-notify.desktop";
-  return {};
+  const std::string config = platform::config_home();
+  return config.empty() ? std::string{} : config + "/autostart/velmor-notify.desktop";
 }
 
 std::string autostart_entry() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/command_output.h"
+#include "platform/files/host_files.h"
 #include "platform/files/whole_files.h"
 
 namespace caldav {
@@ -51,10 +52,9 @@ std::string quote_word(const std::string& w) {
 }  // namespace
 
 std::string config_path() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/velmor/sync.conf";
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.config/velmor/sync.conf";
+  // Without a home the path still names the file a message can report.
+  const std::string config = platform::config_home();
+  return (config.empty() ? std::string("/.config") : config) + "/velmor/sync.conf";
 }
 
 std::string split_words(std::string_view text, std::vector<std::string>& out) {

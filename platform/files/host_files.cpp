@@ -45,6 +45,14 @@ std::string state_directory() {
   return {};
 }
 
+std::string config_home() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return std::string(home) + "/.config";
+  return {};
+}
+
 std::string program_host_path(const char* argv0) {
   char buffer[4096];
   ssize_t got = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -26,6 +26,10 @@ bool make_host_directories(const std::string& path);
 // $HOME/.local/state/velmor; empty without either.
 std::string state_directory();
 
+// The user's settings folder: $XDG_CONFIG_HOME, else ~/.config; empty
+// when neither names a full path (a relative value is no setting at all).
+std::string config_home();
+
 // The program's own path: /proc/self/exe, else argv0 when given; empty when
 // neither is available.
 std::string program_host_path(const char* argv0);
