@@ -26,19 +26,9 @@ TEST(AccentedNames, TypedStoredShownAndExported) {
   TmuxSession t(options);
   t.start({kVelmor});
   ASSERT_TRUE(t.wait_for_text("3.  View 22 Events.")) << t.dump();
-  t.send_text("a");
-  ASSERT_TRUE(t.wait_for_text("VELMOR / Add Event")) << t.dump();
-  const std::vector<std::string> fields = {"3/15", "2", "", "Jörg Müller, Peña € £5 ß"};
-  static const char* const kHelp[4] = {"Enter date as", "Enter number of days",
-                                       "Enter a reference year", "Enter a Description"};
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(t.wait_for_text(kHelp[i])) << t.dump();
-    if (!fields[i].empty()) t.send_text(fields[i]);
-    if (i == 3) ASSERT_TRUE(t.wait_for_text("Jörg Müller, Peña  £5 ß")) << t.dump();  // no €
-    t.send_keys({"Enter"});
-  }
-  ASSERT_TRUE(t.wait_for_text("Save This Record  [Y,n]")) << t.dump();
-  t.send_text("y");
+  e2e::add_through_form(t, {"3/15", "2", "", "Jörg Müller, Peña € £5 ß"}, [&](std::size_t field) {
+    if (field == 3) EXPECT_TRUE(t.wait_for_text("Jörg Müller, Peña  £5 ß")) << t.dump();  // no €
+  });
   ASSERT_TRUE(t.wait_for_text("Total Events: 23")) << t.dump();
   t.send_keys({"Escape"});
   ASSERT_TRUE(t.wait_for_text("3.  View 23 Events.")) << t.dump();
@@ -90,18 +80,7 @@ TEST(AccentedNames, ReadAsUtf8WhateverTheLocaleSays) {
   TmuxSession t(options);
   t.start({kVelmor});
   ASSERT_TRUE(t.wait_for_text("3.  View 22 Events.")) << t.dump();
-  t.send_text("a");
-  ASSERT_TRUE(t.wait_for_text("VELMOR / Add Event")) << t.dump();
-  const std::vector<std::string> fields = {"3/15", "2", "", "Müller € ß"};
-  static const char* const kHelp[4] = {"Enter date as", "Enter number of days",
-                                       "Enter a reference year", "Enter a Description"};
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(t.wait_for_text(kHelp[i])) << t.dump();
-    if (!fields[i].empty()) t.send_text(fields[i]);
-    t.send_keys({"Enter"});
-  }
-  ASSERT_TRUE(t.wait_for_text("Save This Record  [Y,n]")) << t.dump();
-  t.send_text("y");
+  e2e::add_through_form(t, {"3/15", "2", "", "Müller € ß"});
   ASSERT_TRUE(t.wait_for_text("Total Events: 23")) << t.dump();
   t.send_keys({"Escape"});
   ASSERT_TRUE(t.wait_for_text("3.  View 23 Events.")) << t.dump();

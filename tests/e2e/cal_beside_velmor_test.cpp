@@ -40,20 +40,7 @@ TEST(VelmorCal, AnAgendaInATerminalLeavesItAsItWas) {
 void open_menu_with_a_change(TmuxSession& t) {
   t.start({kVelmor});
   ASSERT_TRUE(t.wait_for_text("3.  View 1 Event.")) << t.dump();
-  t.send_text("a");
-  ASSERT_TRUE(t.wait_for_text("Enter date as")) << t.dump();
-  t.send_text("4/1");
-  t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_for_text("Enter number of days")) << t.dump();
-  t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_for_text("Enter a reference year")) << t.dump();
-  t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_for_text("Enter a Description")) << t.dump();
-  t.send_text("From the menu");
-  t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_for_text("Save This Record  [Y,n]")) << t.dump();
-  t.send_text("y");
-  ASSERT_TRUE(t.wait_for_text("Enter date as")) << t.dump();
+  e2e::add_through_form(t, {"4/1", "", "", "From the menu"});
   t.send_keys({"Escape"});
   ASSERT_TRUE(t.wait_for_text("2.  Add New Event.")) << t.dump();
 }

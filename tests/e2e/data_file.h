@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -106,6 +107,33 @@ inline void expect_terminal_restored(TmuxSession& t) {
   EXPECT_EQ(t.stty_after(), t.stty_before());
   EXPECT_EQ(t.terminal_flags(), "0 1 0");  // main screen, cursor shown, no mouse reports
   EXPECT_TRUE(t.wait_for_paste_mode(false)) << "bracketed paste left on";
+}
+
+// On the add screen: types an event's fields (date, days, year,
+// description; an empty one takes the default), each closed with Enter,
+// up to the question whether to save it. typed, when given, looks at the
+// screen before each field's Enter.
+inline void type_event(TmuxSession& t, const std::vector<std::string>& fields,
+                       const std::function<void(std::size_t)>& typed = {}) {
+  static const char* const kHelp[4] = {"Enter date as", "Enter number of days", "Enter a reference year",
+                                       "Enter a Description"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_TRUE(t.wait_for_text(kHelp[i])) << t.dump();
+    if (i < fields.size() && !fields[i].empty()) t.send_text(fields[i]);
+    if (typed) typed(i);
+    t.send_keys({"Enter"});
+  }
+  ASSERT_TRUE(t.wait_for_text("Save This Record  [Y,n]")) << t.dump();
+}
+
+// From the main menu: adds one event through the add screen and saves it;
+// the add screen then waits for the next event.
+inline void add_through_form(TmuxSession& t, const std::vector<std::string>& fields,
+                             const std::function<void(std::size_t)>& typed = {}) {
+  t.send_text("a");
+  type_event(t, fields, typed);
+  t.send_text("y");
+  ASSERT_TRUE(t.wait_for_text("Enter date as")) << t.dump();
 }
 
 }  // namespace e2e

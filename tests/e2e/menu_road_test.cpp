@@ -26,6 +26,7 @@ using e2e::TmuxSession;
 using e2e::on_date;
 using e2e::day_of;
 using e2e::find;
+using e2e::type_event;
 
 const std::string kVelmor = VELMOR_BUILD_DIR "/velmor";
 constexpr const char* kDate = "2027-03-01 08:00:00";
@@ -33,18 +34,6 @@ constexpr const char* kDate = "2027-03-01 08:00:00";
 void expect_handed_back(TmuxSession& t) {
   EXPECT_EQ(t.stty_after(), t.stty_before());
   EXPECT_EQ(t.terminal_flags(), "0 1 0");
-}
-
-// One event through the four prompts; the save question is left open.
-void type_event(TmuxSession& t, const std::vector<std::string>& fields) {
-  static const char* const kHelp[4] = {"Enter date as", "Enter number of days",
-                                       "Enter a reference year", "Enter a Description"};
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(t.wait_for_text(kHelp[i])) << t.dump();
-    if (!fields[i].empty()) t.send_text(fields[i]);
-    t.send_keys({"Enter"});
-  }
-  ASSERT_TRUE(t.wait_for_text("Save This Record  [Y,n]")) << t.dump();
 }
 
 // A timed message takes the key that ends it: wait until it has gone.

@@ -55,17 +55,7 @@ TEST(StoreTurn, TheMenuWaitsGoesBackOnEscAndStoresWhenTheLockIsFree) {
   ASSERT_TRUE(other.held());
   t.start({kVelmor});
   ASSERT_TRUE(t.wait_for_text("3.  View 1 Event.")) << t.dump();
-  t.send_text("a");
-  for (const char* help : {"Enter date as", "Enter number of days", "Enter a reference year",
-                           "Enter a Description"}) {
-    ASSERT_TRUE(t.wait_for_text(help)) << t.dump();
-    if (std::string(help) == "Enter date as") t.send_text("4/1");
-    if (std::string(help) == "Enter a Description") t.send_text("Alpha");
-    t.send_keys({"Enter"});
-  }
-  ASSERT_TRUE(t.wait_for_text("Save This Record  [Y,n]")) << t.dump();
-  t.send_text("y");
-  ASSERT_TRUE(t.wait_for_text("Enter date as")) << t.dump();
+  e2e::add_through_form(t, {"4/1", "", "", "Alpha"});
   t.send_keys({"Escape"});
   ASSERT_TRUE(t.wait_for_text("6.  Quit\u2219")) << t.dump();
 

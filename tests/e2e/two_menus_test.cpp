@@ -29,17 +29,7 @@ TmuxSession::Options sharing(const std::string& data_home) {
 
 // Adds one event through the add screen and stores it with W and OKAY.
 void add_and_store(TmuxSession& t, const std::string& date, const std::string& text) {
-  t.send_text("a");
-  for (const char* help : {"Enter date as", "Enter number of days", "Enter a reference year",
-                           "Enter a Description"}) {
-    ASSERT_TRUE(t.wait_for_text(help)) << t.dump();
-    if (std::string(help) == "Enter date as") t.send_text(date);
-    if (std::string(help) == "Enter a Description") t.send_text(text);
-    t.send_keys({"Enter"});
-  }
-  ASSERT_TRUE(t.wait_for_text("Save This Record  [Y,n]")) << t.dump();
-  t.send_text("y");
-  ASSERT_TRUE(t.wait_for_text("Enter date as")) << t.dump();
+  e2e::add_through_form(t, {date, "", "", text});
   t.send_keys({"Escape"});
   ASSERT_TRUE(t.wait_for_text("6.  Quit\u2219")) << t.dump();
   t.send_text("W");
