@@ -54,19 +54,32 @@ std::size_t utf8_error_at(std::string_view text) {
   }
   return std::string_view::npos;
 }
+namespace {
+
+// The interchange formats cannot carry a blank at a line's end (their
+// readers drop it), so a description read never ends in one: it would come
+// back from its own copy on a server as another text.
+std::string_view without_trailing_blanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
 std::string fit_description(std::string_view text) {
-  auto blank = [](char c) { return c == ' '; };
+  text = without_trailing_blanks(text);
   if (text.size() > kMaxDescription) {
     std::size_t cut = kMaxDescription;
     // A blank right after the 70th character keeps the whole last word.
-    if (!blank(text[cut])) {
+    if (text[cut] != ' ') {
       const std::size_t space = text.substr(0, cut).find_last_of(' ');
       if (space != std::string_view::npos && space > 0) cut = space;
     }
-    text = text.substr(0, cut);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    text = without_trailing_blanks(text.substr(0, cut));
   }
   return std::string(text);
 }
+
+bool cut_to_fit(std::string_view text) { return without_trailing_blanks(text).size() > kMaxDescription; }
 
 }  // namespace interop

@@ -318,7 +318,7 @@ void read_card(const Card& card, FileReading& out) {
           r.leap_day = date.month == 2 && date.day == 29;
           if (text.approximated) r.original = utf8;
           r.approximated = text.approximated;
-          r.cut = description.size() < text.text.size();
+          r.cut = cut_to_fit(text.text);
         }
       }
       out.events.push_back(std::move(r));

@@ -261,7 +261,7 @@ bool set_description(VeventReading& r, const char* utf8) {
   std::memcpy(r.record.description, description.data(), description.size());
   r.record.description[description.size()] = '\0';
   r.approximated = text.approximated;
-  r.cut = description.size() < text.text.size();
+  r.cut = cut_to_fit(text.text);
   if (r.approximated) r.original = utf8;
   return true;
 }

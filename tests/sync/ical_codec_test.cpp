@@ -113,6 +113,20 @@ TEST_F(IcalCodecTest, NamesInOtherScriptsComeInLatinLetters) {
   EXPECT_STREQ(item.record.description, "Birthday: Wang Fang");
 }
 
+// A line break at the end of a phone's summary becomes a blank, which the
+// calendar format cannot carry back: it is left out, so the event reads the
+// same from its own copy on the server.
+TEST_F(IcalCodecTest, ASummaryEndingInALineBreakReadsTheSameFromItsOwnCopy) {
+  for (const char* summary : {"Dentist\\n", "Dentist \\n\\n", "Dentist\t"}) {
+    const caldav::DecodedItem item = codec.decode(phone_item(std::string("DTSTART;VALUE=DATE:20301002\r\nSUMMARY:") +
+                                                             summary + "\r\n"));
+    ASSERT_EQ(item.kind, caldav::DecodedItem::kHeld) << summary << item.reason;
+    EXPECT_STREQ(item.record.description, "Dentist") << summary;
+    const caldav::DecodedItem back = codec.decode(codec.encode(item.record, "u1", item.yearly));
+    EXPECT_STREQ(back.record.description, item.record.description) << summary;
+  }
+}
+
 }  // namespace
 
 namespace {
