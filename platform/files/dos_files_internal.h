@@ -26,6 +26,13 @@ int open_retrying(const char* path, int flags, unsigned mode = 0);
 // Flushes a host directory's entries to the disk (not a counted call).
 bool sync_host_directory(const std::string& path);
 
+// A new file of this process's own beside path (O_EXCL, its name in temp,
+// removed at the end unless named), as the whole-file writes make them; -1
+// with errno. The caller counts the call.
+int create_beside(const std::string& path, unsigned mode, std::string& temp);
+// Flushes the entries of path's folder: a counted call.
+bool sync_directory_of(const std::string& path);
+
 // The folder part of a host path: "." for a bare name, "/" for the root.
 std::string directory_of(const std::string& path);
 

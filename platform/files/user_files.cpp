@@ -14,13 +14,16 @@
 
 #include "platform/files/dos_files_internal.h"
 #include "platform/files/end_cleanup.h"
+#include "platform/files/whole_files.h"
 
 namespace platform {
 namespace {
 
 using detail::count_file_call;
 using detail::directory_of;
+using detail::create_beside;
 using detail::note_file_call;
+using detail::sync_directory_of;
 
 std::string real_path(const std::string& path) {
   char buffer[PATH_MAX];
@@ -32,45 +35,10 @@ bool inside(const std::string& path, const std::string& dir) {
   return dir == "/" || path[dir.size()] == '/';
 }
 
-bool write_whole(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-// A file of this process's own beside path, O_EXCL; its name in temp.
-int create_beside(const std::string& path, unsigned mode, std::string& temp) {
-  for (int n = 1; n < 1000; ++n) {
-    temp = path + ".velmor-new-" + std::to_string(::getpid()) + "-" + std::to_string(n);
-    int fd;
-    do {
-      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  static_cast<mode_t>(mode));
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-      note_file_call("create", temp, std::to_string(fd));
-      remove_host_at_end(temp.c_str());
-      return fd;
-    }
-    if (errno != EEXIST) break;
-  }
-  temp.clear();
-  return -1;
-}
-
 // Writes, syncs and closes the new file, each a counted call.
 bool fill(int fd, const std::string& text) {
-  bool ok = count_file_call() && (note_file_call("write", std::to_string(fd)), write_whole(fd, text));
-  ok = ok && count_file_call() && (note_file_call("sync", std::to_string(fd)), ::fsync(fd) == 0);
-  bool closed = count_file_call();
-  if (closed) note_file_call("close", std::to_string(fd));
-  closed = ::close(fd) == 0 && closed;
-  return ok && closed;
+  const bool ok = write_file(fd, text.data(), text.size()) && sync_file(fd);
+  return close_file(fd) && ok;
 }
 
 void discard(const std::string& temp) {
@@ -78,16 +46,6 @@ void discard(const std::string& temp) {
   ::unlink(temp.c_str());
   forget_removal();
   errno = saved;
-}
-
-bool sync_directory_of(const std::string& path) {
-  if (!count_file_call()) return false;
-  note_file_call("sync_directory", directory_of(path));
-  int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -228,29 +186,9 @@ void remove_user_leftovers(const char* host_path) {
 }
 
 bool publish_user_file(const char* host_path, const std::string& text, unsigned mode) {
-  if (!count_file_call() || !host_path) return false;
-  const std::string path = host_path;
-  std::string temp;
-  int fd = create_beside(path, mode & 0777, temp);
-  if (fd < 0) return false;
-  if (!fill(fd, text) || !count_file_call()) {
-    discard(temp);
-    return false;
-  }
-  // Never over a file that took the name meanwhile: a second name that
-  // fails when the name is held, or, on a file system without links, a
-  // rename that refuses to replace.
-  note_file_call("link", temp, path);
-  bool named = ::link(temp.c_str(), path.c_str()) == 0;
-  if (!named && errno != EEXIST)
-    named = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
-  discard(temp);
-  if (!named) return false;
-  if (!sync_directory_of(path)) {
-    remove_user_file(host_path);
-    return false;
-  }
-  return true;
+  if (!host_path) return false;
+  std::string error;
+  return write_whole(host_path, text, WholeMode::new_only, error, mode);
 }
 
 bool remove_user_file(const char* host_path) {

@@ -51,7 +51,20 @@ bool make_folders(const std::string& dir) {
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-// A file of this process's own beside path, O_EXCL; its name in temp.
+// Gives the complete new file the name, never over a file that holds it:
+// a second name, which fails when the name is held, or, on a file system
+// without links, a rename that refuses to replace.
+bool name_new_file(const std::string& temp, const std::string& path) {
+  note_file_call("link", temp, path);
+  if (::link(temp.c_str(), path.c_str()) == 0) return true;
+  if (errno == EEXIST) return false;
+  return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+}  // namespace
+
+namespace detail {
+
 int create_beside(const std::string& path, unsigned mode, std::string& temp) {
   for (int n = 1; n < 1000; ++n) {
     temp = path + ".velmor-new-" + std::to_string(::getpid()) + "-" + std::to_string(n);
@@ -73,17 +86,10 @@ bool sync_directory_of(const std::string& path) {
   return detail::sync_host_directory(directory_of(path));
 }
 
-// Gives the complete new file the name, never over a file that holds it:
-// a second name, which fails when the name is held, or, on a file system
-// without links, a rename that refuses to replace.
-bool name_new_file(const std::string& temp, const std::string& path) {
-  note_file_call("link", temp, path);
-  if (::link(temp.c_str(), path.c_str()) == 0) return true;
-  if (errno == EEXIST) return false;
-  return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
-}
+}  // namespace detail
 
-}  // namespace
+using detail::create_beside;
+using detail::sync_directory_of;
 
 WholeRead read_whole(const std::string& path, std::size_t max_bytes) {
   WholeRead out;
