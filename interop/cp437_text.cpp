@@ -56,10 +56,11 @@ std::size_t utf8_error_at(std::string_view text) {
 }
 namespace {
 
-// The interchange formats cannot carry a blank at a line's end (their
-// readers drop it), so a description read never ends in one: it would come
-// back from its own copy on a server as another text.
-std::string_view without_trailing_blanks(std::string_view text) {
+// The calendar format's reader drops blanks at a value's start and end, so a
+// description read never has them: it would come back from its own copy
+// on a server as another text.
+std::string_view without_outer_blanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
 }
@@ -67,7 +68,7 @@ std::string_view without_trailing_blanks(std::string_view text) {
 }  // namespace
 
 std::string fit_description(std::string_view text) {
-  text = without_trailing_blanks(text);
+  text = without_outer_blanks(text);
   if (text.size() > kMaxDescription) {
     std::size_t cut = kMaxDescription;
     // A blank right after the 70th character keeps the whole last word.
@@ -75,11 +76,11 @@ std::string fit_description(std::string_view text) {
       const std::size_t space = text.substr(0, cut).find_last_of(' ');
       if (space != std::string_view::npos && space > 0) cut = space;
     }
-    text = without_trailing_blanks(text.substr(0, cut));
+    text = without_outer_blanks(text.substr(0, cut));
   }
   return std::string(text);
 }
 
-bool cut_to_fit(std::string_view text) { return without_trailing_blanks(text).size() > kMaxDescription; }
+bool cut_to_fit(std::string_view text) { return without_outer_blanks(text).size() > kMaxDescription; }
 
 }  // namespace interop

@@ -26,7 +26,8 @@ Cp437Text utf8_to_cp437(std::string_view utf8);
 
 // The description cut to the list's 70 characters at the last blank that
 // keeps it within them (at 70 when a word alone is longer), without the
-// blanks before the cut and at the end. A shorter one keeps its words.
+// blanks before the cut, at the start and at the end. A shorter one keeps
+// its words.
 std::string fit_description(std::string_view cp437);
 // Whether fit_description leaves words out of it.
 bool cut_to_fit(std::string_view cp437);

@@ -60,7 +60,7 @@ TEST(Cp437Text, LongDescriptionsAreCutAtAWordBoundary) {
   EXPECT_EQ(fit_description(words), words.substr(0, 67));
   EXPECT_EQ(fit_description(std::string(80, 'x')), std::string(70, 'x'));
   EXPECT_EQ(fit_description(std::string(70, 'y') + " z"), std::string(70, 'y'));
-  EXPECT_EQ(fit_description(" short "), " short");
+  EXPECT_EQ(fit_description("  short  words "), "short  words");
   EXPECT_FALSE(cut_to_fit(std::string(70, 'y') + "  "));
   EXPECT_TRUE(cut_to_fit(std::string(70, 'y') + " z"));
 }

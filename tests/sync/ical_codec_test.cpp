@@ -113,11 +113,11 @@ TEST_F(IcalCodecTest, NamesInOtherScriptsComeInLatinLetters) {
   EXPECT_STREQ(item.record.description, "Birthday: Wang Fang");
 }
 
-// A line break at the end of a phone's summary becomes a blank, which the
-// calendar format cannot carry back: it is left out, so the event reads the
-// same from its own copy on the server.
+// A line break at either end of a phone's summary becomes a blank, which
+// the calendar format cannot carry back: it is left out, so the event reads
+// the same from its own copy on the server.
 TEST_F(IcalCodecTest, ASummaryEndingInALineBreakReadsTheSameFromItsOwnCopy) {
-  for (const char* summary : {"Dentist\\n", "Dentist \\n\\n", "Dentist\t"}) {
+  for (const char* summary : {"Dentist\\n", "Dentist \\n\\n", "Dentist\t", "\\nDentist", "\\d Dentist"}) {
     const caldav::DecodedItem item = codec.decode(phone_item(std::string("DTSTART;VALUE=DATE:20301002\r\nSUMMARY:") +
                                                              summary + "\r\n"));
     ASSERT_EQ(item.kind, caldav::DecodedItem::kHeld) << summary << item.reason;
