@@ -103,15 +103,14 @@ void move_event(const EventRecord& shown, const std::string& key, const char* ar
     return;
   }
   EventRecord& e = prev->next->record;
-  const DayNumber n = key == "week"    ? next_week(e.remind_date)
-                      : key == "month" ? next_month(e.remind_date)
-                                       : next_year(e.remind_date, e.description);
+  const DayNumber n = key == "week"    ? next_week(e.remind_date, today_day)
+                      : key == "month" ? next_month(e.remind_date, today_day)
+                                       : next_year(e.remind_date, e.description, today_day);
   if (n == 0) {
     warn("the new date would lie past 2069; nothing moved");
     return;
   }
-  e.remind_date = n;
-  e.notify_date = n - e.advance_days;
+  set_remind_date(e, n);
   data_changed = 1;
   reposition_event(prev, 1);
   store_list_keeping_stamp();

@@ -21,9 +21,9 @@ struct HolidayRule {
 constexpr int holiday_count = 22;
 extern const HolidayRule holiday_table[holiday_count];
 
-// The holiday's next occurrence on or after today_day, from year on; 0 when
-// it lies past 2069.
-DayNumber holiday_date(const HolidayRule& rule, std::int16_t year);
+// The holiday's next occurrence on or after the day `from`, from year on; 0
+// when it lies past 2069.
+DayNumber holiday_date(const HolidayRule& rule, std::int16_t year, DayNumber from);
 
 // Holiday description: the name framed by three characters 17 and 16.
 void holiday_description(const char* name, char* buffer, int size);
@@ -31,9 +31,10 @@ void holiday_description(const char* name, char* buffer, int size);
 // any other text as it is.
 std::string_view without_holiday_frame(std::string_view description);
 
-// The rule-based holiday named in the description applied from year on, or
-// 0 when no rule-based name is found (or its date lies past 2069).
-DayNumber holiday_rule_by_name(const char* description, std::int16_t year);
+// The rule-based holiday named in the description applied from year on (on
+// or after from), or 0 when no rule-based name is found (or its date lies
+// past 2069).
+DayNumber holiday_rule_by_name(const char* description, std::int16_t year, DayNumber from);
 // The rule-based holiday named in the description, or null; fixed-date
 // holidays are not looked up.
 const HolidayRule* holiday_rule_of(const char* description);

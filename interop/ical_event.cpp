@@ -8,7 +8,6 @@
 
 #include "calendar/day_number.h"
 #include "calendar/holiday_rules.h"
-#include "calendar/settings.h"
 #include "interop/cp437_text.h"
 #include "interop/ical_event_parts.h"
 #include "store/event_identity.h"
@@ -93,19 +92,16 @@ void add_repeats(icalcomponent* vevent, const HolidayRule& rule, DayNumber date)
     return;
   }
   // Easter of every later year the list can hold, each as a date of its own.
-  const DayNumber saved_today = today_day;
   CalendarDate d{};
   split_day(date, d);
   for (std::int16_t y = static_cast<std::int16_t>(d.year + 1); y <= last_valid_year; ++y) {
-    today_day = date_to_day(1, 1, y);
-    const DayNumber easter = easter_sunday(y);
+    const DayNumber easter = easter_sunday(y, date_to_day(1, 1, y));
     if (easter == 0) break;
     icaldatetimeperiodtype rdate{};
     rdate.time = date_value(easter);
     rdate.period = icalperiodtype_null_period();
     icalcomponent_add_property(vevent, icalproperty_new_rdate(rdate));
   }
-  today_day = saved_today;
 }
 
 }  // namespace

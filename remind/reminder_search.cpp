@@ -259,11 +259,11 @@ bool Search::dispatch(MenuChoice choice) {
       return true;
     }
     case 3: change_advance(); return true;
-    case 4: move(4, next_year(event().remind_date, event().description)); return true;
+    case 4: move(4, next_year(event().remind_date, event().description, today_day)); return true;
     case 5: change_remind_date(); return true;
     case 6: change_description(); return true;
-    case 7: move(7, next_week(event().remind_date)); return true;
-    case 8: move(8, next_month(event().remind_date)); return true;
+    case 7: move(7, next_week(event().remind_date, today_day)); return true;
+    case 8: move(8, next_month(event().remind_date, today_day)); return true;
     default: break;
   }
 

@@ -19,7 +19,7 @@ std::vector<EventRecord> every_kind_of_event() {
   for (const HolidayRule& rule : holiday_table) {
     char text[description_size];
     holiday_description(rule.name, text, sizeof text);
-    list.push_back(make_event(text, holiday_date(rule, year), rule.advance_days));
+    list.push_back(make_event(text, holiday_date(rule, year, today_day), rule.advance_days));
   }
   list.push_back(make_event("Birthday: Ann", date_to_day(15, 4, 2027), 0, 1990));
   list.push_back(make_event("Wedding anniversary", date_to_day(2, 6, 2027), 45, 2001));

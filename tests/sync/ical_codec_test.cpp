@@ -53,7 +53,7 @@ TEST_F(IcalCodecTest, HolidaysOfTheFillKeepTheirOwnRules) {
   for (const char* name : {"Easter Sunday", "Mother's Day"}) {
     char text[description_size];
     holiday_description(name, text, sizeof text);
-    const DayNumber date = holiday_rule_by_name(text, 2027);
+    const DayNumber date = holiday_rule_by_name(text, 2027, today_day);
     ASSERT_NE(date, 0) << name;
     caldav::DecodedItem item = codec.decode(codec.encode(make_event(text, date, 10), "h", false));
     ASSERT_EQ(item.kind, caldav::DecodedItem::kHeld) << name << ": " << item.reason;
