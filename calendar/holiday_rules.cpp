@@ -74,6 +74,8 @@ void holiday_description(const char* name, char* buffer, int size) {
                 16, 16);
 }
 
+bool is_holiday(const char* description) { return description[0] == 17; }
+
 const HolidayRule* holiday_rule_of(const char* description) {
   // The order in which the names are tried decides which one a description
   // holding several names belongs to.
@@ -105,7 +107,7 @@ std::string_view without_holiday_frame(std::string_view text) {
 }
 
 const HolidayRule* holiday_of(const char* description) {
-  if (description[0] != 17) return nullptr;
+  if (!is_holiday(description)) return nullptr;
   if (const HolidayRule* rule = holiday_rule_of(description)) return rule;
   char framed[80];
   for (const HolidayRule& rule : holiday_table) {

@@ -34,7 +34,7 @@ std::string age_words(const EventRecord& record) {
 
 std::string shown_description(const EventRecord& record) {
   const std::string_view text = record.description;
-  return cp437_to_utf8(is_holiday_event(record) ? without_holiday_frame(text) : text);
+  return cp437_to_utf8(is_holiday(record.description) ? without_holiday_frame(text) : text);
 }
 
 std::vector<AgendaEntry> agenda_entries(const std::vector<EventRecord>& events, int within_days,
@@ -44,7 +44,7 @@ std::vector<AgendaEntry> agenda_entries(const std::vector<EventRecord>& events, 
     const int days = e.remind_date - today;
     const bool due = is_due(e, today);
     if (!due && !(within_days >= 0 && days >= 0 && days <= within_days)) continue;
-    out.push_back({e, days, due, is_holiday_event(e)});
+    out.push_back({e, days, due, is_holiday(e.description)});
   }
   return out;
 }

@@ -142,9 +142,9 @@ std::vector<std::string> event_uids(const std::vector<EventRecord>& events, std:
 
 icalcomponent* event_to_vevent(const EventRecord& event, const std::string& uid) {
   icalcomponent* vevent = icalcomponent_new_vevent();
-  const HolidayRule* holiday = holiday_of(event.description);
   // Other apps show a holiday by its name; the list's frame travels in a
-  // property of its own, for the way back.
+  // property of its own, for the way back, also for a name the table does
+  // not know.
   const std::string summary = cp437_to_utf8(without_holiday_frame(event.description));
   const icaltimetype start = date_value(event.remind_date);
   icalcomponent_add_property(vevent, icalproperty_new_uid(uid.c_str()));
@@ -164,10 +164,11 @@ icalcomponent* event_to_vevent(const EventRecord& event, const std::string& uid)
     add_x(vevent, kReferenceYear, year);
   }
   add_x(vevent, kOwnEvent, "TRUE");
-  if (holiday) {
+  if (is_holiday(event.description)) {
     icalcomponent_add_property(vevent, icalproperty_new_categories("Holidays"));
     add_x(vevent, kListDescription, cp437_to_utf8(event.description).c_str());
-    add_repeats(vevent, *holiday, event.remind_date);
+    if (const HolidayRule* holiday = holiday_of(event.description))
+      add_repeats(vevent, *holiday, event.remind_date);
   }
 
   icalcomponent* alarm = icalcomponent_new_valarm();

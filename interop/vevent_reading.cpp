@@ -384,7 +384,7 @@ VeventReading vevent_to_event(icalcomponent* vevent) {
   }
 
   const std::int16_t reference_year = reference_year_of(vevent, r, first);
-  if (own && (reference_year != -1 || holiday_of(r.record.description))) r.yearly = true;
+  if (own && (reference_year != -1 || is_holiday(r.record.description))) r.yearly = true;
 
   EventRecord& e = r.record;
   e.advance_days = advance_from_alarm(vevent, start);

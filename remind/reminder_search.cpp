@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "calendar/date_format.h"
+#include "calendar/holiday_rules.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
 #include "platform/start_state.h"
@@ -48,7 +49,7 @@ class Search {
 
  private:
   EventRecord& event() { return position_->next->record; }
-  bool holiday() { return is_holiday_event(event()); }
+  bool holiday() { return is_holiday(event().description); }
   // Items 5-8 are drawn disabled while the holiday menu is up.
   int state_of(int item) const { return item >= 5 && holiday_menu_ ? kItemDisabled : 0; }
   // A holiday's date and description are the rule's: items 5-8 refuse it.

@@ -23,8 +23,6 @@ bool is_due(const EventRecord& event, DayNumber today) { return event.notify_dat
 
 bool is_due(const EventRecord& event) { return is_due(event, today_day); }
 
-bool is_holiday_event(const EventRecord& event) { return event.description[0] == 17; }
-
 int distance_text(const EventRecord& event, DistanceScreen screen, char* buffer,
                   std::size_t size, bool color_screen) {
   const std::int32_t d = event.remind_date - today_day;  // -36525..36525
@@ -95,7 +93,7 @@ DayNumber next_year(DayNumber remind_date, const char* description, DayNumber to
   CalendarDate date{};
   split_day(remind_date, date);
   std::int16_t year = static_cast<std::int16_t>(date.year + 1);
-  if (description[0] == 17) {
+  if (is_holiday(description)) {
     if (const HolidayRule* rule = holiday_rule_of(description)) return holiday_date(*rule, year, today);
   }
   for (; year <= last_valid_year; ++year) {

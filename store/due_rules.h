@@ -13,9 +13,6 @@ bool is_due(const EventRecord& event, DayNumber today);
 // Due on today_day, the program's day. Installed with set_due_test at start-up.
 bool is_due(const EventRecord& event);
 
-// Also the mark of a holiday event: a description starting with character 17.
-bool is_holiday_event(const EventRecord& event);
-
 enum class DistanceScreen { search, browse };
 
 // Writes the distance text into buffer (at least 32 bytes) and returns its

@@ -61,6 +61,16 @@ TEST_F(IcalCodecTest, HolidaysOfTheFillKeepTheirOwnRules) {
   }
 }
 
+TEST_F(IcalCodecTest, AHolidayEventOfANameTheTableDoesNotKnowComesBackFramed) {
+  const EventRecord own = make_event("\x11\x11\x11 St. Patrick's Day \x10\x10\x10", day_number(3, 17, 2027), 20);
+  const std::string text = codec.encode(own, "h", false);
+  EXPECT_NE(text.find("SUMMARY:St. Patrick's Day\r\n"), std::string::npos);  // other apps see the name
+  caldav::DecodedItem item = codec.decode(text);
+  ASSERT_EQ(item.kind, caldav::DecodedItem::kHeld) << item.reason;
+  EXPECT_STREQ(item.record.description, own.description);
+  EXPECT_EQ(item.record.remind_date, own.remind_date);
+}
+
 }  // namespace
 
 namespace {
