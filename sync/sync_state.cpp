@@ -148,7 +148,7 @@ std::string parse_state(const std::string& text, SyncState& out) {
         return "a damaged description";
       l.record.advance_days = c.at("advance_days").get<std::int16_t>();
       l.record.reference_year = c.at("reference_year").get<std::int16_t>();
-      l.record.remind_date = c.at("remind_date").get<DayNumber>();
+      set_remind_date(l.record, c.at("remind_date").get<DayNumber>());
     }
   } catch (const nlohmann::json::exception&) {
     return "not a sync state";
