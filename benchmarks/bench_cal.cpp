@@ -32,6 +32,7 @@
 #include "calendar/day_number.h"
 #include "platform/files/file_test_controls.h"
 #include "store/data_file.h"
+#include "store/due_rules.h"
 #include "store/event_list.h"
 
 extern char** environ;
@@ -101,8 +102,7 @@ void write_velmor_list(const fs::path& home, int events) {
     std::snprintf(r.description, sizeof r.description, "Event %05d", i);
     r.advance_days = 10;
     r.reference_year = -1;
-    r.remind_date = date_of(i);
-    r.notify_date = r.remind_date - 10;
+    set_remind_date(r, date_of(i));
     insert_event(r);
   }
   data_changed = 1;

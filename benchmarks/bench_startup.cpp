@@ -33,6 +33,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/file_test_controls.h"
 #include "store/data_file.h"
+#include "store/due_rules.h"
 #include "store/event_batch.h"
 #include "store/event_list.h"
 
@@ -68,8 +69,7 @@ std::string home_with_events(int events) {
     std::snprintf(record.description, sizeof record.description, "Birthday of person %d", i);
     record.advance_days = static_cast<std::int16_t>(i % 46);
     record.reference_year = static_cast<std::int16_t>(i % 3 ? -1 : 1950 + i % 60);
-    record.remind_date = 20454 + (i * 7) % 366;  // 2026 onwards
-    record.notify_date = record.remind_date - record.advance_days;
+    set_remind_date(record, 20454 + (i * 7) % 366);  // 2026 onwards
     batch.add(record);
   }
   batch.file_into_list();

@@ -15,6 +15,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/file_test_controls.h"
 #include "store/data_file.h"
+#include "store/due_rules.h"
 #include "store/event_list.h"
 
 namespace {
@@ -41,8 +42,7 @@ void fill_list(int events) {
     std::snprintf(record.description, sizeof record.description, "Birthday of person %d", i);
     record.advance_days = static_cast<std::int16_t>(i % 46);
     record.reference_year = static_cast<std::int16_t>(1900 + i % 120);
-    record.remind_date = 20000 + i / 16;  // up to 2059 for 200,000 events
-    record.notify_date = record.remind_date - record.advance_days;
+    set_remind_date(record, 20000 + i / 16);  // up to 2059 for 200,000 events
     insert_event_from(start, record);
   }
 }
@@ -140,8 +140,7 @@ void add_event(const char* text, std::int32_t date) {
   EventRecord record{};
   std::strcpy(record.description, text);
   record.reference_year = -1;
-  record.remind_date = date;
-  record.notify_date = date;
+  set_remind_date(record, date);
   insert_event(record);
 }
 
@@ -156,8 +155,7 @@ void store_as_another_copy() {
   EventRecord theirs{};
   std::strcpy(theirs.description, "Added by another copy");
   theirs.reference_year = -1;
-  theirs.remind_date = 30000;
-  theirs.notify_date = 30000;
+  set_remind_date(theirs, 30000);
   encode_record(theirs, one);
   bytes.insert(bytes.end(), one, one + record_size);
   bytes.push_back('X');
@@ -200,8 +198,7 @@ void BM_InsertAtTheEnd(benchmark::State& state) {
   EventRecord record{};
   std::strcpy(record.description, "New event");
   record.reference_year = -1;
-  record.remind_date = tail->record.remind_date + 1;
-  record.notify_date = record.remind_date;
+  set_remind_date(record, tail->record.remind_date + 1);
   for (auto _ : state) {
     if (insert_event(record) != 1) std::abort();
     release_event(unlink_next(tail));  // keeps the list at its size

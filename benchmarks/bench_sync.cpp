@@ -279,10 +279,7 @@ bool filled_calendars(int rounds) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
   const bool filled_only = argc > 2 && std::string(argv[2]) == "filled";
-  today_date.year = 2027;
-  today_date.month = 3;
-  today_date.day = 1;
-  today_day = date_to_day(1, 3, 2027);
+  set_today({2027, 1, 3});
   const std::vector<EventRecord> events = numbered_events(kEvents, "Event number ");
   bool slow = false;
   for (ServerKind kind : {ServerKind::kXandikos, ServerKind::kRadicale}) {

@@ -43,17 +43,14 @@ int parse_days(const std::string& text) {
 void run_agenda(const AgendaOptions& options, CalRun& run) {
   const int days = parse_days(options.days);
   set_today_from_clock();
+  DayNumber day = today_day;
   if (!options.from.empty()) {
-    const DayNumber n = parse_iso_day(options.from);
-    if (n == 0)
+    day = parse_iso_day(options.from);
+    if (day == 0)
       throw CalError(exit_usage, "--from: not a date of 1970-2069 as YYYY-MM-DD: " + options.from);
-    CalendarDate d{};
-    split_day(n, d);
-    today_date = {d.year, static_cast<std::uint8_t>(d.day), static_cast<std::uint8_t>(d.month)};
-    today_day = n;
   }
   load_list(run.argv0);
-  const auto entries = interop::agenda_entries(list_events(), days);
+  const auto entries = interop::agenda_entries(list_events(), days, day);
   if (options.quiet) {
     // What is due today, as documented: --days widens the listing only.
     const bool due = std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.due; });

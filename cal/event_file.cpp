@@ -39,11 +39,9 @@ std::string list_file_name() {
 
 void set_today_from_clock() {
   const platform::LocalTime now = platform::local_now();
-  today_date.year = static_cast<std::int16_t>(now.year);
-  today_date.month = static_cast<std::uint8_t>(now.month);
-  today_date.day = static_cast<std::uint8_t>(now.day);
-  today_day = date_to_day(today_date.day, today_date.month, today_date.year);
-  if (today_day == 0) throw CalError(exit_usage, "system date must be between 1970 and 2069");
+  if (!set_today({static_cast<std::int16_t>(now.year), static_cast<std::uint8_t>(now.day),
+                  static_cast<std::uint8_t>(now.month)}))
+    throw CalError(exit_usage, "system date must be between 1970 and 2069");
 }
 
 namespace {

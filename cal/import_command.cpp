@@ -109,7 +109,7 @@ Key yearly_key(const EventRecord& e) {
 Key holiday_key(const EventRecord& e) { return {'H', 0, e.description}; }
 
 Key key_of(const interop::VeventReading& e) {
-  if (holiday_of(e.record.description)) return holiday_key(e.record);
+  if (is_holiday(e.record.description)) return holiday_key(e.record);
   return e.yearly ? yearly_key(e.record) : date_key(e.record);
 }
 
@@ -123,7 +123,7 @@ struct ListIndex {
   void add(const EventRecord& e) {
     keys.insert(date_key(e));
     keys.insert(yearly_key(e));
-    if (holiday_of(e.description)) keys.insert(holiday_key(e));
+    if (is_holiday(e.description)) keys.insert(holiday_key(e));
   }
 };
 

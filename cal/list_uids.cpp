@@ -1,8 +1,8 @@
 #include "cal/list_uids.h"
 
 #include "cal/commands.h"
+#include "calendar/holiday_rules.h"
 #include "interop/ical_event.h"
-#include "store/due_rules.h"
 
 namespace cal {
 
@@ -32,7 +32,7 @@ void ListUids::take_state() {
   synced_.reserve(state_.events.size());
   for (const caldav::SyncedEvent& e : state_.events) {
     by_number_[e.id] = &e;
-    synced_.push_back({e.id, is_holiday_event(e.base) ? nullptr : &e.base});
+    synced_.push_back({e.id, is_holiday(e.base.description) ? nullptr : &e.base});
   }
 }
 

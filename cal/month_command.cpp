@@ -13,6 +13,7 @@
 #include "cal/count_option.h"
 #include "cal/event_file.h"
 #include "calendar/day_number.h"
+#include "calendar/holiday_rules.h"
 #include "calendar/month_grid.h"
 #include "calendar/settings.h"
 #include "interop/agenda.h"
@@ -70,7 +71,7 @@ std::vector<MonthEvents> months_of(const MonthOptions& options) {
     if (today_day >= first && today_day < end) m.today = today_day - first + 1;
     for (const EventRecord& e : events) {
       if (e.remind_date < first || e.remind_date >= end) continue;
-      m.entries.push_back({e, e.remind_date - today_day, is_due(e), is_holiday_event(e)});
+      m.entries.push_back({e, e.remind_date - today_day, is_due(e), is_holiday(e.description)});
       m.days.insert(e.remind_date - first + 1);
     }
   }

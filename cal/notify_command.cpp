@@ -11,6 +11,7 @@
 #include "cal/count_option.h"
 #include "cal/event_file.h"
 #include "calendar/date_format.h"
+#include "calendar/holiday_rules.h"
 #include "calendar/settings.h"
 #include "interop/agenda.h"
 #include "platform/clock.h"
@@ -64,7 +65,7 @@ std::string body_of(const EventRecord& e) {
 // moves it.
 std::vector<platform::NotificationAction> actions_of(const EventRecord& e) {
   std::vector<platform::NotificationAction> actions = {{"done", "Done"}};
-  if (!is_holiday_event(e)) {
+  if (!is_holiday(e.description)) {
     actions.push_back({"week", "Next Week"});
     actions.push_back({"month", "Next Month"});
   }
@@ -103,15 +104,14 @@ void move_event(const EventRecord& shown, const std::string& key, const char* ar
     return;
   }
   EventRecord& e = prev->next->record;
-  const DayNumber n = key == "week"    ? next_week(e.remind_date)
-                      : key == "month" ? next_month(e.remind_date)
-                                       : next_year(e.remind_date, e.description);
+  const DayNumber n = key == "week"    ? next_week(e.remind_date, today_day)
+                      : key == "month" ? next_month(e.remind_date, today_day)
+                                       : next_year(e.remind_date, e.description, today_day);
   if (n == 0) {
     warn("the new date would lie past 2069; nothing moved");
     return;
   }
-  e.remind_date = n;
-  e.notify_date = n - e.advance_days;
+  set_remind_date(e, n);
   data_changed = 1;
   reposition_event(prev, 1);
   store_list_keeping_stamp();
@@ -133,7 +133,7 @@ void act(Shown& shown, const std::string& key, const char* argv0) {
 void print_due(const std::vector<EventRecord>& events) {
   std::vector<interop::AgendaEntry> entries;
   for (const EventRecord& e : events)
-    entries.push_back({e, e.remind_date - today_day, true, is_holiday_event(e)});
+    entries.push_back({e, e.remind_date - today_day, true, is_holiday(e.description)});
   std::string error;
   if (!platform::write_standard_output(interop::agenda_text(entries), error))
     throw CalError(exit_write, "can't write the events: " + error);

@@ -144,13 +144,13 @@ DayNumber text_to_day(const char* text, std::int16_t max_past) {
 
 namespace {
 
-// Tries year, year + 1, ... until rule(year) is on or after today_day.
+// Tries year, year + 1, ... until rule(year) is on or after from.
 template <typename Rule>
-DayNumber next_occurrence(std::int16_t year, Rule rule) {
+DayNumber next_occurrence(std::int16_t year, DayNumber from, Rule rule) {
   for (std::int32_t y = year; y <= last_valid_year; ++y) {
     const DayNumber n = rule(static_cast<std::int16_t>(y));
     if (n == 0 || n > last_valid_day) return 0;
-    if (n >= today_day) return n;
+    if (n >= from) return n;
   }
   return 0;
 }
@@ -163,9 +163,9 @@ bool valid_rule_arguments(std::int16_t weekday, std::int16_t month, std::int16_t
 }  // namespace
 
 DayNumber nth_weekday(std::int16_t n, std::int16_t weekday, std::int16_t month,
-                      std::int16_t year) {
+                      std::int16_t year, DayNumber from) {
   if (!valid_rule_arguments(weekday, month, year) || n < 1 || n > 5) return 0;
-  return next_occurrence(year, [&](std::int16_t y) {
+  return next_occurrence(year, from, [&](std::int16_t y) {
     const DayNumber first = day_number(month, 1, y);
     std::int32_t k = weekday - weekday_of(first);  // -6..6, then 0..6
     if (k < 0) k += 7;
@@ -173,9 +173,10 @@ DayNumber nth_weekday(std::int16_t n, std::int16_t weekday, std::int16_t month,
   });
 }
 
-DayNumber last_weekday(std::int16_t weekday, std::int16_t month, std::int16_t year) {
+DayNumber last_weekday(std::int16_t weekday, std::int16_t month, std::int16_t year,
+                       DayNumber from) {
   if (!valid_rule_arguments(weekday, month, year)) return 0;
-  return next_occurrence(year, [&](std::int16_t y) {
+  return next_occurrence(year, from, [&](std::int16_t y) {
     const DayNumber last = day_number(month, month_length(month, y), y);
     std::int32_t k = weekday - weekday_of(last);  // -6..6, then -6..0
     if (k > 0) k -= 7;
@@ -183,14 +184,14 @@ DayNumber last_weekday(std::int16_t weekday, std::int16_t month, std::int16_t ye
   });
 }
 
-DayNumber easter_sunday(std::int16_t year) {
+DayNumber easter_sunday(std::int16_t year, DayNumber from) {
   if (!valid_rule_arguments(0, 1, year)) return 0;
-  // Years whose Easter lies before today cannot hold the next one, so the
-  // search may start at today's year.
-  CalendarDate today{};
-  split_day(today_day, today);
-  const std::int16_t from = year < today.year ? today.year : year;
-  return next_occurrence(from, [](std::int16_t y) {
+  // Years whose Easter lies before from cannot hold the next one, so the
+  // search may start at from's year.
+  CalendarDate start{};
+  split_day(from, start);
+  const std::int16_t first = year < start.year ? start.year : year;
+  return next_occurrence(first, from, [](std::int16_t y) {
     const std::int32_t a = y % 19;                       // 0..18
     const std::int32_t d = (19 * a + 24) % 30;           // 0..29
     const std::int32_t e = (2 * (y % 4) + 4 * (y % 7) + 6 * d + 5) % 7;  // 0..6

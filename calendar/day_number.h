@@ -2,7 +2,7 @@
 // Day numbers: every date of the program is a count of days from
 // 1 January 1970 (= 1) to 31 December 2069 (= 36525); 0 means no date.
 // The routines keep no state; check_date and infer_year read the clock at
-// every call, the next-occurrence rules compare with today_day.
+// every call, the next-occurrence rules compare with the day they are given.
 #include <cstdint>
 
 using DayNumber = std::int32_t;
@@ -51,9 +51,10 @@ std::int16_t weekday_of(DayNumber n);
 std::int16_t split_day(DayNumber n, CalendarDate& date);  // always 1
 std::int16_t year_difference(DayNumber n, std::int16_t reference_year);
 
-// Next occurrence on or after today_day, from year on; 0 when it would lie
-// past 2069 or the arguments name no month/weekday of 1970-2069.
+// Next occurrence on or after the day `from`, from year on; 0 when it would
+// lie past 2069 or the arguments name no month/weekday of 1970-2069.
 DayNumber nth_weekday(std::int16_t n, std::int16_t weekday, std::int16_t month,
-                      std::int16_t year);
-DayNumber last_weekday(std::int16_t weekday, std::int16_t month, std::int16_t year);
-DayNumber easter_sunday(std::int16_t year);
+                      std::int16_t year, DayNumber from);
+DayNumber last_weekday(std::int16_t weekday, std::int16_t month, std::int16_t year,
+                       DayNumber from);
+DayNumber easter_sunday(std::int16_t year, DayNumber from);

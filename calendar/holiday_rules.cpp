@@ -3,19 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "calendar/settings.h"
 
 namespace {
 
 using R = HolidayRule;
 
 // Rules that the next-occurrence routines do not cover move on by year
-// here, the same way: the first date on or after today, from year on.
+// here, the same way: the first date on or after from, from year on.
 template <typename Rule>
-DayNumber first_from(std::int16_t year, Rule rule) {
+DayNumber first_from(std::int16_t year, DayNumber from, Rule rule) {
   for (std::int32_t y = year; y <= last_valid_year; ++y) {
     DayNumber n = rule(static_cast<std::int16_t>(y));
-    if (n != 0 && n >= today_day) return n;
+    if (n != 0 && n >= from) return n;
   }
   return 0;
 }
@@ -47,21 +46,21 @@ const HolidayRule holiday_table[holiday_count] = {
     {"Christmas Day", 10, R::kFixed, 0, 0, 12, 25},
 };
 
-DayNumber holiday_date(const HolidayRule& rule, std::int16_t year) {
+DayNumber holiday_date(const HolidayRule& rule, std::int16_t year, DayNumber from) {
   switch (rule.kind) {
     case R::kFixed:
-      // Compared with today_day, not the clock, so that a run past midnight
-      // keeps to the day it started on.
-      return first_from(year, [&](std::int16_t y) { return date_to_day(rule.day, rule.month, y); });
+      // Compared with the day given, not the clock, so that a run past
+      // midnight keeps to the day it started on.
+      return first_from(year, from, [&](std::int16_t y) { return date_to_day(rule.day, rule.month, y); });
     case R::kNth:
-      return nth_weekday(rule.n, rule.weekday, rule.month, year);
+      return nth_weekday(rule.n, rule.weekday, rule.month, year, from);
     case R::kLast:
-      return last_weekday(rule.weekday, rule.month, year);
+      return last_weekday(rule.weekday, rule.month, year, from);
     case R::kEaster:
-      return easter_sunday(year);
+      return easter_sunday(year, from);
     case R::kElection:
       // The first Tuesday after 1 November: 2 to 8 November.
-      return first_from(year, [&](std::int16_t y) {
+      return first_from(year, from, [&](std::int16_t y) {
         DayNumber second = date_to_day(2, rule.month, y);
         if (second == 0) return DayNumber{0};
         return second + (rule.weekday - weekday_of(second) + 7) % 7;
@@ -74,6 +73,8 @@ void holiday_description(const char* name, char* buffer, int size) {
   std::snprintf(buffer, static_cast<std::size_t>(size), "%c%c%c %s %c%c%c", 17, 17, 17, name, 16,
                 16, 16);
 }
+
+bool is_holiday(const char* description) { return description[0] == 17; }
 
 const HolidayRule* holiday_rule_of(const char* description) {
   // The order in which the names are tried decides which one a description
@@ -92,9 +93,9 @@ const HolidayRule* holiday_rule_of(const char* description) {
   return nullptr;
 }
 
-DayNumber holiday_rule_by_name(const char* description, std::int16_t year) {
+DayNumber holiday_rule_by_name(const char* description, std::int16_t year, DayNumber from) {
   const HolidayRule* rule = holiday_rule_of(description);
-  return rule ? holiday_date(*rule, year) : 0;
+  return rule ? holiday_date(*rule, year, from) : 0;
 }
 
 std::string_view without_holiday_frame(std::string_view text) {
@@ -106,7 +107,7 @@ std::string_view without_holiday_frame(std::string_view text) {
 }
 
 const HolidayRule* holiday_of(const char* description) {
-  if (description[0] != 17) return nullptr;
+  if (!is_holiday(description)) return nullptr;
   if (const HolidayRule* rule = holiday_rule_of(description)) return rule;
   char framed[80];
   for (const HolidayRule& rule : holiday_table) {

@@ -26,8 +26,7 @@ void check_event(const EventRecord& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  today_date = {2026, 16, 12};
-  today_day = date_to_day(16, 12, 2026);
+  set_today({2026, 16, 12});
   const interop::IcalRead read =
       interop::read_icalendar(std::string(reinterpret_cast<const char*>(data), size));
   if (!read.error.empty()) {

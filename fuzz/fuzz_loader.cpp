@@ -17,6 +17,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/file_test_controls.h"
 #include "store/data_file.h"
+#include "store/due_rules.h"
 #include "store/event_list.h"
 
 namespace {
@@ -95,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EventRecord added{};
   std::strcpy(added.description, "Added while another copy stored");
   added.reference_year = -1;  // none, as the add screen writes it
-  added.remind_date = 1;
-  added.notify_date = 1;
+  set_remind_date(added, 1);
   insert_event(added);
   std::vector<std::string> expected = snapshot();
   data_changed = 1;

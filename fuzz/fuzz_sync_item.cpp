@@ -6,16 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "calendar/day_number.h"
 #include "calendar/settings.h"
 #include "sync/ical_codec.h"
 #include "sync/sync_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  today_date.year = 2027;
-  today_date.month = 3;
-  today_date.day = 1;
-  today_day = date_to_day(1, 3, 2027);
+  set_today({2027, 1, 3});
   // Half the inputs are more properties of an event that holds already, so
   // that the search spends its time on what a server's event may carry.
   std::string text(reinterpret_cast<const char*>(data), size);

@@ -10,8 +10,7 @@
 #include "interop/vcard_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  today_date = {2026, 16, 12};
-  today_day = date_to_day(16, 12, 2026);
+  set_today({2026, 16, 12});
   const interop::FileReading read =
       interop::read_vcards(std::string(reinterpret_cast<const char*>(data), size));
   if (!read.error.empty() && !read.events.empty()) __builtin_trap();  // all or nothing

@@ -8,7 +8,6 @@
 #include "calendar/date_format.h"
 #include "calendar/day_number.h"
 #include "calendar/holiday_rules.h"
-#include "calendar/settings.h"
 #include "interop/cp437_text.h"
 #include "store/due_rules.h"
 
@@ -35,16 +34,17 @@ std::string age_words(const EventRecord& record) {
 
 std::string shown_description(const EventRecord& record) {
   const std::string_view text = record.description;
-  return cp437_to_utf8(is_holiday_event(record) ? without_holiday_frame(text) : text);
+  return cp437_to_utf8(is_holiday(record.description) ? without_holiday_frame(text) : text);
 }
 
-std::vector<AgendaEntry> agenda_entries(const std::vector<EventRecord>& events, int within_days) {
+std::vector<AgendaEntry> agenda_entries(const std::vector<EventRecord>& events, int within_days,
+                                        DayNumber today) {
   std::vector<AgendaEntry> out;
   for (const EventRecord& e : events) {
-    const int days = e.remind_date - today_day;
-    const bool due = is_due(e);
+    const int days = e.remind_date - today;
+    const bool due = is_due(e, today);
     if (!due && !(within_days >= 0 && days >= 0 && days <= within_days)) continue;
-    out.push_back({e, days, due, is_holiday_event(e)});
+    out.push_back({e, days, due, is_holiday(e.description)});
   }
   return out;
 }

@@ -4,21 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "calendar/day_number.h"
 #include "store/event_list.h"
 
 namespace interop {
 
 struct AgendaEntry {
   EventRecord record;
-  int days;      // remind_date - today_day: negative when overdue
-  bool due;      // in the login search of today_day
+  int days;      // remind_date - the agenda's day: negative when overdue
+  bool due;      // in the login search of that day
   bool holiday;
 };
 
-// The events due on today_day (the login search's set), and with
-// within_days >= 0 also those whose date lies within that many days; in
-// list order.
-std::vector<AgendaEntry> agenda_entries(const std::vector<EventRecord>& events, int within_days);
+// The events due on the day `today` (the login search's set for that day),
+// and with within_days >= 0 also those whose date lies within that many
+// days; in list order.
+std::vector<AgendaEntry> agenda_entries(const std::vector<EventRecord>& events, int within_days,
+                                        DayNumber today);
 
 // The description in UTF-8; a holiday's without the frame of characters
 // 17 and 16 around its name.

@@ -8,7 +8,6 @@
 
 #include "calendar/day_number.h"
 #include "calendar/holiday_rules.h"
-#include "calendar/settings.h"
 #include "interop/cp437_text.h"
 #include "interop/ical_event_parts.h"
 #include "store/event_identity.h"
@@ -93,19 +92,16 @@ void add_repeats(icalcomponent* vevent, const HolidayRule& rule, DayNumber date)
     return;
   }
   // Easter of every later year the list can hold, each as a date of its own.
-  const DayNumber saved_today = today_day;
   CalendarDate d{};
   split_day(date, d);
   for (std::int16_t y = static_cast<std::int16_t>(d.year + 1); y <= last_valid_year; ++y) {
-    today_day = date_to_day(1, 1, y);
-    const DayNumber easter = easter_sunday(y);
+    const DayNumber easter = easter_sunday(y, date_to_day(1, 1, y));
     if (easter == 0) break;
     icaldatetimeperiodtype rdate{};
     rdate.time = date_value(easter);
     rdate.period = icalperiodtype_null_period();
     icalcomponent_add_property(vevent, icalproperty_new_rdate(rdate));
   }
-  today_day = saved_today;
 }
 
 }  // namespace
@@ -146,9 +142,9 @@ std::vector<std::string> event_uids(const std::vector<EventRecord>& events, std:
 
 icalcomponent* event_to_vevent(const EventRecord& event, const std::string& uid) {
   icalcomponent* vevent = icalcomponent_new_vevent();
-  const HolidayRule* holiday = holiday_of(event.description);
   // Other apps show a holiday by its name; the list's frame travels in a
-  // property of its own, for the way back.
+  // property of its own, for the way back, also for a name the table does
+  // not know.
   const std::string summary = cp437_to_utf8(without_holiday_frame(event.description));
   const icaltimetype start = date_value(event.remind_date);
   icalcomponent_add_property(vevent, icalproperty_new_uid(uid.c_str()));
@@ -168,10 +164,11 @@ icalcomponent* event_to_vevent(const EventRecord& event, const std::string& uid)
     add_x(vevent, kReferenceYear, year);
   }
   add_x(vevent, kOwnEvent, "TRUE");
-  if (holiday) {
+  if (is_holiday(event.description)) {
     icalcomponent_add_property(vevent, icalproperty_new_categories("Holidays"));
     add_x(vevent, kListDescription, cp437_to_utf8(event.description).c_str());
-    add_repeats(vevent, *holiday, event.remind_date);
+    if (const HolidayRule* holiday = holiday_of(event.description))
+      add_repeats(vevent, *holiday, event.remind_date);
   }
 
   icalcomponent* alarm = icalcomponent_new_valarm();

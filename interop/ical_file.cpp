@@ -16,6 +16,7 @@
 #include "interop/content_lines.h"
 #include "interop/cp437_text.h"
 #include "platform/files/whole_files.h"
+#include "store/due_rules.h"
 
 namespace interop {
 namespace {
@@ -234,8 +235,7 @@ void merge_overrides(std::vector<VeventReading>& events) {
       master.skipped = "ended";
       continue;
     }
-    master.record.remind_date = *dates.begin();
-    master.record.notify_date = master.record.remind_date - master.record.advance_days;
+    set_remind_date(master.record, *dates.begin());
   }
   std::size_t kept = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {

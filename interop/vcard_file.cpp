@@ -14,6 +14,7 @@
 #include "calendar/settings.h"
 #include "interop/content_lines.h"
 #include "interop/cp437_text.h"
+#include "store/due_rules.h"
 
 namespace interop {
 namespace {
@@ -311,8 +312,7 @@ void read_card(const Card& card, FileReading& out) {
           e.reference_year = date.year >= 1800 && date.year <= today_date.year
                                  ? static_cast<std::int16_t>(date.year)
                                  : std::int16_t{-1};
-          e.remind_date = when;
-          e.notify_date = when - e.advance_days;
+          set_remind_date(e, when);
           r.held = true;
           r.yearly = true;
           r.leap_day = date.month == 2 && date.day == 29;

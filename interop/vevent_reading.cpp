@@ -15,6 +15,7 @@
 #include "interop/ical_event.h"
 #include "interop/ical_event_parts.h"
 #include "platform/clock.h"
+#include "store/due_rules.h"
 
 namespace interop {
 namespace {
@@ -383,14 +384,13 @@ VeventReading vevent_to_event(icalcomponent* vevent) {
   }
 
   const std::int16_t reference_year = reference_year_of(vevent, r, first);
-  if (own && (reference_year != -1 || holiday_of(r.record.description))) r.yearly = true;
+  if (own && (reference_year != -1 || is_holiday(r.record.description))) r.yearly = true;
 
   EventRecord& e = r.record;
   e.advance_days = advance_from_alarm(vevent, start);
   e.reference_year = reference_year;
   e.handled = 0;
-  e.remind_date = date;
-  e.notify_date = date - e.advance_days;
+  set_remind_date(e, date);
   e.reserved = 0;
   r.held = true;
   return r;

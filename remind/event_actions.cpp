@@ -1,5 +1,6 @@
 #include "remind/event_actions.h"
 
+#include "calendar/settings.h"
 #include "screen/message_box.h"
 #include "store/data_file.h"
 #include "store/due_rules.h"
@@ -24,7 +25,7 @@ NoticeAnswer ask_lower_notice(EventRecord& event, const MenuRedraw& redraw) {
   const int k = change_days_search(event.advance_days, kSearchRows.prompt, 0, redraw);
   if (k == kNoNewDays) return NoticeAnswer::abandoned;
   if (k >= event.advance_days) return NoticeAnswer::not_lower;
-  lower_advance(event, static_cast<std::int16_t>(k));
+  lower_advance(event, static_cast<std::int16_t>(k), today_day);
   return NoticeAnswer::lowered;
 }
 
@@ -32,8 +33,7 @@ bool ask_notice(EventRecord& event, int menu, const MenuRedraw& redraw) {
   const int r = change_days_view(event.advance_days, kViewRows.prompt, menu, redraw);
   if (r == kNoNewDays) return false;
   // Only the notice changes: the event keeps its place in the list.
-  event.advance_days = static_cast<std::int16_t>(r);
-  event.notify_date = event.remind_date - r;
+  set_advance_days(event, static_cast<std::int16_t>(r));
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 #include "store/data_file.h"
+#include "store/due_rules.h"
 #include "store/event_list.h"
 
 namespace {
@@ -95,8 +96,7 @@ int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, i
     EventRecord& record = entry->record;
     if (record.remind_date == n) return 0;
     data_changed = 1;
-    record.remind_date = n;
-    record.notify_date = n - record.advance_days;  // the user's own notice stays
+    set_remind_date(record, n);  // the user's own notice stays
     record.handled = 1;
     record.reference_year = -1;
     reposition_event(prev, 1);
@@ -118,8 +118,7 @@ int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, i
   record.advance_days = advance;
   record.reference_year = -1;
   record.handled = 1;
-  record.remind_date = n;
-  record.notify_date = n - advance;
+  set_remind_date(record, n);
   insert_event(record);
   return 1;
 }
@@ -131,7 +130,7 @@ void fill_holidays(int interactive) {
   const std::int16_t year = year_of(today_day);
   int changes = 0;
   for (const HolidayRule& rule : holiday_table) {
-    DayNumber n = holiday_date(rule, year);
+    DayNumber n = holiday_date(rule, year, today_day);
     if (n == 0) continue;  // past 2069: the entry is left as it stands
     changes += add_or_update_holiday(n, rule.advance_days, rule.name, interactive);
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "calendar/date_format.h"
+#include "calendar/holiday_rules.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
 #include "platform/start_state.h"
@@ -48,7 +49,7 @@ class Search {
 
  private:
   EventRecord& event() { return position_->next->record; }
-  bool holiday() { return is_holiday_event(event()); }
+  bool holiday() { return is_holiday(event().description); }
   // Items 5-8 are drawn disabled while the holiday menu is up.
   int state_of(int item) const { return item >= 5 && holiday_menu_ ? kItemDisabled : 0; }
   // A holiday's date and description are the rule's: items 5-8 refuse it.
@@ -259,11 +260,11 @@ bool Search::dispatch(MenuChoice choice) {
       return true;
     }
     case 3: change_advance(); return true;
-    case 4: move(4, next_year(event().remind_date, event().description)); return true;
+    case 4: move(4, next_year(event().remind_date, event().description, today_day)); return true;
     case 5: change_remind_date(); return true;
     case 6: change_description(); return true;
-    case 7: move(7, next_week(event().remind_date)); return true;
-    case 8: move(8, next_month(event().remind_date)); return true;
+    case 7: move(7, next_week(event().remind_date, today_day)); return true;
+    case 8: move(8, next_month(event().remind_date, today_day)); return true;
     default: break;
   }
 

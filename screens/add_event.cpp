@@ -11,6 +11,7 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 #include "store/data_file.h"
+#include "store/due_rules.h"
 #include "store/event_list.h"
 
 namespace {
@@ -76,7 +77,7 @@ Outcome add_one_event() {
   EventRecord event{};  // bytes no prompt sets stay zero
   if (prompt_date(event.remind_date, 8) != 1) return Outcome::leave;
   if (prompt_days(event.advance_days, 10, 0) == 0) return Outcome::leave;
-  event.notify_date = event.remind_date - event.advance_days;
+  derive_notify_date(event);
   show_notify_line(event);
   if (prompt_year(event.reference_year, 12, 1) == 0) return Outcome::leave;
   if (prompt_description(event.description, 14, 20) == 0) return Outcome::leave;

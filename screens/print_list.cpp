@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "calendar/date_format.h"
+#include "calendar/holiday_rules.h"
 #include "calendar/settings.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/printer/printer.h"
 #include "platform/terminal/terminal_session.h"
-#include "store/due_rules.h"
 #include "screen/console.h"
 #include "screen/message_box.h"
 #include "screen/settings.h"
@@ -69,7 +69,7 @@ bool print_event(const EventRecord& e) {
 
   char description[description_size];
   std::memcpy(description, e.description, description_size);
-  if (is_holiday_event(e))
+  if (is_holiday(e.description))
     for (char* c = description; *c; ++c)
       if (*c == 17 || *c == 16) *c = '*';
   std::snprintf(line, sizeof line, "       %s\n\n\r", description);

@@ -1,9 +1,9 @@
 #include "screens/view_events.h"
 
+#include "calendar/holiday_rules.h"
 #include "platform/start_state.h"
 #include "remind/action_menu.h"
 #include "remind/event_actions.h"
-#include "store/due_rules.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/message_box.h"
@@ -37,7 +37,7 @@ class ViewWalk {
 
   EventRecord& shown() { return prev_->next->record; }
   int first_char() { return static_cast<unsigned char>(shown().description[0]); }
-  bool holiday() { return is_holiday_event(shown()); }
+  bool holiday() { return is_holiday(shown().description); }
   // A holiday's date, description and reference year are the rule's.
   bool usable(int item) { return item < 4 || !holiday(); }
   bool passed_over();
@@ -85,7 +85,7 @@ bool ViewWalk::passed_over() {
 
 bool ViewWalk::begin_action(int item) {
   stay_ = true;
-  if (first_char() == kItemDisabled) {
+  if (holiday()) {
     redraw_ = false;
     beep(10);
     return false;

@@ -1,6 +1,7 @@
 #include "screens/view_screen.h"
 
 #include "calendar/date_format.h"
+#include "calendar/holiday_rules.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
 #include "remind/action_menu.h"
@@ -71,7 +72,7 @@ void show_event_details(const EventNode* prev, int sel, int old_sel, int index, 
     move_highlight(sel, old_sel, first_char);
     first_drawn = 1;
   }
-  const bool holiday = is_holiday_event(e);
+  const bool holiday = is_holiday(e.description);
   if (holiday && holiday_items == 0) {
     holiday_items = 1;
     set_holiday_items(kItemDisabled);

@@ -91,6 +91,8 @@ bool written_by_velmor(const unsigned char* bytes, const EventRecord& record, st
     return false;
   if (record.handled != 0 && record.handled != 1) return false;
   if (record.remind_date < 1 || record.remind_date > last_valid_day) return false;
+  // Checked here, not derived (derive_notify_date): a stored notice that
+  // disagrees with the date marks a file no version of the program wrote.
   const std::int32_t notify = record.remind_date - record.advance_days;
   // A notice that starts before 1970 was written as a negative number,
   // which the seconds rule reads as a large count.

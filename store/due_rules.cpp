@@ -19,9 +19,9 @@ std::int16_t month_length(std::int16_t month, std::int16_t year) {
 
 }  // namespace
 
-bool is_due(const EventRecord& event) { return event.notify_date <= today_day; }
+bool is_due(const EventRecord& event, DayNumber today) { return event.notify_date <= today; }
 
-bool is_holiday_event(const EventRecord& event) { return event.description[0] == 17; }
+bool is_due(const EventRecord& event) { return is_due(event, today_day); }
 
 int distance_text(const EventRecord& event, DistanceScreen screen, char* buffer,
                   std::size_t size, bool color_screen) {
@@ -66,13 +66,13 @@ bool age_text(const EventRecord& event, char* buffer, std::size_t size) {
   return true;
 }
 
-DayNumber next_week(DayNumber remind_date) {
+DayNumber next_week(DayNumber remind_date, DayNumber today) {
   DayNumber n = remind_date + 7;
-  while (n <= today_day) n += 7;
+  while (n <= today) n += 7;
   return n > last_valid_day ? 0 : n;
 }
 
-DayNumber next_month(DayNumber remind_date) {
+DayNumber next_month(DayNumber remind_date, DayNumber today) {
   CalendarDate date{};
   split_day(remind_date, date);
   std::int16_t month = date.month, day = date.day, year = date.year;
@@ -85,34 +85,40 @@ DayNumber next_month(DayNumber remind_date) {
     if (day > month_length(month, year)) day = month_length(month, year);
     DayNumber n = date_to_day(day, month, year);
     if (n == 0) return 0;
-    if (n >= today_day) return n;
+    if (n >= today) return n;
   }
 }
 
-DayNumber next_year(DayNumber remind_date, const char* description) {
+DayNumber next_year(DayNumber remind_date, const char* description, DayNumber today) {
   CalendarDate date{};
   split_day(remind_date, date);
   std::int16_t year = static_cast<std::int16_t>(date.year + 1);
-  if (description[0] == 17) {
-    if (const HolidayRule* rule = holiday_rule_of(description)) return holiday_date(*rule, year);
+  if (is_holiday(description)) {
+    if (const HolidayRule* rule = holiday_rule_of(description)) return holiday_date(*rule, year, today);
   }
   for (; year <= last_valid_year; ++year) {
     // 0 for 29 February outside a leap year: it waits for the next one.
     DayNumber n = date_to_day(date.day, date.month, year);
-    if (n != 0 && n >= today_day) return n;
+    if (n != 0 && n >= today) return n;
   }
   return 0;
 }
 
+void derive_notify_date(EventRecord& event) { event.notify_date = event.remind_date - event.advance_days; }
+
 void set_remind_date(EventRecord& event, DayNumber n) {
   event.remind_date = n;
-  event.notify_date = n - event.advance_days;
+  derive_notify_date(event);
 }
 
-bool lower_advance(EventRecord& event, std::int16_t k) {
-  if (event.remind_date <= today_day) return false;
+void set_advance_days(EventRecord& event, std::int16_t days) {
+  event.advance_days = days;
+  derive_notify_date(event);
+}
+
+bool lower_advance(EventRecord& event, std::int16_t k, DayNumber today) {
+  if (event.remind_date <= today) return false;
   if (k < 0 || k >= event.advance_days) return false;
-  event.advance_days = k;
-  event.notify_date = event.remind_date - k;
+  set_advance_days(event, k);
   return true;
 }

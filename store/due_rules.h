@@ -8,11 +8,10 @@
 #include "calendar/day_number.h"
 #include "store/event_list.h"
 
-// notify_date on or before today_day. Installed with set_due_test at start-up.
+// notify_date on or before the day given.
+bool is_due(const EventRecord& event, DayNumber today);
+// Due on today_day, the program's day. Installed with set_due_test at start-up.
 bool is_due(const EventRecord& event);
-
-// Also the mark of a holiday event: a description starting with character 17.
-bool is_holiday_event(const EventRecord& event);
 
 enum class DistanceScreen { search, browse };
 
@@ -25,12 +24,19 @@ int distance_text(const EventRecord& event, DistanceScreen screen, char* buffer,
 // The age or anniversary text; false (and an empty buffer) when there is none.
 bool age_text(const EventRecord& event, char* buffer, std::size_t size);
 
-DayNumber next_week(DayNumber remind_date);
-DayNumber next_month(DayNumber remind_date);
-DayNumber next_year(DayNumber remind_date, const char* description);
+// The moves of reminding again, each to a date on or after today.
+DayNumber next_week(DayNumber remind_date, DayNumber today);
+DayNumber next_month(DayNumber remind_date, DayNumber today);
+DayNumber next_year(DayNumber remind_date, const char* description, DayNumber today);
 
+// notify_date = remind_date - advance_days: the notice's first day is only
+// ever derived here and by the two setters below. The loader checks a stored
+// notify_date against the same rule instead, to know files it did not write.
+void derive_notify_date(EventRecord& event);
 // remind_date = n and notify_date after it.
 void set_remind_date(EventRecord& event, DayNumber n);
+// advance_days = days and notify_date after it; the date stays.
+void set_advance_days(EventRecord& event, std::int16_t days);
 // Refused (false) unless the event's date is after today; then k counts only
 // when smaller than the current advance days. true when the event changed.
-bool lower_advance(EventRecord& event, std::int16_t k);
+bool lower_advance(EventRecord& event, std::int16_t k, DayNumber today);

@@ -7,9 +7,9 @@
 #include <random>
 #include <set>
 
+#include "calendar/holiday_rules.h"
 #include "platform/files/dos_files.h"
 #include "store/data_file.h"
-#include "store/due_rules.h"
 
 namespace identity {
 namespace {
@@ -152,7 +152,7 @@ bool number_list_events(const std::vector<Synced>& synced, bool& changed) {
   for (const EventNode* node : nodes) numbering.take(node->record.reserved);
   bool enough = true;
   for (EventNode* node : nodes) {
-    if (node->record.reserved != kNoNumber || is_holiday_event(node->record)) continue;
+    if (node->record.reserved != kNoNumber || is_holiday(node->record.description)) continue;
     const Number n = numbering.next();
     if (n == kNoNumber) {
       enough = false;

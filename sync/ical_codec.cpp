@@ -225,7 +225,7 @@ DecodedItem IcalCodec::decode(const std::string& text) {
     return out;
   }
   // The holidays of the fill carry their own rules (Easter as dates).
-  if (!holiday_of(reading.record.description) && repeats_otherwise(events[0])) {
+  if (!is_holiday(reading.record.description) && repeats_otherwise(events[0])) {
     out.reason = "repeats other than yearly";
     return out;
   }

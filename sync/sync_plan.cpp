@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "calendar/day_number.h"
-#include "store/due_rules.h"
+#include "calendar/holiday_rules.h"
 #include "store/event_identity.h"
 
 namespace caldav {
@@ -70,7 +70,7 @@ class Planner {
   SyncPlan make();
 
  private:
-  bool in_scope(const EventRecord& e) const { return holidays_ || !is_holiday_event(e); }
+  bool in_scope(const EventRecord& e) const { return holidays_ || !is_holiday(e.description); }
   const ServerItem* listed(const std::string& href) const {
     auto found = by_href_.find(href);
     return found == by_href_.end() ? nullptr : found->second;
@@ -368,7 +368,7 @@ NewItemPlan plan_new_item(const ServerItem& item, EventCodec& codec, bool holida
   n.decoded = codec.decode(item.data);
   DecodedItem& d = n.decoded;
   n.kind = NewItemPlan::kLeave;
-  if (d.kind == DecodedItem::kHeld && !holidays && is_holiday_event(d.record)) {
+  if (d.kind == DecodedItem::kHeld && !holidays && is_holiday(d.record.description)) {
     d.kind = DecodedItem::kCannotHold;
     d.reason = "a holiday: each device has its own";
   }

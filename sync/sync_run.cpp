@@ -9,6 +9,7 @@
 
 #include "calendar/date_format.h"
 #include "calendar/day_number.h"
+#include "store/due_rules.h"
 #include "store/event_identity.h"
 
 namespace caldav {
@@ -102,7 +103,7 @@ void Sync::set_local(std::size_t index, const EventRecord& record, std::uint16_t
   EventRecord r = record;
   r.reserved = id;
   r.handled = 0;
-  r.notify_date = r.remind_date - static_cast<DayNumber>(r.advance_days);
+  derive_notify_date(r);
   list_[index] = r;
   outcome_.list_changed = true;
 }

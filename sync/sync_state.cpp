@@ -6,6 +6,7 @@
 
 #include "platform/files/dos_files.h"
 #include "store/data_file.h"
+#include "store/due_rules.h"
 #include "platform/files/whole_files.h"
 
 namespace caldav {
@@ -130,8 +131,7 @@ std::string parse_state(const std::string& text, SyncState& out) {
         return "a damaged description";
       s.base.advance_days = e.at("advance_days").get<std::int16_t>();
       s.base.reference_year = e.at("reference_year").get<std::int16_t>();
-      s.base.remind_date = e.at("remind_date").get<DayNumber>();
-      s.base.notify_date = s.base.remind_date - s.base.advance_days;
+      set_remind_date(s.base, e.at("remind_date").get<DayNumber>());
       s.base.reserved = s.id;
       if (s.id == 0) return "an event without its number";
       out.events.push_back(std::move(s));
@@ -148,7 +148,7 @@ std::string parse_state(const std::string& text, SyncState& out) {
         return "a damaged description";
       l.record.advance_days = c.at("advance_days").get<std::int16_t>();
       l.record.reference_year = c.at("reference_year").get<std::int16_t>();
-      l.record.remind_date = c.at("remind_date").get<DayNumber>();
+      set_remind_date(l.record, c.at("remind_date").get<DayNumber>());
     }
   } catch (const nlohmann::json::exception&) {
     return "not a sync state";

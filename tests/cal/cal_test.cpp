@@ -20,7 +20,7 @@ std::vector<EventRecord> every_kind_of_event() {
   for (const HolidayRule& rule : holiday_table) {
     char text[description_size];
     holiday_description(rule.name, text, sizeof text);
-    list.push_back(make_event(text, holiday_date(rule, 2026), rule.advance_days));
+    list.push_back(make_event(text, holiday_date(rule, 2026, date_to_day(16, 12, 2026)), rule.advance_days));
   }
   list.push_back(make_event("Birthday: Ann", date_to_day(15, 4, 2027), 0, 1990));
   list.push_back(make_event("Our anniversary", date_to_day(2, 6, 2027), 45, 2001));
@@ -109,11 +109,8 @@ TEST_F(Cal, ASecondParserReadsTheExportAndItsRulesGiveTheHolidayDates) {
     EXPECT_EQ(found.first, std::to_string(rule->advance_days));
     std::string expected;
     for (int y = 2027; y <= 2069; ++y) {
-      const DayNumber saved = today_day;
-      today_day = on(y, 1, 1);  // the rule's date in year y
-      CalendarDate d{};
-      split_day(holiday_date(*rule, static_cast<std::int16_t>(y)), d);
-      today_day = saved;
+      CalendarDate d{};  // the rule's date in year y
+      split_day(holiday_date(*rule, static_cast<std::int16_t>(y), on(y, 1, 1)), d);
       char iso[16];
       std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", d.year, d.month, d.day);
       expected += (expected.empty() ? "" : ",") + std::string(iso);

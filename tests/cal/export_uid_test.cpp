@@ -9,6 +9,7 @@
 
 #include "calendar/holiday_rules.h"
 #include "cal_fixture.h"
+#include "store/due_rules.h"
 #include "tests/support/eventually.h"
 #include "tests/support/lock_holder.h"
 
@@ -63,7 +64,7 @@ TEST_F(ExportUids, AnEditedEventKeepsItsUidAndTheOldExportAddsNothing) {
     if (text == "Birthday: Ann") std::strcpy(e.description, "Birthday: Ann Smith");
     if (text == "Dentist") e.remind_date += 3;
     if (text == "Meeting") e.advance_days = 7;
-    e.notify_date = e.remind_date - e.advance_days;
+    derive_notify_date(e);
   }
   write_list(list);
   const Run second = run({"export", file("second.ics").string()});

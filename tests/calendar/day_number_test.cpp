@@ -154,18 +154,16 @@ TEST_F(CheckDate, TheWrappersReadTheUsersOrder) {
 
 class NextOccurrence : public FixedToday {
  protected:
-  // Runs rule(y) with today_day before, on and after the oracle's date.
+  // Runs rule(y, from) from the day before, on and after the oracle's date;
+  // the program's today_day stays as the fixture set it and counts for nothing.
   template <typename Rule, typename Oracle>
   void sweep(Rule rule, Oracle oracle, const char* what) {
     for (int y = 1970; y <= 2069; ++y) {
       const DayNumber expected = day_of(oracle(y));
       const DayNumber next_year = y == 2069 ? 0 : day_of(oracle(y + 1));
-      today_day = expected - 1;
-      ASSERT_EQ(rule(y), expected) << what << " " << y << " before";
-      today_day = expected;
-      ASSERT_EQ(rule(y), expected) << what << " " << y << " on";
-      today_day = expected + 1;
-      ASSERT_EQ(rule(y), next_year) << what << " " << y << " after";
+      ASSERT_EQ(rule(y, expected - 1), expected) << what << " " << y << " before";
+      ASSERT_EQ(rule(y, expected), expected) << what << " " << y << " on";
+      ASSERT_EQ(rule(y, expected + 1), next_year) << what << " " << y << " after";
     }
   }
 };
@@ -174,7 +172,7 @@ TEST_F(NextOccurrence, NthWeekdayEveryMonthWeekdayAndYear) {
   for (unsigned n = 1; n <= 4; ++n)
     for (unsigned w = 0; w < 7; ++w)
       for (unsigned m = 1; m <= 12; ++m)
-        sweep([&](int y) { return nth_weekday(n, w, m, y); },
+        sweep([&](int y, DayNumber from) { return nth_weekday(n, w, m, y, from); },
               [&](int y) {
                 return year_month_day{year_month_weekday{year{y}, month{m}, weekday{w}[n]}};
               },
@@ -184,7 +182,7 @@ TEST_F(NextOccurrence, NthWeekdayEveryMonthWeekdayAndYear) {
 TEST_F(NextOccurrence, LastWeekdayEveryMonthWeekdayAndYear) {
   for (unsigned w = 0; w < 7; ++w)
     for (unsigned m = 1; m <= 12; ++m)
-      sweep([&](int y) { return last_weekday(w, m, y); },
+      sweep([&](int y, DayNumber from) { return last_weekday(w, m, y, from); },
             [&](int y) {
               return year_month_day{
                   year_month_weekday_last{year{y}, month{m}, weekday_last{weekday{w}}}};
@@ -204,34 +202,33 @@ TEST_F(NextOccurrence, EasterAgainstTheTable) {
                      day{unsigned(std::stoi(line.substr(8, 2)))});
   }
   ASSERT_EQ(easter.size(), 100u);
-  sweep([](int y) { return easter_sunday(y); }, [&](int y) { return easter[y - 1970]; },
-        "easter_sunday");
-  today_day = 1;
-  EXPECT_EQ(easter_sunday(1981), date_to_day(19, 4, 1981));
-  EXPECT_EQ(easter_sunday(2000), date_to_day(23, 4, 2000));
-  EXPECT_EQ(easter_sunday(2008), date_to_day(23, 3, 2008));
-  EXPECT_EQ(easter_sunday(2049), date_to_day(18, 4, 2049));
+  sweep([](int y, DayNumber from) { return easter_sunday(y, from); },
+        [&](int y) { return easter[y - 1970]; }, "easter_sunday");
+  EXPECT_EQ(easter_sunday(1981, 1), date_to_day(19, 4, 1981));
+  EXPECT_EQ(easter_sunday(2000, 1), date_to_day(23, 4, 2000));
+  EXPECT_EQ(easter_sunday(2008, 1), date_to_day(23, 3, 2008));
+  EXPECT_EQ(easter_sunday(2049, 1), date_to_day(18, 4, 2049));
 }
 
 TEST_F(NextOccurrence, AnEarlierStartingYearStillFindsThisYearsDate) {
-  set_today(2026, 1, 10);
-  EXPECT_EQ(easter_sunday(2020), date_to_day(5, 4, 2026));
-  EXPECT_EQ(nth_weekday(4, 4, 11, 1995), date_to_day(26, 11, 2026));
-  EXPECT_EQ(last_weekday(1, 5, 2001), date_to_day(25, 5, 2026));
+  const DayNumber from = date_to_day(10, 1, 2026);
+  EXPECT_EQ(easter_sunday(2020, from), date_to_day(5, 4, 2026));
+  EXPECT_EQ(nth_weekday(4, 4, 11, 1995, from), date_to_day(26, 11, 2026));
+  EXPECT_EQ(last_weekday(1, 5, 2001, from), date_to_day(25, 5, 2026));
 }
 
 TEST_F(NextOccurrence, PastTheLastYearOrWithNonsenseArgumentsIsNoDate) {
-  set_today(2069, 12, 1);
-  EXPECT_EQ(easter_sunday(2069), 0);
-  EXPECT_EQ(nth_weekday(1, 1, 9, 2069), 0);
-  EXPECT_EQ(last_weekday(0, 10, 2069), 0);
-  EXPECT_EQ(last_weekday(0, 12, 2069), date_to_day(29, 12, 2069));
-  set_today(2026, 12, 16);
-  EXPECT_EQ(nth_weekday(1, 7, 9, 2027), 0);
-  EXPECT_EQ(nth_weekday(1, 1, 13, 2027), 0);
-  EXPECT_EQ(nth_weekday(0, 1, 9, 2027), 0);
-  EXPECT_EQ(last_weekday(1, 5, 2070), 0);
-  EXPECT_EQ(easter_sunday(1969), 0);
+  const DayNumber late = date_to_day(1, 12, 2069);
+  EXPECT_EQ(easter_sunday(2069, late), 0);
+  EXPECT_EQ(nth_weekday(1, 1, 9, 2069, late), 0);
+  EXPECT_EQ(last_weekday(0, 10, 2069, late), 0);
+  EXPECT_EQ(last_weekday(0, 12, 2069, late), date_to_day(29, 12, 2069));
+  const DayNumber from = date_to_day(16, 12, 2026);
+  EXPECT_EQ(nth_weekday(1, 7, 9, 2027, from), 0);
+  EXPECT_EQ(nth_weekday(1, 1, 13, 2027, from), 0);
+  EXPECT_EQ(nth_weekday(0, 1, 9, 2027, from), 0);
+  EXPECT_EQ(last_weekday(1, 5, 2070, from), 0);
+  EXPECT_EQ(easter_sunday(1969, from), 0);
 }
 
 }  // namespace

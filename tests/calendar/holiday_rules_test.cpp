@@ -11,14 +11,13 @@ std::string framed(const char* name) { return "\x11\x11\x11 " + std::string(name
 class HolidayRules : public FixedToday {};
 
 TEST_F(HolidayRules, RuleByName) {
-  set_today(1995, 6, 1);
-  EXPECT_EQ(holiday_rule_by_name("xx Thanksgiving Day yy", 1995), day_number(11, 23, 1995));
-  EXPECT_EQ(holiday_rule_by_name(framed("Christmas Day").c_str(), 1995), 0);
-  EXPECT_EQ(holiday_rule_by_name("thanksgiving day", 1995), 0);  // case counts
-  // From a year already over for the rule, the next one on or after today.
-  EXPECT_EQ(holiday_rule_by_name(framed("Election Day").c_str(), 1990), day_number(11, 7, 1995));
-  set_today(2069, 12, 1);
-  EXPECT_EQ(holiday_rule_by_name(framed("Thanksgiving Day").c_str(), 2069), 0);
+  const DayNumber from = day_number(6, 1, 1995);
+  EXPECT_EQ(holiday_rule_by_name("xx Thanksgiving Day yy", 1995, from), day_number(11, 23, 1995));
+  EXPECT_EQ(holiday_rule_by_name(framed("Christmas Day").c_str(), 1995, from), 0);
+  EXPECT_EQ(holiday_rule_by_name("thanksgiving day", 1995, from), 0);  // case counts
+  // From a year already over for the rule, the next one on or after the day.
+  EXPECT_EQ(holiday_rule_by_name(framed("Election Day").c_str(), 1990, from), day_number(11, 7, 1995));
+  EXPECT_EQ(holiday_rule_by_name(framed("Thanksgiving Day").c_str(), 2069, day_number(12, 1, 2069)), 0);
 }
 
 // The export looks every holiday up by its framed name, fixed dates too.

@@ -19,8 +19,10 @@ std::vector<EventRecord> every_kind_of_event() {
   for (const HolidayRule& rule : holiday_table) {
     char text[description_size];
     holiday_description(rule.name, text, sizeof text);
-    list.push_back(make_event(text, holiday_date(rule, year), rule.advance_days));
+    list.push_back(make_event(text, holiday_date(rule, year, today_day), rule.advance_days));
   }
+  // A holiday event of a name the table does not know keeps its frame too.
+  list.push_back(make_event("\x11\x11\x11 St. Patrick's Day \x10\x10\x10", date_to_day(17, 3, 2027), 20));
   list.push_back(make_event("Birthday: Ann", date_to_day(15, 4, 2027), 0, 1990));
   list.push_back(make_event("Wedding anniversary", date_to_day(2, 6, 2027), 45, 2001));
   list.push_back(make_event("Overdue bill", date_to_day(1, 12, 2026), 3));

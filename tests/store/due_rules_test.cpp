@@ -19,6 +19,10 @@ TEST_F(DueRules, DueFromTheNotifyDateOn) {
   EXPECT_TRUE(is_due(event("x", today_day, 0)));
   EXPECT_FALSE(is_due(event("x", today_day + 1, 0)));
   EXPECT_TRUE(is_due(event("x", today_day - 400, 0)));  // overdue stays due
+  // Asked about another day, that day counts, not the program's today.
+  EXPECT_TRUE(is_due(event("x", today_day + 40, 3), today_day + 37));
+  EXPECT_FALSE(is_due(event("x", today_day + 40, 3), today_day + 36));
+  EXPECT_FALSE(is_due(event("x", today_day, 0), today_day - 1));
 }
 
 struct TextCase {
@@ -120,11 +124,10 @@ const MoveCase kMoves[] = {
 
 TEST_F(DueRules, Moves) {
   for (const MoveCase& c : kMoves) {
-    set_today(c.today);
-    const DayNumber r = day_of(c.remind);
-    DayNumber got = c.move == Move::week    ? next_week(r)
-                    : c.move == Move::month ? next_month(r)
-                                            : next_year(r, c.description);
+    const DayNumber today = day_of(c.today), r = day_of(c.remind);
+    DayNumber got = c.move == Move::week    ? next_week(r, today)
+                    : c.move == Move::month ? next_month(r, today)
+                                            : next_year(r, c.description, today);
     EXPECT_EQ(got, day_of(c.expected))
         << c.description << " from " << static_cast<int>(c.remind.year()) << "-"
         << static_cast<unsigned>(c.remind.month()) << "-" << static_cast<unsigned>(c.remind.day())
@@ -134,22 +137,32 @@ TEST_F(DueRules, Moves) {
 
 TEST_F(DueRules, SetRemindDateAndLowerAdvance) {
   EventRecord e = event("x", today_day + 5, 10);
-  EXPECT_FALSE(lower_advance(e, 12));
-  EXPECT_FALSE(lower_advance(e, 10));
+  EXPECT_FALSE(lower_advance(e, 12, today_day));
+  EXPECT_FALSE(lower_advance(e, 10, today_day));
   EXPECT_EQ(e.notify_date, today_day - 5);
-  EXPECT_TRUE(lower_advance(e, 3));
+  EXPECT_TRUE(lower_advance(e, 3, today_day));
   EXPECT_EQ(e.advance_days, 3);
   EXPECT_EQ(e.notify_date, today_day + 2);
 
   EventRecord due_today = event("x", today_day, 10);
-  EXPECT_FALSE(lower_advance(due_today, 3));
+  EXPECT_FALSE(lower_advance(due_today, 3, today_day));
   EventRecord overdue = event("x", today_day - 1, 10);
-  EXPECT_FALSE(lower_advance(overdue, 3));
+  EXPECT_FALSE(lower_advance(overdue, 3, today_day));
   EXPECT_EQ(overdue.advance_days, 10);
+  // The day given decides: on the event's own date nothing is lowered.
+  EventRecord later = event("x", today_day + 5, 10);
+  EXPECT_FALSE(lower_advance(later, 3, today_day + 5));
+  EXPECT_EQ(later.advance_days, 10);
 
   set_remind_date(e, today_day + 30);
   EXPECT_EQ(e.remind_date, today_day + 30);
   EXPECT_EQ(e.notify_date, today_day + 27);
+  // A new notice moves the notice's first day, never the date.
+  set_advance_days(e, 45);
+  EXPECT_EQ(e.remind_date, today_day + 30);
+  EXPECT_EQ(e.notify_date, today_day - 15);
+  set_advance_days(e, 0);
+  EXPECT_EQ(e.notify_date, e.remind_date);
 }
 
 }  // namespace

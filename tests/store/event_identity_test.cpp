@@ -71,7 +71,7 @@ TEST_F(ListNumbering, EveryEventButAHolidayGetsAFreeNumber) {
   std::set<identity::Number> numbers;
   for (EventNode* node = list_head->next; node; node = node->next) {
     const EventRecord& r = node->record;
-    if (is_holiday_event(r)) {
+    if (is_holiday(r.description)) {
       EXPECT_EQ(r.reserved, 0);
       continue;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "store/due_rules.h"
 #include "store/event_list.h"
 
 inline EventRecord make_event(const char* text, std::int32_t remind, std::int16_t advance,
@@ -11,7 +12,6 @@ inline EventRecord make_event(const char* text, std::int32_t remind, std::int16_
   std::strncpy(record.description, text, description_size - 1);
   record.advance_days = advance;
   record.reference_year = year;
-  record.remind_date = remind;
-  record.notify_date = remind - advance;
+  set_remind_date(record, remind);
   return record;
 }

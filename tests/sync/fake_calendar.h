@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "store/due_rules.h"
 #include "sync/calendar_server.h"
 #include "sync/dav_server.h"
 #include "sync/dav_xml.h"
@@ -343,7 +344,7 @@ class TextCodec : public caldav::EventCodec {
     d.record.advance_days = static_cast<std::int16_t>(std::stoi(parts[1]));
     d.record.reference_year = static_cast<std::int16_t>(std::stoi(parts[2]));
     d.record.remind_date = static_cast<DayNumber>(std::stoul(parts[3]));
-    d.record.notify_date = d.record.remind_date - d.record.advance_days;
+    derive_notify_date(d.record);
     d.uid = parts.size() > 4 ? parts[4] : "";
     d.summary = parts[0];
     return d;

@@ -53,12 +53,22 @@ TEST_F(IcalCodecTest, HolidaysOfTheFillKeepTheirOwnRules) {
   for (const char* name : {"Easter Sunday", "Mother's Day"}) {
     char text[description_size];
     holiday_description(name, text, sizeof text);
-    const DayNumber date = holiday_rule_by_name(text, 2027);
+    const DayNumber date = holiday_rule_by_name(text, 2027, today_day);
     ASSERT_NE(date, 0) << name;
     caldav::DecodedItem item = codec.decode(codec.encode(make_event(text, date, 10), "h", false));
     ASSERT_EQ(item.kind, caldav::DecodedItem::kHeld) << name << ": " << item.reason;
     EXPECT_EQ(item.record.remind_date, date) << name;
   }
+}
+
+TEST_F(IcalCodecTest, AHolidayEventOfANameTheTableDoesNotKnowComesBackFramed) {
+  const EventRecord own = make_event("\x11\x11\x11 St. Patrick's Day \x10\x10\x10", day_number(3, 17, 2027), 20);
+  const std::string text = codec.encode(own, "h", false);
+  EXPECT_NE(text.find("SUMMARY:St. Patrick's Day\r\n"), std::string::npos);  // other apps see the name
+  caldav::DecodedItem item = codec.decode(text);
+  ASSERT_EQ(item.kind, caldav::DecodedItem::kHeld) << item.reason;
+  EXPECT_STREQ(item.record.description, own.description);
+  EXPECT_EQ(item.record.remind_date, own.remind_date);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <iostream>
 
 #include "calendar/day_number.h"
+#include "store/due_rules.h"
 #include "tests/support/event_builder.h"
 #include "tests/sync_e2e/dav_fixture.h"
 
@@ -140,7 +141,7 @@ TEST_P(SyncE2E, FirstSyncBothWaysThenFewRequestsForNoChangeAndForOne) {
   for (EventRecord& e : events)
     if (std::strcmp(e.description, "Alpha") == 0) {
       e.remind_date = day_of("20300111");
-      e.notify_date = e.remind_date - e.advance_days;
+      derive_notify_date(e);
     }
   list().write(events);
   before = server_->requests();
@@ -167,7 +168,7 @@ TEST_P(SyncE2E, EachSideAddsMovesChangesAndDeletes) {
     if (std::strcmp(e.description, "Fig") == 0) e.remind_date = day_of("20300306");
     if (std::strcmp(e.description, "Grape") == 0) std::strcpy(e.description, "Grapefruit");
     if (std::strcmp(e.description, "Hazel") == 0) continue;
-    e.notify_date = e.remind_date - e.advance_days;
+    derive_notify_date(e);
     next.push_back(e);
   }
   next.push_back(event("Ivy", "20300109"));
@@ -191,7 +192,7 @@ TEST_P(SyncE2E, NoticeAndYearChangesTravelBothWaysOnTheSameEvent) {
     if (std::strcmp(e.description, "Bravo") != 0) continue;
     e.advance_days = 7;
     e.reference_year = 1991;
-    e.notify_date = e.remind_date - e.advance_days;
+    derive_notify_date(e);
   }
   list().write(events);
   EXPECT_EQ(synced(), "1 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
@@ -227,7 +228,7 @@ TEST_P(SyncE2E, AChangeInTheListKeepsWhatElseThePhonesEventHolds) {
     if (std::strcmp(e.description, "Party") == 0) e.remind_date = day_of("20300107");
     if (std::strcmp(e.description, "Dentist") == 0) e.advance_days = 2;
     if (std::strcmp(e.description, "Wedding") == 0) e.remind_date += 1;
-    e.notify_date = e.remind_date - e.advance_days;
+    derive_notify_date(e);
   }
   list().write(events);
   EXPECT_EQ(synced(), "0 in, 3 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
@@ -260,7 +261,7 @@ TEST_P(SyncE2E, ChangedOnBothSidesKeepsBothAndAChangeWinsOverADeletion) {
     if (std::strcmp(e.description, "Xray") == 0) e.remind_date = day_of("20300501");
     if (std::strcmp(e.description, "Yankee") == 0) continue;
     if (std::strcmp(e.description, "Zulu") == 0) e.remind_date = day_of("20300503");
-    e.notify_date = e.remind_date - e.advance_days;
+    derive_notify_date(e);
     next.push_back(e);
   }
   list().write(next);
@@ -305,7 +306,7 @@ TEST_P(SyncE2E, ChangesOnThePhoneDuringTheSyncAreAnsweredBy412AndNotOverwritten)
   for (EventRecord e : list().read()) {
     if (std::strcmp(e.description, "Yankee") == 0) continue;  // deleted here
     e.remind_date = day_of("20300501");
-    e.notify_date = e.remind_date - e.advance_days;
+    derive_notify_date(e);
     next.push_back(e);
   }
   list().write(next);
@@ -364,7 +365,7 @@ TEST_P(SyncE2E, TheServerKilledInTheMiddleThenASyncThatCompletes) {
   for (EventRecord& e : more)
     if (std::strcmp(e.description, "Event 0") == 0) {
       e.remind_date = day_of("20300901");
-      e.notify_date = e.remind_date - e.advance_days;
+      derive_notify_date(e);
     }
   for (int i = 0; i < 5; ++i) more.push_back(event(("Later " + std::to_string(i)).c_str(), "20301001"));
   list().write(more);
@@ -403,7 +404,7 @@ TEST_P(SyncE2E, AConflictAndADeletionCutOffByTheServerAreSettledOnceByTheNextSyn
   for (EventRecord e : list().read()) {
     if (std::strcmp(e.description, "Yankee") == 0) continue;
     if (std::strcmp(e.description, "Xray") == 0) e.remind_date = day_of("20300501");
-    e.notify_date = e.remind_date - e.advance_days;
+    derive_notify_date(e);
     next.push_back(e);
   }
   list().write(next);
@@ -568,7 +569,7 @@ TEST_P(SyncE2E, RemindAgainNextYearMovesTheListsEventOnThePhoneAndLeavesAYearlyO
     CalendarDate d{};
     split_day(e.remind_date, d);
     e.remind_date = day_number(d.month, d.day, static_cast<std::int16_t>(d.year + 1));
-    e.notify_date = e.remind_date - e.advance_days;
+    derive_notify_date(e);
   }
   list().write(events);
   EXPECT_EQ(synced(), "0 in, 1 out, 0 conflicts kept, 0 server events left as they are") << last_out_;
