@@ -53,7 +53,7 @@ void run_agenda(const AgendaOptions& options, CalRun& run) {
     today_day = n;
   }
   load_list(run.argv0);
-  const auto entries = interop::agenda_entries(list_events(), days);
+  const auto entries = interop::agenda_entries(event_list.snapshot(), days);
   if (options.quiet) {
     // What is due today, as documented: --days widens the listing only.
     const bool due = std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.due; });

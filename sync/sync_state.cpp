@@ -158,7 +158,7 @@ std::string parse_state(const std::string& text, SyncState& out) {
 
 std::string state_path() {
   std::string out;
-  std::string dos = std::string(data_dir) + "\\sync-state.json";
+  std::string dos = std::string(event_list.data_dir) + "\\sync-state.json";
   if (!platform::host_path(dos.c_str(), out)) return {};
   return out;
 }

@@ -146,7 +146,7 @@ class CalProgram : public ::testing::Test {
   }
   std::vector<EventRecord> read_list() {
     select();
-    create_list_head();
+    event_list.create_head();
     EXPECT_EQ(load_events(), nullptr);
     return test_support::listed_records();
   }
