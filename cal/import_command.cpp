@@ -146,7 +146,8 @@ ListIndex index_list(const std::vector<FileEvents>& files) {
   std::size_t readings = 0;
   for (const FileEvents& file : files) readings += file.reading.events.size();
   ListIndex index;
-  index.keys.reserve((static_cast<std::size_t>(event_list.event_count > 0 ? event_list.event_count : 0) + readings) * 2);
+  const auto listed = static_cast<std::size_t>(event_list.event_count > 0 ? event_list.event_count : 0);
+  index.keys.reserve((listed + readings) * 2);
   const ListUids uids = ListUids::for_import();
   for (EventNode* node = event_list.list_head->next; node; node = node->next) {
     index.add(node->record);

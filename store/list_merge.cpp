@@ -44,6 +44,9 @@ std::uint64_t mix(std::uint64_t value) {
   return value;
 }
 
+// Not same_event: the merge asks whether a record stands in the file as it
+// was, so the notice's day and the sync's number count too (the print's
+// fields).
 bool same_record(const EventRecord& a, const EventRecord& b) {
   unsigned char x[kPrintBytes], y[kPrintBytes];
   compared_bytes(a, x);

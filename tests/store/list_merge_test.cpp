@@ -149,7 +149,8 @@ Step store_at_signal(char copy) {
 Step sync_changes(char copy, std::string changed, std::string to) {
   return {copy, [changed, to] {
             std::uint16_t number = 1;
-            for (EventNode* node = event_list.list_head->next; node; node = node->next) node->record.reserved = number++;
+            for (EventNode* node = event_list.list_head->next; node; node = node->next)
+              node->record.reserved = number++;
             EventNode* prev = before(changed);
             if (!prev) return "no " + changed;
             std::strncpy(prev->next->record.description, to.c_str(), description_size - 1);
