@@ -98,8 +98,8 @@ class EventList {
   // The events as records, in list order.
   std::vector<EventRecord> snapshot() const;
   // The list made of the records: the list that inserting each in turn
-  // into an empty list gives, in linear time when they are in list order
-  // (a snapshot, changed), and data_changed = 1. No memory: fatal_error.
+  // into an empty list gives, in linear time for records in list order (as
+  // a snapshot gives them), and data_changed = 1. No memory: fatal_error.
   void replace(const std::vector<EventRecord>& records);
 
   void set_due_test(DueTest test) { due_test_ = test; }

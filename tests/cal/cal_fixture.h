@@ -148,7 +148,7 @@ class CalProgram : public ::testing::Test {
     select();
     event_list.create_head();
     EXPECT_EQ(load_events(), nullptr);
-    return test_support::listed_records();
+    return event_list.snapshot();
   }
   // Another HOME: an empty list.
   void switch_home(const std::string& name) {

@@ -67,7 +67,7 @@ class DataFile {
     select();
     event_list.create_head();
     EXPECT_EQ(load_events(), nullptr);
-    return test_support::listed_records();
+    return event_list.snapshot();
   }
   // The list as another copy's store leaves it, written without the lock.
   void write_as_another_copy(const std::vector<Event>& events) const {

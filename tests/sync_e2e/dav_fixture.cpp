@@ -517,7 +517,7 @@ void ListFile::write(const std::vector<EventRecord>& events) {
 std::vector<EventRecord> ListFile::read() {
   select();
   if (const char* why = load_events()) throw std::runtime_error(why);
-  return test_support::listed_records();
+  return event_list.snapshot();
 }
 
 std::vector<std::string> ListFile::texts() {
