@@ -40,7 +40,7 @@ void boot_search(int mode) {
       r = std::max(r, searched(1));
       continue;
     }
-    data_changed = 0;  // refused: a termination signal now must not store it
+    event_list.data_changed = 0;  // refused: a termination signal now must not store it
     dim_screen();
     if (const char* message = load_events()) fatal_error("%s", message);
     r = run_search(1);

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   install_fatal_report();
   platform::set_leave_hook(leave_program);
   set_date_warning_hook(show_date_warning);
-  set_due_test(is_due);
+  event_list.set_due_test(is_due);
 
   // 1. The program's own path; its drive is C:.
   std::string dos_program_path = platform::program_dos_path(argc > 0 ? argv[0] : nullptr);
@@ -90,17 +90,17 @@ int main(int argc, char** argv) {
   // run costs the same whatever the list holds; a fill must run first.
   if (request.search_mode == 2 && !request.fill_requested && day_already_searched())
     program_exit(0);
-  create_list_head();
-  bool first_run = !platform::file_exists(data_path);
+  event_list.create_head();
+  bool first_run = !platform::file_exists(event_list.data_path);
   if (const char* message = load_events()) fatal_error("%s", message);
   // 17. A first run creates the data file with the re-occurring holidays.
   if (first_run || request.fill_requested) {
     fill_holidays(0);
     // A fill that changed nothing leaves the file, its backup and its date
     // stamp alone; only a first run must create the file in any case.
-    if (first_run) data_changed = 1;
+    if (first_run) event_list.data_changed = 1;
     if (const char* message = save_events()) fatal_error("%s", message);
-    data_changed = 0;
+    event_list.data_changed = 0;
   }
   // 18. The boot-time search ends the program; without one, on.
   boot_search(request.search_mode);

@@ -32,12 +32,12 @@ constexpr ItemKeys kItemKeys[6] = {
 
 constexpr int kPrinterCheckMs = 1000;
 
-bool something_due() { return event_count > 0 && recount_events() > 0; }
+bool something_due() { return event_list.event_count > 0 && event_list.recount() > 0; }
 
 // Search needs a due event, View and Print an event at all.
 bool usable(int item) {
   if (item == 1) return something_due();
-  if (item == 3 || item == 4) return event_count > 0;
+  if (item == 3 || item == 4) return event_list.event_count > 0;
   return true;
 }
 
@@ -119,15 +119,15 @@ void Menu::run_item(int item, KeyCode input) {
       menu_.current = 2;
       break;
     case 3:
-      if (event_count == 0) {
+      if (event_list.event_count == 0) {
         beep(10);
         return;
       }
       view_events(input == 'V' ? 0 : 1);
-      menu_.current = event_count > 0 ? 3 : 2;
+      menu_.current = event_list.event_count > 0 ? 3 : 2;
       break;
     case 4:
-      if (event_count == 0) {
+      if (event_list.event_count == 0) {
         beep(10);
         return;
       }
@@ -149,7 +149,7 @@ void Menu::run_item(int item, KeyCode input) {
 
 void Menu::store_or_undo() {
   remove_highlight();
-  if (data_changed == 1) {
+  if (event_list.data_changed == 1) {
     const int answer = store_dialog(1);
     if (answer == kStorePutOff) {  // another copy kept storing: still unstored
       highlight_again();

@@ -37,11 +37,11 @@ void end_item() {
 
 void paint_search() {
   Console& con = console();
-  if (event_count > 0 && recount_events() > 0) {
+  if (event_list.event_count > 0 && event_list.recount() > 0) {
     write(" 1.  ");
     hot_letter('S');
-    con.write_formatted("earch for %d Important Event%s", static_cast<int>(due_count),
-                        due_count == 1 ? "." : "s.");
+    con.write_formatted("earch for %d Important Event%s", static_cast<int>(event_list.due_count),
+                        event_list.due_count == 1 ? "." : "s.");
   } else {
     color_foreground(kBlack);
     write(" 1.  No Important Events.");
@@ -50,12 +50,12 @@ void paint_search() {
 
 void paint_view() {
   Console& con = console();
-  if (event_count > 0) {
+  if (event_list.event_count > 0) {
     write(" 3.  ");
     hot_letter('V');
     write("iew ");
-    if (event_count == 1) con.write_formatted("1%s.", " Event");
-    else con.write_formatted("%d%ss.", static_cast<int>(event_count), " Event");
+    if (event_list.event_count == 1) con.write_formatted("1%s.", " Event");
+    else con.write_formatted("%d%ss.", static_cast<int>(event_list.event_count), " Event");
   } else {
     color_foreground(kBlack);
     write(" 3.  No Events To View.");
@@ -64,7 +64,7 @@ void paint_view() {
 }
 
 void paint_print() {
-  if (event_count == 0) {
+  if (event_list.event_count == 0) {
     color_foreground(kBlack);
     write(" 4.  No Events to Print.   ");
   } else if (!menu_printer_ok) {
@@ -81,7 +81,7 @@ void paint_quit() {
   write(" 6.  ");
   hot_letter('Q');
   write("uit");
-  if (data_changed == 1) {
+  if (event_list.data_changed == 1) {
     color_foreground(kLightGrey);
     const char dot[2] = {static_cast<char>(kSmallDot), 0};
     write(dot);

@@ -26,10 +26,10 @@ const platform::StartValues kept(boot_search_running);
 // the reason and the rescue file's name to standard error once the
 // terminal is handed back, and the exit code is one of its own.
 void store_before_termination(int) {
-  if (data_changed != 1) return;
+  if (event_list.data_changed != 1) return;
   const char* message = save_events();
   if (message == nullptr) {
-    data_changed = 0;
+    event_list.data_changed = 0;
     return;
   }
   const std::string rescue = rescue_unsaved_events();
@@ -53,11 +53,11 @@ void set_boot_search(bool running) { boot_search_running = running; }
 void leave_program() {
   if (store_dialog_open()) return;
   int code = boot_search_running && screen_open == 1 ? 1 : 0;
-  if (data_changed == 1) {
+  if (event_list.data_changed == 1) {
     console().set_window(1, 1, 80, 25);
     const int answer = store_dialog(0);
     if (answer == kStorePutOff) return;  // kept unstored: back to the screen
-    if (answer == 0) data_changed = 0;   // refused: dropped
+    if (answer == 0) event_list.data_changed = 0;   // refused: dropped
   }
   // At once: no dissolve nobody could watch.
   explode_delay = 1;
@@ -79,10 +79,10 @@ int program_exit(int code) {
     // closing effect does not store them.
     const int answer = store_dialog(0);
     if (answer == kStorePutOff) return kStorePutOff;
-    if (answer == 0) data_changed = 0;
+    if (answer == 0) event_list.data_changed = 0;
     closing_effect();
   } else {
-    if (data_changed == 1) {
+    if (event_list.data_changed == 1) {
       console().set_window(1, 1, 80, 25);
       const int answer = store_dialog(0);
       if (answer != 1) return answer;

@@ -49,7 +49,7 @@ bool reminder_can_be_seen() { return console().backend().has_terminal(); }
 
 int stamp_today() {
   if (!reminder_can_be_seen()) return 0;
-  platform::FileHandle handle = platform::open_read(data_path);
+  platform::FileHandle handle = platform::open_read(event_list.data_path);
   if (handle < 0) return 0;
   platform::FileDate stamp{};
   int result = 0;
@@ -63,7 +63,7 @@ int stamp_today() {
 
 bool day_already_searched() {
   // A missing file is a first run, which creates it even without a terminal.
-  platform::FileHandle handle = platform::open_read(data_path);
+  platform::FileHandle handle = platform::open_read(event_list.data_path);
   if (handle < 0) return false;
   platform::FileDate stamp{};
   const bool searched =

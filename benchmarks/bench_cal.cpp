@@ -95,17 +95,17 @@ void write_velmor_list(const fs::path& home, int events) {
   setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
   platform::reset_drives();
   build_paths("C:\\velmor");
-  create_list_head();
-  empty_event_list();
+  event_list.create_head();
+  event_list.clear();
   for (int i = 0; i < events; ++i) {
     EventRecord r{};
     std::snprintf(r.description, sizeof r.description, "Event %05d", i);
     r.advance_days = 10;
     r.reference_year = -1;
     set_remind_date(r, date_of(i));
-    insert_event(r);
+    event_list.insert(r);
   }
-  data_changed = 1;
+  event_list.data_changed = 1;
   if (save_events()) std::exit(2);
   unsetenv("XDG_DATA_HOME");
 }

@@ -60,8 +60,8 @@ std::string home_with_events(int events) {
   setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
   platform::reset_drives();
   build_paths("C:\\velmor");
-  create_list_head();
-  empty_event_list();
+  event_list.create_head();
+  event_list.clear();
   // Filed in one sort, as a load files them: one by one would take minutes.
   EventBatch batch;
   for (int i = 0; i < events; ++i) {
@@ -73,12 +73,12 @@ std::string home_with_events(int events) {
     batch.add(record);
   }
   batch.file_into_list();
-  data_changed = 1;
+  event_list.data_changed = 1;
   if (const char* message = save_events()) {
     std::fprintf(stderr, "bench_startup: %s\n", message);
     std::exit(2);
   }
-  empty_event_list();
+  event_list.clear();
   unsetenv("XDG_DATA_HOME");
   return home;
 }

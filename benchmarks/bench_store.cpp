@@ -29,26 +29,26 @@ void use_drive() {
   setenv("XDG_DATA_HOME", pattern, 1);
   platform::reset_drives();
   build_paths("C:\\velmor");
-  create_list_head();
+  event_list.create_head();
 }
 
 // Events spread over the calendar with several on each date, as a filled
 // list has them.
 void fill_list(int events) {
-  empty_event_list();
-  EventNode* start = list_head;
+  event_list.clear();
+  EventNode* start = event_list.list_head;
   for (int i = 0; i < events; ++i) {
     EventRecord record{};
     std::snprintf(record.description, sizeof record.description, "Birthday of person %d", i);
     record.advance_days = static_cast<std::int16_t>(i % 46);
     record.reference_year = static_cast<std::int16_t>(1900 + i % 120);
     set_remind_date(record, 20000 + i / 16);  // up to 2059 for 200,000 events
-    insert_event_from(start, record);
+    event_list.insert_from(start, record);
   }
 }
 
 void save_now() {
-  data_changed = 1;
+  event_list.data_changed = 1;
   if (save_events() != nullptr) std::abort();
 }
 
@@ -58,7 +58,7 @@ void BM_Load(benchmark::State& state) {
   save_now();
   for (auto _ : state) {
     if (load_events() != nullptr) std::abort();
-    benchmark::DoNotOptimize(event_count);
+    benchmark::DoNotOptimize(event_list.event_count);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -75,7 +75,7 @@ void write_file_in_order(int events, bool shuffled) {
   fill_list(events);
   std::vector<unsigned char> bytes;
   bytes.reserve(static_cast<std::size_t>(events) * record_size + 1);
-  for (EventNode* node = list_head->next; node; node = node->next) {
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) {
     unsigned char one[record_size];
     encode_record(node->record, one);
     bytes.insert(bytes.end(), one, one + record_size);
@@ -93,18 +93,18 @@ void write_file_in_order(int events, bool shuffled) {
     bytes.swap(mixed);
   }
   bytes.push_back('X');
-  platform::FileHandle file = platform::create_file(data_path);
+  platform::FileHandle file = platform::create_file(event_list.data_path);
   if (file < 0 || !platform::write_file(file, bytes.data(), bytes.size())) std::abort();
   platform::close_file(file);
   // The timed load starts from an empty list: releasing the one before is
   // not part of it.
-  empty_event_list();
+  event_list.clear();
 }
 
 double timed_load() {
   auto start = std::chrono::steady_clock::now();
   if (load_events() != nullptr) std::abort();
-  benchmark::DoNotOptimize(event_count);
+  benchmark::DoNotOptimize(event_list.event_count);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -113,7 +113,7 @@ double timed_load() {
 void BM_LoadRandomOrder(benchmark::State& state) {
   use_drive();
   const int events = static_cast<int>(state.range(0));
-  if (!platform::is_directory(data_dir) && !platform::make_directory(data_dir)) std::abort();
+  if (!platform::is_directory(event_list.data_dir) && !platform::make_directory(event_list.data_dir)) std::abort();
   double ordered = 0, random = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -141,14 +141,14 @@ void add_event(const char* text, std::int32_t date) {
   std::strcpy(record.description, text);
   record.reference_year = -1;
   set_remind_date(record, date);
-  insert_event(record);
+  event_list.insert(record);
 }
 
 // The data file as another copy stores it: this list and one event more.
 void store_as_another_copy() {
   std::vector<unsigned char> bytes;
   unsigned char one[record_size];
-  for (EventNode* node = list_head->next; node; node = node->next) {
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) {
     encode_record(node->record, one);
     bytes.insert(bytes.end(), one, one + record_size);
   }
@@ -159,7 +159,7 @@ void store_as_another_copy() {
   encode_record(theirs, one);
   bytes.insert(bytes.end(), one, one + record_size);
   bytes.push_back('X');
-  platform::FileHandle file = platform::create_file(data_path);
+  platform::FileHandle file = platform::create_file(event_list.data_path);
   if (file < 0 || !platform::write_file(file, bytes.data(), bytes.size())) std::abort();
   platform::close_file(file);
 }
@@ -193,15 +193,15 @@ void BM_SaveMerging(benchmark::State& state) {
 void BM_InsertAtTheEnd(benchmark::State& state) {
   use_drive();
   fill_list(static_cast<int>(state.range(0)));
-  EventNode* tail = list_head;
+  EventNode* tail = event_list.list_head;
   while (tail->next) tail = tail->next;
   EventRecord record{};
   std::strcpy(record.description, "New event");
   record.reference_year = -1;
   set_remind_date(record, tail->record.remind_date + 1);
   for (auto _ : state) {
-    if (insert_event(record) != 1) std::abort();
-    release_event(unlink_next(tail));  // keeps the list at its size
+    if (event_list.insert(record) != 1) std::abort();
+    EventList::release(event_list.unlink_next(tail));  // keeps the list at its size
   }
 }
 

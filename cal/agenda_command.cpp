@@ -50,7 +50,7 @@ void run_agenda(const AgendaOptions& options, CalRun& run) {
       throw CalError(exit_usage, "--from: not a date of 1970-2069 as YYYY-MM-DD: " + options.from);
   }
   load_list(run.argv0);
-  const auto entries = interop::agenda_entries(list_events(), days, day);
+  const auto entries = interop::agenda_entries(event_list.snapshot(), days, day);
   if (options.quiet) {
     // What is due today, as documented: --days widens the listing only.
     const bool due = std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.due; });

@@ -32,7 +32,7 @@ std::int64_t turn_wait_ms() {
 
 std::string list_file_name() {
   std::string host;
-  return platform::host_path(data_path, host) ? host : std::string(data_path);
+  return platform::host_path(event_list.data_path, host) ? host : std::string(event_list.data_path);
 }
 
 }  // namespace
@@ -61,24 +61,17 @@ void load_list(const char* argv0) {
   const std::string program = platform::program_dos_path(argv0);
   if (program.empty()) throw CalError(exit_usage, "can't find the program's own path");
   build_paths(program.c_str());
-  if (!platform::drive_known(data_path[0]))
+  if (!platform::drive_known(event_list.data_path[0]))
     throw CalError(exit_usage, "can't find the list: HOME is not set (nor XDG_DATA_HOME to a full path)");
-  create_list_head();
+  event_list.create_head();
   if (const char* message = load_events()) throw CalError(exit_usage, list_message(message));
 }
 
-std::vector<EventRecord> list_events() {
-  std::vector<EventRecord> events;
-  events.reserve(static_cast<std::size_t>(event_count > 0 ? event_count : 0));
-  for (EventNode* node = list_head->next; node; node = node->next) events.push_back(node->record);
-  return events;
-}
-
 void store_list_keeping_stamp() {
-  if (data_changed == 0) return;
+  if (event_list.data_changed == 0) return;
   platform::FileDate stamp{};
   bool had_stamp = false;
-  if (platform::FileHandle file = platform::open_read(data_path); file >= 0) {
+  if (platform::FileHandle file = platform::open_read(event_list.data_path); file >= 0) {
     had_stamp = platform::get_file_date(file, stamp);
     platform::close_file(file);
   }
@@ -104,8 +97,8 @@ void store_list_keeping_stamp() {
   // rescue file, named in the message.
   if (const char* message = save_events(wait))
     throw CalError(exit_write, list_message(message) + "\n" + rescue_unsaved_events());
-  data_changed = 0;
-  if (platform::FileHandle file = platform::open_read(data_path); file >= 0) {
+  event_list.data_changed = 0;
+  if (platform::FileHandle file = platform::open_read(event_list.data_path); file >= 0) {
     platform::set_file_date(file, stamp);
     platform::close_file(file);
   }

@@ -2,8 +2,6 @@
 // The list, as velmor keeps it, for velmor-cal: read and stored only
 // through the store, with its drive rule, lock, crash-safe save and
 // velmor.bak; the once-a-day stamp (the list's date) stays where it was.
-#include <vector>
-
 #include "store/event_list.h"
 
 namespace cal {
@@ -15,9 +13,7 @@ void set_today_from_clock();
 // read.
 void load_list(const char* argv0);
 
-std::vector<EventRecord> list_events();
-
-// Stores the list when data_changed; the list's date stamp stays as it
+// Stores the list when event_list.data_changed; the list's date stamp stays as it
 // was, a new list gets yesterday's, so that velmor -o still shows the day's
 // reminder. CalError (a write failure) when the save fails.
 void store_list_keeping_stamp();

@@ -41,7 +41,7 @@ void add_export_command(CLI::App& app, CalRun& run) {
     load_list(run.argv0);
     ListUids uids = ListUids::for_export();
     number_and_store(uids);
-    const std::vector<EventRecord> events = list_events();
+    const std::vector<EventRecord> events = event_list.snapshot();
     if (!events.empty()) uids.make_tag();
     std::vector<std::string> ids;
     ids.reserve(events.size());

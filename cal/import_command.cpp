@@ -146,9 +146,10 @@ ListIndex index_list(const std::vector<FileEvents>& files) {
   std::size_t readings = 0;
   for (const FileEvents& file : files) readings += file.reading.events.size();
   ListIndex index;
-  index.keys.reserve((static_cast<std::size_t>(event_count > 0 ? event_count : 0) + readings) * 2);
+  const auto listed = static_cast<std::size_t>(event_list.event_count > 0 ? event_list.event_count : 0);
+  index.keys.reserve((listed + readings) * 2);
   const ListUids uids = ListUids::for_import();
-  for (EventNode* node = list_head->next; node; node = node->next) {
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) {
     index.add(node->record);
     if (node->record.reserved != identity::kNoNumber) index.uids.insert(uids.uid_of(node->record));
   }
@@ -188,7 +189,7 @@ Fates file_new_events(const std::vector<FileEvents>& files, const ImportOptions&
   });
   EventNode* start = nullptr;
   for (const ToFile& e : to_file)
-    if (insert_event_from(start, e.reading->record) != 1) *e.fate = Fate::kPresent;
+    if (event_list.insert_from(start, e.reading->record) != 1) *e.fate = Fate::kPresent;
   return fates;
 }
 
@@ -290,7 +291,7 @@ void run_import(const ImportOptions& options, CalRun& run) {
   const std::string summary = summary_of(counts, options.dry_run);
 
   if (!options.dry_run && counts.added > 0) {
-    data_changed = 1;
+    event_list.data_changed = 1;
     store_list_keeping_stamp();
   }
   std::string error;

@@ -63,7 +63,7 @@ std::vector<MonthEvents> months_of(const MonthOptions& options) {
     out.push_back({{index / 12, index % 12 + 1}, {}, {}, 0});
   }
   // The list is in date order: one walk fills every month.
-  const std::vector<EventRecord> events = list_events();
+  const std::vector<EventRecord> events = event_list.snapshot();
   for (MonthEvents& m : out) {
     const auto y = static_cast<std::int16_t>(m.month.year), mo = static_cast<std::int16_t>(m.month.month);
     const DayNumber first = date_to_day(1, mo, y);

@@ -97,7 +97,7 @@ void open_reminder(const char* argv0) {
 // menu or another notification may have stored it since.
 void move_event(const EventRecord& shown, const std::string& key, const char* argv0) {
   load_list(argv0);
-  EventNode* prev = list_head;
+  EventNode* prev = event_list.list_head;
   while (prev->next && !same_event(prev->next->record, shown)) prev = prev->next;
   if (!prev->next) {
     warn("the event was changed or deleted meanwhile; nothing moved");
@@ -112,8 +112,8 @@ void move_event(const EventRecord& shown, const std::string& key, const char* ar
     return;
   }
   set_remind_date(e, n);
-  data_changed = 1;
-  reposition_event(prev, 1);
+  event_list.data_changed = 1;
+  event_list.reposition(prev, 1);
   store_list_keeping_stamp();
 }
 
@@ -141,7 +141,7 @@ void print_due(const std::vector<EventRecord>& events) {
 
 std::vector<EventRecord> due_events() {
   std::vector<EventRecord> due;
-  for (const EventRecord& e : list_events())
+  for (const EventRecord& e : event_list.snapshot())
     if (is_due(e)) due.push_back(e);
   return due;
 }

@@ -78,7 +78,7 @@ class TurnWaitBox {
 }  // namespace
 
 int store_dialog(int form) {
-  if (data_changed == 0) return 1;
+  if (event_list.data_changed == 0) return 1;
   Console& con = console();
   int frame_fg = 0, bg = 2;
   if (color_display != 1) {
@@ -129,7 +129,7 @@ int store_dialog(int form) {
     } else if (message) {
       fatal_error("%s\n   %s", message, rescue_unsaved_events().c_str());
     } else {
-      data_changed = 0;
+      event_list.data_changed = 0;
     }
   }
 

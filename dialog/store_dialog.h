@@ -5,7 +5,7 @@
 // needed storing or the store was done; 0 when the user refused and
 // nothing was written; kStorePutOff when another copy of the program was
 // storing and the user left its wait with Esc: nothing was written, and the
-// list is kept unstored (data_changed stays 1).
+// list is kept unstored (event_list.data_changed stays 1).
 constexpr int kStorePutOff = 2;
 int store_dialog(int form);
 

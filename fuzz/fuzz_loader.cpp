@@ -43,13 +43,13 @@ void set_up_drive() {
   setenv("XDG_DATA_HOME", drive_dir.c_str(), 1);
   platform::reset_drives();
   build_paths("C:\\velmor");
-  create_list_head();
-  if (!platform::is_directory(data_dir) && !platform::make_directory(data_dir)) std::abort();
+  event_list.create_head();
+  if (!platform::is_directory(event_list.data_dir) && !platform::make_directory(event_list.data_dir)) std::abort();
 }
 
 std::vector<std::string> snapshot() {
   std::vector<std::string> out;
-  for (EventNode* node = list_head->next; node; node = node->next) {
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) {
     const EventRecord& record = node->record;
     if (std::strlen(record.description) >= description_size) std::abort();
     // Loaded values reach the date display as they stand.
@@ -71,7 +71,7 @@ std::vector<std::string> snapshot() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   set_up_drive();
-  platform::FileHandle file = platform::create_file(data_path);
+  platform::FileHandle file = platform::create_file(event_list.data_path);
   if (file < 0 || (size > 0 && !platform::write_file(file, data, size))) std::abort();
   platform::close_file(file);
 
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::vector<std::string> first = snapshot();
-  data_changed = 1;
+  event_list.data_changed = 1;
   if (save_events() != nullptr || load_events() != nullptr) std::abort();
   if (snapshot() != first) std::abort();
 
@@ -92,14 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file = platform::create_file(other);
   if (file < 0 || (size > 0 && !platform::write_file(file, data, size))) std::abort();
   platform::close_file(file);
-  if (!platform::rename_file(other, data_path)) std::abort();
+  if (!platform::rename_file(other, event_list.data_path)) std::abort();
   EventRecord added{};
   std::strcpy(added.description, "Added while another copy stored");
   added.reference_year = -1;  // none, as the add screen writes it
   set_remind_date(added, 1);
-  insert_event(added);
+  event_list.insert(added);
   std::vector<std::string> expected = snapshot();
-  data_changed = 1;
+  event_list.data_changed = 1;
   if (save_events() != nullptr || load_events() != nullptr) std::abort();
   if (snapshot() != expected) std::abort();
   return 0;

@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (item.kind != caldav::DecodedItem::kHeld) return 0;
   if (item.record.description[description_size - 1] != '\0') std::abort();
   caldav::DecodedItem back = codec.decode(codec.encode(item.record, "fuzz", item.yearly));
-  if (back.kind != caldav::DecodedItem::kHeld || !caldav::same_content(back.record, item.record)) std::abort();
+  if (back.kind != caldav::DecodedItem::kHeld || !same_event(back.record, item.record)) std::abort();
   return 0;
 }

@@ -4,9 +4,9 @@
 // such state registers it here beside its definitions, so no list kept
 // elsewhere can leave one out.
 //
-//   std::int16_t data_changed = 0;
-//   const platform::StartValues kept(data_changed);
-//   const platform::StartReset emptied(empty_event_list);
+//   std::int16_t dialog_open = 0;
+//   const platform::StartValues kept(dialog_open);
+//   const platform::StartReset emptied([] { event_list.reset(); });
 #include <cstddef>
 #include <functional>
 #include <type_traits>

@@ -42,11 +42,11 @@ void move_event(EventRecord& event, DayNumber n) {
   set_remind_date(event, n);
   // Changed from here on, also when the moved event merges into an equal
   // one: a shutdown while the new date shows stores it.
-  data_changed = 1;
+  event_list.data_changed = 1;
 }
 
 void delete_event_after(EventNode* before) {
-  release_event(unlink_next(before));
-  data_changed = 1;
+  EventList::release(event_list.unlink_next(before));
+  event_list.data_changed = 1;
   timed_message("Record Deleted", 1000);
 }

@@ -90,16 +90,16 @@ int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, i
   holiday_description(name, description, sizeof description);
   Console& con = console();
 
-  EventNode* prev = list_head;
+  EventNode* prev = event_list.list_head;
   while (prev->next && !std::strstr(prev->next->record.description, description)) prev = prev->next;
   if (EventNode* entry = prev->next) {
     EventRecord& record = entry->record;
     if (record.remind_date == n) return 0;
-    data_changed = 1;
+    event_list.data_changed = 1;
     set_remind_date(record, n);  // the user's own notice stays
     record.handled = 1;
     record.reference_year = -1;
-    reposition_event(prev, 1);
+    event_list.reposition(prev, 1);
     if (interactive) {
       con.pause_ms(300);
       write_change_line(n, description, 10);
@@ -112,19 +112,19 @@ int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, i
     write_change_line(n, description, 11);
     con.pause_ms(300);
   }
-  data_changed = 1;
+  event_list.data_changed = 1;
   EventRecord record{};
   std::memcpy(record.description, description, sizeof description);
   record.advance_days = advance;
   record.reference_year = -1;
   record.handled = 1;
   set_remind_date(record, n);
-  insert_event(record);
+  event_list.insert(record);
   return 1;
 }
 
 void fill_holidays(int interactive) {
-  create_list_head();
+  event_list.create_head();
   if (interactive) open_update_screen();
   fill_lines = 0;
   const std::int16_t year = year_of(today_day);

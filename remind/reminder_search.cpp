@@ -71,7 +71,7 @@ class Search {
   void change_description();
 
   int mode_;
-  EventNode* position_ = list_head;
+  EventNode* position_ = event_list.list_head;
   OptionMenu menu_{kItemKeys, 8, 4, 1};
   int ordinal_ = 1;
   bool frame_drawn_ = false;
@@ -134,7 +134,7 @@ void Search::draw_details() {
   color_background(1);
   con.move_cursor(42, 4);
   color_foreground(14);
-  con.write_formatted("%2d of %d\n", ordinal_, static_cast<int>(due_count));
+  con.write_formatted("%2d of %d\n", ordinal_, static_cast<int>(event_list.due_count));
 
   if (holiday() != holiday_menu_) {
     holiday_menu_ = holiday();
@@ -188,7 +188,7 @@ void Search::move(int item, DayNumber n) {
   move_event(e, n);
   show_new_date();
   highlight(item, false);
-  reposition_event(position_, 1);
+  event_list.reposition(position_, 1);
   ++ordinal_;
 }
 
@@ -208,8 +208,8 @@ void Search::change_advance() {
         ++ordinal_;
         e.handled = 1;
       }
-      reposition_event(position_, 1);
-      data_changed = 1;
+      event_list.reposition(position_, 1);
+      event_list.data_changed = 1;
     }
   }
   highlight(3, false);
@@ -228,7 +228,7 @@ void Search::change_remind_date() {
       e.handled = 0;
     }
     show_new_date();
-    reposition_event(position_, 1);
+    event_list.reposition(position_, 1);
   }
   highlight(5, false);
 }
@@ -329,9 +329,9 @@ void Search::run() {
 
 std::int16_t reminder_search(int mode) {
   flush_keys();
-  if (event_count == 0) return 0;
+  if (event_list.event_count == 0) return 0;
   cursor_mode(0);
-  recount_events();
+  event_list.recount();
   Search search(mode);
   search.run();
   return screen_open == 1 ? 1 : 0;

@@ -197,7 +197,7 @@ DayNumber change_date(DayNumber day, int row, int from, int to, const MenuRedraw
   redraw_menu(redraw, 0);
   if (r == 0) return 0;
   // Entering a date counts as a change even when it is the same date.
-  data_changed = 1;
+  event_list.data_changed = 1;
   return copy;
 }
 
@@ -213,7 +213,7 @@ int change_description(char* text, int row, int from, int to, const MenuRedraw& 
   cursor_mode(0);
   bool accepted = r != 0 && copy[0] != '\0';
   if (accepted && std::strcmp(copy, text) != 0) {
-    data_changed = 1;
+    event_list.data_changed = 1;
     std::memcpy(text, copy, std::strlen(copy) + 1);
   }
   clear_rows(from, to);
@@ -231,7 +231,7 @@ int change_year(std::int16_t year, const MenuRedraw& redraw) {
   redraw_menu(redraw, 0);
   if (r == 0 || r == -1) return r;
   if (copy == year) return 0;
-  data_changed = 1;
+  event_list.data_changed = 1;
   return copy;
 }
 
@@ -256,6 +256,6 @@ int change_days_view(std::int16_t days, int row, int menu, const MenuRedraw& red
   clear_rows(17, 23);
   redraw_menu(redraw, menu);
   if (r == 0 || copy == days) return kNoNewDays;
-  data_changed = 1;
+  event_list.data_changed = 1;
   return copy;
 }

@@ -70,7 +70,7 @@ Outcome add_one_event() {
   Console& con = console();
   color_foreground(kYellow);
   con.move_cursor(50, 4);
-  con.write_formatted("%d   ", static_cast<int>(event_count));
+  con.write_formatted("%d   ", static_cast<int>(event_list.event_count));
   clear_add_rows();
   draw_add_labels(today_date.year);
 
@@ -87,7 +87,7 @@ Outcome add_one_event() {
   if (key == 'Q' || key == kEsc) return Outcome::leave;
   event.handled = 0;
   // An event equal to one in the list is silently not added again.
-  if (insert_event(event)) data_changed = 1;
+  if (event_list.insert(event)) event_list.data_changed = 1;
   return Outcome::next;
 }
 

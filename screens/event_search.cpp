@@ -45,7 +45,7 @@ bool segment_at(const char* s, const char* segment, std::size_t length) {
 
 std::int32_t count_matches() {
   std::int32_t count = 0;
-  for (EventNode* node = list_head->next; node; node = node->next)
+  for (EventNode* node = event_list.list_head->next; node; node = node->next)
     if (matches_search_text(node->record.description)) ++count;
   return count;
 }
@@ -93,8 +93,8 @@ bool matches_search_text(const char* description) {
 }
 
 std::int32_t search_prompt(int offer_search, int& search_on) {
-  const std::int32_t all = event_count;
-  if (event_count == 1 || offer_search != 1) return all;
+  const std::int32_t all = event_list.event_count;
+  if (event_list.event_count == 1 || offer_search != 1) return all;
   write_at(15, 18, "Enter all or part of an Event Description for Search,");
   write_at(22, 19, "or press <return> to view all records.");
   color_foreground(kLightCyan);

@@ -79,7 +79,7 @@ bool print_event(const EventRecord& e) {
 bool print_pages() {
   bool result = true;
   int page = 1, counter = -1;
-  for (EventNode* node = list_head->next; node && result; node = node->next) {
+  for (EventNode* node = event_list.list_head->next; node && result; node = node->next) {
     if (counter > kLastEventLine || counter < 0) {
       result = print_page_start(page, counter > 0);
       ++page;

@@ -53,7 +53,7 @@ class ViewWalk {
   void change_reference_year();
 
   int offer_search_;
-  EventNode* prev_ = list_head;
+  EventNode* prev_ = event_list.list_head;
   OptionMenu menu_{kItemKeys, 6, 3, 1};
   int index_ = 1, total_ = 0;
   bool redraw_ = true, stay_ = false, quit_ = false, moved_ = false;
@@ -73,7 +73,7 @@ bool ViewWalk::passed_over() {
     if (moved_) {
       // A changed date is filed before the event is left behind, or the
       // list would stay out of date order.
-      reposition_event(prev_, 1);
+      event_list.reposition(prev_, 1);
       moved_ = false;
     } else {
       prev_ = prev_->next;
@@ -104,7 +104,7 @@ void ViewWalk::go_on() {
     stay_ = true;
     // The next pass starts again from prev_; the handled mark passes over
     // the event should it stand there again.
-    reposition_event(prev_, 1);
+    event_list.reposition(prev_, 1);
   }
   move_highlight(1, menu_.previous, fc);
 }
@@ -153,7 +153,7 @@ void ViewWalk::change_reference_year() {
     redraw_ = false;
   } else {
     e.reference_year = static_cast<std::int16_t>(y);  // -1 clears it
-    data_changed = 1;
+    event_list.data_changed = 1;
   }
   move_highlight(6, menu_.previous, first_char());
 }
@@ -180,7 +180,7 @@ ViewWalk::Step ViewWalk::act(MenuChoice choice) {
     case kEsc:
     case 'Q':
     case kMouseRight:
-      if (moved_) reposition_event(prev_, 1);
+      if (moved_) event_list.reposition(prev_, 1);
       quit_ = true;
       return Step::advance;
     case 'X':
@@ -245,7 +245,7 @@ void ViewWalk::run() {
 
 void view_events(int offer_search) {
   flush_keys();
-  if (event_count < 1) return;
+  if (event_list.event_count < 1) return;
   ViewWalk walk(offer_search);
   walk.run();
   console().set_window(1, 1, 80, 25);

@@ -13,11 +13,6 @@
 #include "store/event_list.h"
 #include "store/list_merge.h"
 
-char data_dir[path_size] = "";
-char data_path[path_size] = "";
-char backup_path[path_size] = "";
-std::int16_t data_changed = 0;
-
 namespace {
 
 const char* const open_message = "can't open file";
@@ -36,9 +31,6 @@ constexpr std::size_t records_per_chunk = 752;  // about 64 KiB a write
 // run, while a read costs microseconds.
 constexpr std::size_t records_per_read = 94;  // about 8 KiB
 
-// Saves of every copy of the program take turns on this file.
-char lock_path[path_size] = "";
-const platform::StartValues kept(data_dir, data_path, backup_path, data_changed, lock_path);
 // Long enough for any store on a slow disk; a holder that keeps the lock
 // longer is stopped or hung.
 constexpr int unwatched_wait_ms = 60000;
@@ -100,18 +92,18 @@ bool written_by_velmor(const unsigned char* bytes, const EventRecord& record, st
 }
 
 const char* ensure_data_dir() {
-  if (!platform::file_exists(data_dir)) {
+  if (!platform::file_exists(event_list.data_dir)) {
     // The whole data folder may have gone while the program ran: it is
     // made again as at the first start.
-    if (!platform::make_directory(data_dir) &&
-        !(platform::remake_drive(data_dir[0]) && platform::make_directory(data_dir))) {
+    if (!platform::make_directory(event_list.data_dir) &&
+        !(platform::remake_drive(event_list.data_dir[0]) && platform::make_directory(event_list.data_dir))) {
       return mkdir_message;
     }
     return nullptr;
   }
   char remembered[85];
   if (!platform::current_directory(remembered, sizeof remembered)) return chdir_message;
-  if (!platform::change_directory(data_dir)) return blocked_message;
+  if (!platform::change_directory(event_list.data_dir)) return blocked_message;
   if (!platform::change_directory(remembered)) return chdir_message;
   return nullptr;
 }
@@ -121,19 +113,19 @@ const char* ensure_data_dir() {
 bool write_event_list(const ListSink& put) {
   std::vector<unsigned char> chunk;
   chunk.reserve(records_per_chunk * record_size + 1);
-  event_count = 0;
-  for (EventNode* node = list_head ? list_head->next : nullptr; node; node = node->next) {
+  event_list.event_count = 0;
+  for (EventNode* node = event_list.list_head ? event_list.list_head->next : nullptr; node; node = node->next) {
     node->record.handled = 1;
     chunk.resize(chunk.size() + record_size);
     encode_record(node->record, chunk.data() + chunk.size() - record_size);
     node->record.handled = 0;
-    ++event_count;
+    ++event_list.event_count;
     if (chunk.size() >= records_per_chunk * record_size) {
       if (!put(chunk.data(), chunk.size())) return false;
       chunk.clear();
     }
   }
-  if (event_count > 0) chunk.push_back('X');
+  if (event_list.event_count > 0) chunk.push_back('X');
   return chunk.empty() || put(chunk.data(), chunk.size());
 }
 
@@ -193,7 +185,7 @@ const char* read_records(platform::FileHandle file, std::int64_t length, Add&& a
 // kept as the backup.
 const char* take_in_other_changes() {
   if (!base.known) return nullptr;  // nothing loaded: the list is all there is
-  platform::FileHandle file = platform::open_read(data_path);
+  platform::FileHandle file = platform::open_read(event_list.data_path);
   if (file < 0) return platform::failed_not_found() ? nullptr : open_message;
   std::vector<EventRecord> theirs;
   const char* message = read_records(file, platform::file_length(file),
@@ -221,27 +213,27 @@ void prepend_text(char* text, std::size_t size, const char* front) {
 }
 
 void build_paths(const char* program_path) {
-  std::strcpy(data_dir, " :\\bin");
-  if (program_path && program_path[0]) data_dir[0] = program_path[0];
-  std::strcpy(data_path, "velmor");
-  prepend_text(data_path, path_size, "\\");
-  prepend_text(data_path, path_size, data_dir);
-  std::strcpy(backup_path, data_path);
-  std::strcpy(lock_path, data_path);
-  append_text(data_path, path_size, ".dat");
-  append_text(backup_path, path_size, ".bak");
-  append_text(lock_path, path_size, ".lck");
+  std::strcpy(event_list.data_dir, " :\\bin");
+  if (program_path && program_path[0]) event_list.data_dir[0] = program_path[0];
+  std::strcpy(event_list.data_path, "velmor");
+  prepend_text(event_list.data_path, path_size, "\\");
+  prepend_text(event_list.data_path, path_size, event_list.data_dir);
+  std::strcpy(event_list.backup_path, event_list.data_path);
+  std::strcpy(event_list.lock_path, event_list.data_path);
+  append_text(event_list.data_path, path_size, ".dat");
+  append_text(event_list.backup_path, path_size, ".bak");
+  append_text(event_list.lock_path, path_size, ".lck");
   base = Base{};
 }
 
 const char* load_events() {
-  create_list_head();
-  empty_event_list();
+  event_list.create_head();
+  event_list.clear();
   base = Base{};
-  platform::FileHandle file = platform::open_read(data_path);
+  platform::FileHandle file = platform::open_read(event_list.data_path);
   if (file < 0) {
     if (!platform::failed_not_found()) return open_message;
-    data_changed = 0;
+    event_list.data_changed = 0;
     base.known = true;
     return nullptr;
   }
@@ -260,7 +252,7 @@ const char* load_events() {
   platform::close_file(file);
   if (message) return message;
   batch.file_into_list();
-  data_changed = 0;
+  event_list.data_changed = 0;
   base = Base{true, std::move(prints)};
   return nullptr;
 }
@@ -277,10 +269,10 @@ namespace {
 const char* save_holding(platform::FileLock& lock) {
   if (lock.busy()) return turn_given_up_message;
   platform::Replacement target;
-  if (!platform::find_replacement(data_path, target)) return open_message;
+  if (!platform::find_replacement(event_list.data_path, target)) return open_message;
   if (target.exists && !target.regular) return open_message;  // a directory, a FIFO...
-  if (target.exists) platform::clear_read_only(data_path);
-  platform::clear_read_only(backup_path);
+  if (target.exists) platform::clear_read_only(event_list.data_path);
+  platform::clear_read_only(event_list.backup_path);
   // What a save cut off by a kill left; only while no other save runs.
   if (lock.locked()) platform::remove_leftovers(target);
   if (target.exists) {
@@ -293,14 +285,14 @@ const char* save_holding(platform::FileLock& lock) {
   // The program never reads the backup, so a velmor.bak that cannot be
   // replaced (a directory of that name, say) stays as it is and does not
   // keep the new content out of the data file.
-  platform::back_up_replaced(target, data_path, backup_path);
-  if (!platform::commit_replacement(target, data_path)) {
+  platform::back_up_replaced(target, event_list.data_path, event_list.backup_path);
+  if (!platform::commit_replacement(target, event_list.data_path)) {
     platform::discard_replacement(target);
     return write_message;
   }
   // In place now, even when the flush of its name fails: what the next
   // store merges against.
-  const bool flushed = platform::sync_replacement_directory(target, data_dir);
+  const bool flushed = platform::sync_replacement_directory(target, event_list.data_dir);
   base = Base{true, list_prints()};
   return flushed ? nullptr : write_message;
 }
@@ -309,9 +301,9 @@ const char* save_holding(platform::FileLock& lock) {
 
 const char* save_events(const TurnWait& wait) {
   merged_at_last_save = false;
-  if (data_changed == 0) return nullptr;
+  if (event_list.data_changed == 0) return nullptr;
   if (const char* message = ensure_data_dir()) return message;
-  platform::FileLock lock(lock_path, wait);
+  platform::FileLock lock(event_list.lock_path, wait);
   return save_holding(lock);
 }
 

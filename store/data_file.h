@@ -1,24 +1,17 @@
 #pragma once
 // The data file velmor.dat and its backup velmor.bak in \bin of the program's
-// drive.
+// drive: event_list's paths, its load and its store.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
-constexpr std::size_t path_size = 256;  // 255 characters and the terminator
-
-extern char data_dir[path_size];     // e.g. "C:\bin"
-extern char data_path[path_size];    // data_dir "\velmor.dat"
-extern char backup_path[path_size];  // data_dir "\velmor.bak"
-
-// 1 while the list holds changes that are not in the data file.
-extern std::int16_t data_changed;
+#include "store/event_list.h"
 
 // Inserts front before the content of text, in place; text holds size bytes.
 // Content that would not fit is cut, the terminator always stays.
 void prepend_text(char* text, std::size_t size, const char* front);
 
-// Fills the three paths from the program's path (its first character is the
+// Fills event_list's paths from the program's path (its first character is the
 // drive letter).
 void build_paths(const char* program_path);
 
@@ -29,10 +22,10 @@ void build_paths(const char* program_path);
 // 1970-2069...), is refused with the invalid-file message and left as it is.
 const char* load_events();
 
-// Writes the list when data_changed is 1. At every moment velmor.dat holds
+// Writes the list when event_list.data_changed is 1. At every moment velmor.dat holds
 // either the previous content or the new content in full; velmor.bak holds
 // the previous content afterwards. Null or the message for fatal_error.
-// data_changed is left for the caller to clear.
+// event_list.data_changed is left for the caller to clear.
 //
 // When another copy of the program stored the file since this copy loaded
 // or last stored it, the list first takes in what that copy added and
@@ -52,7 +45,7 @@ const char* save_events();
 
 // The list in the data file's form, handed to put in pieces of about 64 KiB:
 // every record with its handled mark 1 (0 in memory afterwards), then the
-// end byte; event_count is counted again. False when put fails.
+// end byte; event_list.event_count is counted again. False when put fails.
 using ListSink = std::function<bool(const unsigned char* bytes, std::size_t count)>;
 bool write_event_list(const ListSink& put);
 

@@ -18,7 +18,7 @@ std::uint64_t order_of(const EventRecord& record) {
 }
 
 // Of a run of equal keys in file order, releases (and nulls) every event
-// equal to one before it: insert_event keeps the first.
+// equal to one before it: event_list.insert keeps the first.
 void drop_duplicates(std::vector<EventNode*>& run, std::vector<std::size_t>& places) {
   if (run.size() < 2) return;
   constexpr std::size_t kPairwise = 16;  // a few events on one date: no sort needed
@@ -26,7 +26,7 @@ void drop_duplicates(std::vector<EventNode*>& run, std::vector<std::size_t>& pla
     for (std::size_t i = 1; i < run.size(); ++i)
       for (std::size_t kept = 0; kept < i; ++kept)
         if (run[kept] && same_event(run[kept]->record, run[i]->record)) {
-          release_event(run[i]);
+          EventList::release(run[i]);
           run[i] = nullptr;
           break;
         }
@@ -47,7 +47,7 @@ void drop_duplicates(std::vector<EventNode*>& run, std::vector<std::size_t>& pla
   for (std::size_t i = 1; i < places.size(); ++i) {
     const std::size_t at = places[i];
     if (same_event(run[kept]->record, run[at]->record)) {
-      release_event(run[at]);
+      EventList::release(run[at]);
       run[at] = nullptr;
     } else {
       kept = at;
@@ -79,7 +79,7 @@ void sort_by_order(std::vector<Key>& keys) {
 }  // namespace
 
 EventBatch::~EventBatch() {
-  for (EventNode* node : nodes_) release_event(node);
+  for (EventNode* node : nodes_) EventList::release(node);
 }
 
 void EventBatch::add(const EventRecord& record) {
@@ -90,22 +90,22 @@ void EventBatch::add(const EventRecord& record) {
     keys_.push_back({order_of(record), nodes_.size()});
     nodes_.push_back(node);
   } catch (const std::bad_alloc&) {
-    release_event(node);
+    EventList::release(node);
     fatal_error("can't allocate memory");
   }
 }
 
 std::size_t EventBatch::file_into_list() {
-  create_list_head();
+  event_list.create_head();
   std::vector<EventNode*> nodes;
   nodes.swap(nodes_);
   std::vector<Key> keys;
   keys.swap(keys_);
   std::size_t filed = 0;
-  if (list_head->next) {
+  if (event_list.list_head->next) {
     for (EventNode* node : nodes) {
-      filed += static_cast<std::size_t>(insert_event(node->record));
-      release_event(node);
+      filed += static_cast<std::size_t>(event_list.insert(node->record));
+      EventList::release(node);
     }
     return filed;
   }
@@ -119,7 +119,7 @@ std::size_t EventBatch::file_into_list() {
   // later record first, duplicates of an earlier one left out.
   std::vector<EventNode*> run;
   std::vector<std::size_t> places;
-  EventNode* tail = list_head;
+  EventNode* tail = event_list.list_head;
   for (std::size_t from = 0; from < keys.size();) {
     std::size_t to = from + 1;
     while (to < keys.size() && keys[to].order == keys[from].order) ++to;
@@ -135,6 +135,6 @@ std::size_t EventBatch::file_into_list() {
     from = to;
   }
   tail->next = nullptr;
-  event_count += static_cast<std::int32_t>(filed);
+  event_list.event_count += static_cast<std::int32_t>(filed);
   return filed;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A load's records filed all at once: sorted instead of walked, so a file in
-// any order loads in n log n time, with exactly the list that insert_event
+// any order loads in n log n time, with exactly the list that event_list.insert
 // for each record in turn would give.
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +21,8 @@ class EventBatch {
 
   // Files every record into the list: ascending remind_date, descending
   // advance_days, the later record first at equal keys; of events equal as
-  // insert_event counts them the first one stays. An empty list is filled
-  // by sorting, a list that holds events already gets insert_event for each
+  // event_list.insert counts them the first one stays. An empty list is filled
+  // by sorting, a list that holds events already gets event_list.insert for each
   // record in turn. Returns the number filed; the batch is empty afterwards.
   std::size_t file_into_list();
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kTagDigits = 16;
 
-std::string beside_list(const std::string& name) { return std::string(data_dir) + "\\" + name; }
+std::string beside_list(const std::string& name) { return std::string(event_list.data_dir) + "\\" + name; }
 
 std::string random_hex() {
   std::random_device random;
@@ -69,7 +69,7 @@ const char* make_tag() {
   const bool linked = written && closed && platform::link_file(temp.c_str(), beside_list("velmor.id").c_str());
   platform::delete_file(temp.c_str());
   if (!written || !closed) return "can't write the list's tag (velmor.id)";
-  if (linked) platform::sync_directory(data_dir);
+  if (linked) platform::sync_directory(event_list.data_dir);
   return nullptr;
 }
 
@@ -138,12 +138,8 @@ std::vector<std::pair<std::size_t, Number>> settle_numbers(const std::vector<Eve
 bool number_list_events(const std::vector<Synced>& synced, bool& changed) {
   changed = false;
   std::vector<EventNode*> nodes;
-  std::vector<EventRecord> records;
-  for (EventNode* node = list_head->next; node; node = node->next) {
-    nodes.push_back(node);
-    records.push_back(node->record);
-  }
-  for (const auto& [index, n] : settle_numbers(records, synced)) {
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) nodes.push_back(node);
+  for (const auto& [index, n] : settle_numbers(event_list.snapshot(), synced)) {
     nodes[index]->record.reserved = n;
     changed = true;
   }
@@ -161,7 +157,7 @@ bool number_list_events(const std::vector<Synced>& synced, bool& changed) {
     node->record.reserved = n;
     changed = true;
   }
-  if (changed) data_changed = 1;
+  if (changed) event_list.data_changed = 1;
   return enough;
 }
 

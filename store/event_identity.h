@@ -73,7 +73,7 @@ std::vector<std::pair<std::size_t, Number>> settle_numbers(const std::vector<Eve
 
 // Numbers the list's events that need it (the rules above, then a new
 // number for each event but a holiday that has none) and marks the list
-// changed when it did (data_changed). False when the numbers ran out:
+// changed when it did (event_list.data_changed). False when the numbers ran out:
 // the events past the 65,535th numbered one stay without a number.
 bool number_list_events(const std::vector<Synced>& synced, bool& changed);
 

@@ -5,19 +5,16 @@
 
 #include "platform/fatal.h"
 #include "platform/start_state.h"
-#include "store/data_file.h"
+#include "store/event_batch.h"
 
 static_assert(sizeof(std::int16_t) == 2 && sizeof(std::int32_t) == 4);
 
-EventNode* list_head = nullptr;
-std::int32_t event_count = 0;
-std::int32_t due_count = 0;
+EventList event_list;
 
 namespace {
 
-DueTest due_test = nullptr;
-const platform::StartValues kept(event_count, due_count, due_test);
-const platform::StartReset emptied(empty_event_list);
+// The list goes back as a whole; the head, once made, stays.
+const platform::StartReset reset_list([] { event_list.reset(); });
 
 void put16(unsigned char* at, std::uint16_t value) {
   at[0] = static_cast<unsigned char>(value & 0xFF);
@@ -68,7 +65,7 @@ EventRecord decode_record(const unsigned char bytes[record_size]) {
   return record;
 }
 
-void create_list_head() {
+void EventList::create_head() {
   if (list_head) return;
   list_head = new (std::nothrow) EventNode{};
   if (!list_head) fatal_error("can't allocate memory");
@@ -77,8 +74,8 @@ void create_list_head() {
 // Neither the duplicate scan nor the placement can stop at a node with an
 // earlier remind_date, so starting after such nodes gives the result a walk
 // from list_head would.
-int insert_event_from(EventNode*& start, const EventRecord& record) {
-  create_list_head();
+int EventList::insert_from(EventNode*& start, const EventRecord& record) {
+  create_head();
   if (!start || (start != list_head && start->record.remind_date >= record.remind_date)) {
     start = list_head;
   }
@@ -105,12 +102,12 @@ int insert_event_from(EventNode*& start, const EventRecord& record) {
   return 1;
 }
 
-int insert_event(const EventRecord& record) {
+int EventList::insert(const EventRecord& record) {
   EventNode* start = list_head;
-  return insert_event_from(start, record);
+  return insert_from(start, record);
 }
 
-EventNode* unlink_next(EventNode* prev) {
+EventNode* EventList::unlink_next(EventNode* prev) {
   if (!prev || !prev->next) return nullptr;
   EventNode* node = prev->next;
   prev->next = node->next;
@@ -119,28 +116,28 @@ EventNode* unlink_next(EventNode* prev) {
   return node;
 }
 
-void release_event(EventNode* node) { delete node; }
+void EventList::release(EventNode* node) { delete node; }
 
-void reposition_event(EventNode* prev, int mark) {
+void EventList::reposition(EventNode* prev, int mark) {
   EventNode* node = unlink_next(prev);
   if (!node) return;
-  int inserted = insert_event(node->record);
+  int inserted = insert(node->record);
   if (inserted == 1 && mark == 1) data_changed = 1;
-  release_event(node);
+  release(node);
 }
 
-std::int32_t recount_events() {
+std::int32_t EventList::recount() {
   event_count = 0;
   due_count = 0;
   for (EventNode* node = list_head ? list_head->next : nullptr; node; node = node->next) {
     ++event_count;
     node->record.handled = 0;
-    if (due_test && due_test(node->record)) ++due_count;
+    if (due_test_ && due_test_(node->record)) ++due_count;
   }
   return due_count;
 }
 
-void empty_event_list() {
+void EventList::clear() {
   if (!list_head) return;
   EventNode* node = list_head->next;
   while (node) {
@@ -152,4 +149,26 @@ void empty_event_list() {
   event_count = 0;
 }
 
-void set_due_test(DueTest test) { due_test = test; }
+std::vector<EventRecord> EventList::snapshot() const {
+  std::vector<EventRecord> records;
+  records.reserve(static_cast<std::size_t>(event_count > 0 ? event_count : 0));
+  for (const EventNode* node = list_head ? list_head->next : nullptr; node; node = node->next)
+    records.push_back(node->record);
+  return records;
+}
+
+void EventList::replace(const std::vector<EventRecord>& records) {
+  create_head();
+  clear();
+  EventBatch batch;
+  for (const EventRecord& record : records) batch.add(record);
+  batch.file_into_list();
+  data_changed = 1;
+}
+
+void EventList::reset() {
+  EventNode* head = list_head;
+  clear();
+  *this = EventList{};
+  list_head = head;
+}

@@ -44,6 +44,9 @@ std::uint64_t mix(std::uint64_t value) {
   return value;
 }
 
+// Not same_event: the merge asks whether a record stands in the file as it
+// was, so the notice's day and the sync's number count too (the print's
+// fields).
 bool same_record(const EventRecord& a, const EventRecord& b) {
   unsigned char x[kPrintBytes], y[kPrintBytes];
   compared_bytes(a, x);
@@ -75,8 +78,8 @@ std::uint64_t record_print(const EventRecord& record) {
 
 RecordPrints list_prints() {
   RecordPrints prints;
-  prints.reserve(static_cast<std::size_t>(event_count > 0 ? event_count : 0));
-  for (EventNode* node = list_head ? list_head->next : nullptr; node; node = node->next) {
+  prints.reserve(static_cast<std::size_t>(event_list.event_count > 0 ? event_list.event_count : 0));
+  for (EventNode* node = event_list.list_head ? event_list.list_head->next : nullptr; node; node = node->next) {
     prints.push_back(record_print(node->record));
   }
   return prints;
@@ -113,7 +116,7 @@ bool merge_into_list(RecordPrints base, const std::vector<EventRecord>& theirs) 
   };
   bool changed = false;
   RecordPrints kept_from_base;  // events of the base this copy still held as they were
-  for (EventNode* prev = list_head; prev->next;) {
+  for (EventNode* prev = event_list.list_head; prev->next;) {
     const EventRecord& record = prev->next->record;
     const std::uint64_t print = record_print(record);
     std::uint64_t plain_print = 0;
@@ -129,7 +132,7 @@ bool merge_into_list(RecordPrints base, const std::vector<EventRecord>& theirs) 
       kept_from_base.push_back(plain_print);
     }
     if (gone) {
-      release_event(unlink_next(prev));
+      EventList::release(event_list.unlink_next(prev));
       changed = true;
     } else {
       prev = prev->next;
@@ -148,12 +151,12 @@ bool merge_into_list(RecordPrints base, const std::vector<EventRecord>& theirs) 
   };
   // In file order, which is date order for a file a store wrote: filed in
   // one walk along the list.
-  EventNode* start = list_head;
+  EventNode* start = event_list.list_head;
   for (std::size_t i = 0; i < theirs.size(); ++i) {
     if (in_base(base, prints[i])) continue;
     bool still_held = false;
     if (numbered_base_event(theirs[i], still_held) && !still_held) continue;
-    if (insert_event_from(start, theirs[i]) == 1) changed = true;
+    if (event_list.insert_from(start, theirs[i]) == 1) changed = true;
   }
   return changed;
 }

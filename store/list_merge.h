@@ -32,6 +32,6 @@ RecordPrints list_prints();
 // - an event of the list that is in the base but not on disk was removed by
 //   the other side and goes;
 // - a record on disk that is not in the base was added by the other side
-//   and is filed with insert_event's rules (order and duplicates).
+//   and is filed with event_list.insert's rules (order and duplicates).
 // Everything else stays as this copy holds it. True when the list changed.
 bool merge_into_list(RecordPrints base, const std::vector<EventRecord>& theirs);

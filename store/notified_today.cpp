@@ -15,7 +15,7 @@ namespace {
 
 constexpr int lock_wait_ms = 10000;
 
-std::string beside_list(const char* name) { return std::string(data_dir) + "\\" + name; }
+std::string beside_list(const char* name) { return std::string(event_list.data_dir) + "\\" + name; }
 
 // One line an event: remind date, advance days, reference year, and the
 // description in hex (it may hold any byte but NUL).

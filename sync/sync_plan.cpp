@@ -53,7 +53,7 @@ bool keeps_entry(const SyncedPlan& p) {
 // The list's side of a change on both sides goes up as a new event,
 // unless both made the same change.
 bool conflict(const SyncedPlan& p, const std::vector<EventRecord>& list) {
-  return p.step == Step::kBothChanged && !(held(p.server) && same_content(p.server.item.record, list[*p.local]));
+  return p.step == Step::kBothChanged && !(held(p.server) && same_event(p.server.item.record, list[*p.local]));
 }
 
 class Planner {
@@ -143,7 +143,7 @@ ServerSide Planner::server_side(const SyncedEvent& e) {
   s.etag = item->etag;
   s.item = codec_.decode(item->data);
   // A server that re-issues ETags for the same content changed nothing.
-  if (held(s) && same_content(s.item.record, e.base)) return s;
+  if (held(s) && same_event(s.item.record, e.base)) return s;
   s.side = Side::kChanged;
   return s;
 }
@@ -173,7 +173,7 @@ SyncedPlan Planner::plan_synced(const SyncedEvent& e) {
   std::optional<std::size_t>& local = p.local;
   if (auto found = holder_.find(e.id); found != holder_.end()) local = found->second;
   if (local) {
-    p.local_side = same_content(list_[*local], e.base) ? Side::kUnchanged : Side::kChanged;
+    p.local_side = same_event(list_[*local], e.base) ? Side::kUnchanged : Side::kChanged;
     if (p.local_side == Side::kChanged && e.yearly && moved_to_another_year(list_[*local], e.base)) {
       p.event.base = list_[*local];
       p.local_side = Side::kUnchanged;

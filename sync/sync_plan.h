@@ -75,7 +75,7 @@ struct NewItemPlan {
   std::size_t pair = 0;   // kPair: the list's event (an index) it pairs with
 };
 
-// What finds a record by content (same_content) and by the pairing key
+// What finds a record by content (same_event) and by the pairing key
 // (date and description) in one look, however long the list.
 std::string content_key(const EventRecord& r);
 std::string pairing_key(const EventRecord& r);

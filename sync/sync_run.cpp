@@ -163,7 +163,7 @@ bool Sync::refetch(const std::string& href, ServerSide& out) {
 // queue: the list's side of a conflict is not in the plan's uploads yet.
 bool Sync::both_changed(SyncedEvent& e, std::size_t local, const ServerSide& server, bool queue) {
   const EventRecord mine = list_[local];
-  if (server.item.kind == DecodedItem::kHeld && same_content(server.item.record, mine)) {
+  if (server.item.kind == DecodedItem::kHeld && same_event(server.item.record, mine)) {
     take_server(e, server);  // the same change on both sides, or our own write cut off
     return true;
   }
@@ -196,7 +196,7 @@ Written Sync::send_change(SyncedEvent& e, std::size_t local, ServerSide& server)
   }
   if (!current.etag.empty() && current.etag != e.etag) {
     ServerSide now{Side::kChanged, current.etag, codec_.decode(current.data)};
-    if (now.item.kind != DecodedItem::kHeld || !same_content(now.item.record, e.base)) {
+    if (now.item.kind != DecodedItem::kHeld || !same_event(now.item.record, e.base)) {
       server = now;  // changed since the listing
       return Written::kAgain;
     }
@@ -295,7 +295,7 @@ bool Sync::take_new(const NewItemPlan& n) {
   std::uint16_t id = n.kind == NewItemPlan::kPair ? number_for(list_[n.pair]) : new_id();
   if (id == 0) return fail("more events than a sync can number (65,535)");
   if (n.kind == NewItemPlan::kPair) {
-    if (!same_content(list_[n.pair], theirs)) {
+    if (!same_event(list_[n.pair], theirs)) {
       say("in: changed " + label(theirs) + " (paired with the server's)");
       ++outcome_.in;
     } else {

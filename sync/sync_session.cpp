@@ -47,7 +47,7 @@ bool Session::prepare() {
   if (std::string why = load_config(config_path_, config_); !why.empty()) return fail(why);
   if (options_.program_path.empty()) return fail("can't find the program's own path");
   build_paths(options_.program_path.c_str());
-  if (!platform::is_directory(data_dir)) platform::make_directory(data_dir);
+  if (!platform::is_directory(event_list.data_dir)) platform::make_directory(event_list.data_dir);
   state_path_ = state_path();
   if (state_path_.empty()) return fail("can't find the list's folder");
   return true;
@@ -57,7 +57,7 @@ bool Session::prepare() {
 // its state names synced events would delete every one of them on the
 // server: nothing is sent until the user says which side is right.
 bool Session::missing_list() const {
-  return !state_.events.empty() && !platform::file_exists(data_path);
+  return !state_.events.empty() && !platform::file_exists(event_list.data_path);
 }
 
 bool Session::find_calendar(HttpClient& http) {
@@ -94,7 +94,7 @@ bool Session::sync() {
   // One sync of a list at a time, from before its password and load to
   // after its state is stored: a second one would find the state newer
   // than its list.
-  const std::string lock_path = std::string(data_dir) + "\\sync.lck";
+  const std::string lock_path = std::string(event_list.data_dir) + "\\sync.lck";
   platform::FileLock lock(lock_path.c_str(), 0);
   if (!lock.locked()) return fail("another sync of this list is running");
   if (std::string why = resolve_password(config_); !why.empty()) return fail(why);
@@ -104,7 +104,7 @@ bool Session::sync() {
   const SyncState loaded = state_;
   if (missing_list()) {
     std::string list_file;
-    if (!platform::host_path(data_path, list_file)) list_file = data_path;
+    if (!platform::host_path(event_list.data_path, list_file)) list_file = event_list.data_path;
     return fail("the list " + list_file + " is missing, but " + std::to_string(state_.events.size()) +
                 " of its events are on the server: nothing was changed there. Put the list back, or, to take "
                 "the calendar's events into a new list, remove " + state_path_);

@@ -46,13 +46,11 @@ bool from_hex(const std::string& hex, char* out, std::size_t size) {
 
 }  // namespace
 
-// The list's own rule for one event: the numbering's copy rule compares
-// by it too.
-bool same_content(const EventRecord& a, const EventRecord& b) { return same_event(a, b); }
-
 namespace {
 
-// The fields of a record the state keeps.
+// The fields of a record the state keeps, as state_text writes them: today
+// those of same_event, but this follows the state's format, not the list's
+// duplicate rule.
 bool same_kept(const EventRecord& a, const EventRecord& b) {
   return std::strcmp(a.description, b.description) == 0 && a.advance_days == b.advance_days &&
          a.reference_year == b.reference_year && a.remind_date == b.remind_date;
@@ -158,7 +156,7 @@ std::string parse_state(const std::string& text, SyncState& out) {
 
 std::string state_path() {
   std::string out;
-  std::string dos = std::string(data_dir) + "\\sync-state.json";
+  std::string dos = std::string(event_list.data_dir) + "\\sync-state.json";
   if (!platform::host_path(dos.c_str(), out)) return {};
   return out;
 }

@@ -46,9 +46,6 @@ struct SyncState {
   std::vector<LeftAlone> others;
 };
 
-// The fields a sync compares: description, notice, reference year, date.
-bool same_content(const EventRecord& a, const EventRecord& b);
-
 std::string state_text(const SyncState& state);
 // Empty or the reason.
 std::string parse_state(const std::string& text, SyncState& out);

@@ -89,9 +89,9 @@ struct BootSearch : ::testing::Test {
     ASSERT_TRUE(drive.make("boot", test_support::TempDrive::Found::by_home));
     home = drive.folder();
     build_paths("C:\\velmor");
-    set_due_test(is_due);
+    event_list.set_due_test(is_due);
     set_today(2027, 3, 1);
-    create_list_head();
+    event_list.create_head();
   }
   void TearDown() override {
     platform::set_fixed_clock(std::nullopt);
@@ -106,18 +106,18 @@ struct BootSearch : ::testing::Test {
   }
   // The stored file holds these events, its stamp the day given.
   void store(std::initializer_list<EventRecord> events, platform::FileDate stamp) {
-    empty_event_list();
-    for (const EventRecord& e : events) insert_event(e);
-    data_changed = 1;
+    event_list.clear();
+    for (const EventRecord& e : events) event_list.insert(e);
+    event_list.data_changed = 1;
     ASSERT_EQ(save_events(), nullptr);
-    platform::FileHandle h = platform::open_read(data_path);
+    platform::FileHandle h = platform::open_read(event_list.data_path);
     ASSERT_TRUE(platform::set_file_date(h, stamp));
     platform::close_file(h);
-    empty_event_list();
+    event_list.clear();
     ASSERT_EQ(load_events(), nullptr);
   }
   platform::FileDate stamp() {
-    platform::FileHandle h = platform::open_read(data_path);
+    platform::FileHandle h = platform::open_read(event_list.data_path);
     platform::FileDate date{};
     EXPECT_TRUE(platform::get_file_date(h, date));
     platform::close_file(h);
@@ -186,7 +186,7 @@ TEST_F(BootSearch, ARefusedStoreSearchesTheStoredFileAgain) {
         },
         ::testing::ExitedWithCode(1), "steps: search dialog dimmed search\\.");
     ASSERT_EQ(load_events(), nullptr);
-    EXPECT_EQ(event_count, 1);
+    EXPECT_EQ(event_list.event_count, 1);
   }
 }
 
@@ -195,14 +195,14 @@ TEST_F(BootSearch, ARefusedStoreSearchesTheStoredFileAgain) {
 // with its code.
 TEST_F(BootSearch, ProgramExitComesBackOnlyFromARefusedStore) {
   screen_open = 1;
-  data_changed = 1;
+  event_list.data_changed = 1;
   // Run apart too, so that a program_exit that ends the process fails here.
   EXPECT_EXIT(
       {
         key('n');
         const int back = program_exit(7);
         std::fprintf(stderr, "back %d, changed %d, finished %d, keys left %d\n", back,
-                     data_changed, backend.finished(), !backend.script_done());
+                     event_list.data_changed, backend.finished(), !backend.script_done());
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "back 0, changed 1, finished 0, keys left 0");
@@ -214,11 +214,11 @@ TEST_F(BootSearch, ProgramExitComesBackOnlyFromARefusedStore) {
         program_exit(7);
       },
       ::testing::ExitedWithCode(7), "steps: dialog\\.");
-  data_changed = 0;
+  event_list.data_changed = 0;
   EXPECT_EXIT(program_exit(7), ::testing::ExitedWithCode(7), "steps:\\.");
   // From the main menu a refusal ends the program too.
   menu_started = 1;
-  data_changed = 1;
+  event_list.data_changed = 1;
   EXPECT_EXIT(
       {
         key('n');

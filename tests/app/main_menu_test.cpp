@@ -27,9 +27,9 @@ using MouseMenu = MenuFixtureT<3>;
 
 void add_events(int due, int not_due) {
   for (int i = 0; i < due; ++i)
-    insert_event(make_event(("Due " + std::to_string(i)).c_str(), today_day + i, 5));
+    event_list.insert(make_event(("Due " + std::to_string(i)).c_str(), today_day + i, 5));
   for (int i = 0; i < not_due; ++i)
-    insert_event(make_event(("Later " + std::to_string(i)).c_str(), today_day + 20 + i, 5));
+    event_list.insert(make_event(("Later " + std::to_string(i)).c_str(), today_day + 20 + i, 5));
 }
 
 TEST_F(Menu, ScreenLayoutTitleAndOptionHints) {
@@ -123,9 +123,9 @@ TEST_F(Menu, ItemTextsFollowTheListThePrinterAndUnsavedChanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    empty_event_list();
+    event_list.clear();
     add_events(c.due, c.not_due);
-    data_changed = c.changed ? 1 : 0;
+    event_list.data_changed = c.changed ? 1 : 0;
     printer_on = c.printer;
     key('q');
     EXPECT_EQ(run(), 0);
@@ -195,7 +195,7 @@ TEST_F(Menu, HighlightMovesAndSkipsWhatCannotBeReached) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    empty_event_list();
+    event_list.clear();
     add_events(c.due, c.not_due);
     backend.seen.clear();
     for (int k : c.keys) key(k);
@@ -336,8 +336,8 @@ TEST_F(Menu, SearchFromTheMenuComesBackToItem1WhileSomethingIsStillDue) {
   key(kEsc);
   key('q');
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(event_count, 2);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.event_count, 2);
+  EXPECT_EQ(event_list.data_changed, 1);
   EXPECT_EQ(highlighted_when(3), 1);
   EXPECT_EQ(item_text(3, 1, 34), " 1.  Search for 1 Important Event.");
   EXPECT_EQ(frame_text(backend.seen[3], 19, 18, 10), " 6.  Quit\xF9");
@@ -370,7 +370,7 @@ TEST_F(Menu, ItemsThatCannotActBeepAndMeaninglessKeysFlash) {
     EXPECT_EQ(backend.flashes, c.flash ? 1 : 0);
     EXPECT_EQ(backend.tones().size(), tones + 1);
     EXPECT_EQ(highlighted(backend.seen.back()), 2);
-    EXPECT_EQ(event_count, 0);
+    EXPECT_EQ(event_list.event_count, 0);
     EXPECT_EQ(explode_delay, 15);
   }
 }
@@ -418,8 +418,8 @@ TEST_F(Menu, CapitalFFillsTheHolidaysWithItsScreen) {
   backend.push_key(' ');
   key('q');
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(event_count, 23);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.event_count, 23);
+  EXPECT_EQ(event_list.data_changed, 1);
   EXPECT_EQ(highlighted_when(3), 3);
   EXPECT_EQ(item_text(3, 3, 20), " 3.  View 23 Events.");
 }
@@ -462,7 +462,7 @@ cursor 55,25 hidden lines 0-0
 )";
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
-    empty_event_list();
+    event_list.clear();
     add_events(1, 1);
     backend.seen.clear();
     for (int k : road.keys) key(k);
@@ -479,8 +479,8 @@ cursor 55,25 hidden lines 0-0
 // W: with changes the OKAY/Undo dialog (O stores, U reloads the file),
 // without them a second's message.
 TEST_F(Menu, CapitalWStoresOrUndoes) {
-  insert_event(make_event("Stored", today_day + 30, 5));
-  data_changed = 1;
+  event_list.insert(make_event("Stored", today_day + 30, 5));
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
   struct Case {
     int answer;
@@ -489,8 +489,8 @@ TEST_F(Menu, CapitalWStoresOrUndoes) {
   } cases[] = {{'U', {"Stored"}, 0}, {'O', {"Stored", "Unsaved"}, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    insert_event(make_event("Unsaved", today_day + 40, 5));
-    data_changed = 1;
+    event_list.insert(make_event("Unsaved", today_day + 40, 5));
+    event_list.data_changed = 1;
     backend.seen.clear();
     key('W');
     key(c.answer);
@@ -499,14 +499,14 @@ TEST_F(Menu, CapitalWStoresOrUndoes) {
     EXPECT_TRUE(seen_text(1, 33, 10, "Store the Changes?"));
     EXPECT_TRUE(seen_text(1, 47, 12, "Undo"));
     std::vector<std::string> names;
-    for (EventNode* n = list_head->next; n; n = n->next) names.push_back(n->record.description);
+    for (EventNode* n = event_list.list_head->next; n; n = n->next) names.push_back(n->record.description);
     EXPECT_EQ(names, c.list_after);
-    EXPECT_EQ(data_changed, c.changed_after);
+    EXPECT_EQ(event_list.data_changed, c.changed_after);
     EXPECT_EQ(text(19, 18, 10), " 6.  Quit ");
     EXPECT_EQ(highlighted_when(2), 2);
     // The data file holds what the list holds.
     ASSERT_EQ(load_events(), nullptr);
-    EXPECT_EQ(static_cast<std::size_t>(event_count), c.list_after.size());
+    EXPECT_EQ(static_cast<std::size_t>(event_list.event_count), c.list_after.size());
   }
 }
 
@@ -527,12 +527,12 @@ TEST_F(Menu, UndoMovesTheHighlightOffAnItemThatCannotBeReached) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    empty_event_list();
+    event_list.clear();
     add_events(0, c.saved_not_due);
-    data_changed = 1;
+    event_list.data_changed = 1;
     ASSERT_EQ(save_events(), nullptr);
-    insert_event(make_event("Unsaved due", today_day + 1, 5));
-    data_changed = 1;
+    event_list.insert(make_event("Unsaved due", today_day + 1, 5));
+    event_list.data_changed = 1;
     backend.seen.clear();
     for (int k : c.to) key(k);
     key('W');
@@ -543,7 +543,7 @@ TEST_F(Menu, UndoMovesTheHighlightOffAnItemThatCannotBeReached) {
     const std::size_t at_w = c.to.size();
     ASSERT_EQ(backend.seen.size(), at_w + 4);
     EXPECT_EQ(highlighted_when(at_w), c.item_before);
-    EXPECT_EQ(event_count, c.saved_not_due);
+    EXPECT_EQ(event_list.event_count, c.saved_not_due);
     EXPECT_EQ(highlighted_when(at_w + 2), 2);
     EXPECT_EQ(highlighted_when(at_w + 3), c.after_down);
   }
@@ -552,30 +552,30 @@ TEST_F(Menu, UndoMovesTheHighlightOffAnItemThatCannotBeReached) {
 // Another copy stored two events (one due) while this menu stood open: W
 // takes them in, and the menu counts them at once.
 TEST_F(Menu, CapitalWShowsWhatAnotherCopyStoredMeanwhile) {
-  insert_event(make_event("Mine", today_day + 30, 5));
-  data_changed = 1;
+  event_list.insert(make_event("Mine", today_day + 30, 5));
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
-  data_changed = 0;
+  event_list.data_changed = 0;
   pid_t other = fork();
   ASSERT_GE(other, 0);
   if (other == 0) {
     build_paths("C:\\velmor");
     if (load_events() != nullptr) _exit(1);
-    insert_event(make_event("Theirs", today_day + 60, 5));
-    insert_event(make_event("Theirs due", today_day + 2, 5));
-    data_changed = 1;
+    event_list.insert(make_event("Theirs", today_day + 60, 5));
+    event_list.insert(make_event("Theirs due", today_day + 2, 5));
+    event_list.data_changed = 1;
     _exit(save_events() == nullptr ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(other, &status, 0), other);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  insert_event(make_event("Unsaved", today_day + 40, 5));
-  data_changed = 1;
+  event_list.insert(make_event("Unsaved", today_day + 40, 5));
+  event_list.data_changed = 1;
   key('W');
   key('O');
   key('q');
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(event_count, 4);
+  EXPECT_EQ(event_list.event_count, 4);
   EXPECT_EQ(text(19, 8, 40), " 1.  Search for 1 Important Event.      ");
   EXPECT_EQ(text(19, 12, 30), " 3.  View 4 Events.           ");
 }

@@ -10,8 +10,8 @@ namespace {
 using MouseMenu = MenuFixtureT<3>;
 
 TEST_F(MouseMenu, OnlyCapitalVViewsWithoutASearchText) {
-  insert_event(make_event("Dentist", today_day + 20, 5));
-  insert_event(make_event("Taxes", today_day + 30, 5));
+  event_list.insert(make_event("Dentist", today_day + 20, 5));
+  event_list.insert(make_event("Taxes", today_day + 30, 5));
   struct Case {
     std::vector<int> keys;  // a negative entry is a left click on item 3
     bool asks;
@@ -43,7 +43,7 @@ TEST_F(MouseMenu, OnlyCapitalVViewsWithoutASearchText) {
 }
 
 TEST_F(MouseMenu, OneEventIsShownWithoutASearchText) {
-  insert_event(make_event("Dentist", today_day + 20, 5));
+  event_list.insert(make_event("Dentist", today_day + 20, 5));
   key('v');
   key(kEsc);
   key('q');

@@ -24,10 +24,12 @@ TEST(StartState, OneResetPutsEveryLayersStateBack) {
   platform::reset_globals();
   set_today({2026, 16, 12});
   european_order = 1;
-  std::strcpy(data_path, "C:\\bin\\velmor.dat");
-  data_changed = 1;
-  create_list_head();
-  ASSERT_EQ(insert_event(make_event("left over", 20804, 3)), 1);
+  build_paths("C:\\velmor");
+  event_list.data_changed = 1;
+  event_list.create_head();
+  ASSERT_EQ(event_list.insert(make_event("left over", 20804, 3)), 1);
+  event_list.set_due_test([](const EventRecord&) { return true; });
+  ASSERT_EQ(event_list.recount(), 1);
   color_display = 0;
   explode_delay = 1;
   screen_open = 1;
@@ -44,10 +46,16 @@ TEST(StartState, OneResetPutsEveryLayersStateBack) {
   EXPECT_STREQ(today_text, "");
   EXPECT_EQ(today_date.year, 1970);
   EXPECT_EQ(european_order, 0);
-  EXPECT_STREQ(data_path, "");
-  EXPECT_EQ(data_changed, 0);
-  EXPECT_EQ(list_head->next, nullptr);
-  EXPECT_EQ(event_count, 0);
+  EXPECT_STREQ(event_list.data_path, "");
+  EXPECT_STREQ(event_list.lock_path, "");
+  EXPECT_EQ(event_list.data_changed, 0);
+  EXPECT_EQ(event_list.list_head->next, nullptr);
+  EXPECT_EQ(event_list.event_count, 0);
+  EXPECT_EQ(event_list.due_count, 0);
+  // No due rule is left behind either.
+  ASSERT_EQ(event_list.insert(make_event("after", 20804, 3)), 1);
+  EXPECT_EQ(event_list.recount(), 0);
+  event_list.clear();
   EXPECT_EQ(color_display, 1);
   EXPECT_EQ(explode_delay, 15);
   EXPECT_EQ(screen_open, 0);

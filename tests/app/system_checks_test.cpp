@@ -84,14 +84,14 @@ TEST_F(SystemChecks, StampMovesOncePerDay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::FileHandle h = platform::open_read(data_path);
+    platform::FileHandle h = platform::open_read(event_list.data_path);
     ASSERT_GE(h, 0);
     ASSERT_TRUE(platform::set_file_date(h, c.stamp));
     platform::close_file(h);
     today_date = c.today;
     EXPECT_EQ(stamp_today(), c.moved);
     EXPECT_EQ(stamp_today(), 0);  // the day is done now
-    h = platform::open_read(data_path);
+    h = platform::open_read(event_list.data_path);
     platform::FileDate after{};
     ASSERT_TRUE(platform::get_file_date(h, after));
     platform::close_file(h);
@@ -122,13 +122,13 @@ TEST_F(SystemChecks, DayAlreadySearchedReadsTheStampAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::FileHandle h = platform::open_read(data_path);
+    platform::FileHandle h = platform::open_read(event_list.data_path);
     ASSERT_GE(h, 0);
     ASSERT_TRUE(platform::set_file_date(h, c.stamp));
     platform::close_file(h);
     backend.set_has_terminal(c.terminal);
     EXPECT_EQ(day_already_searched(), c.searched);
-    h = platform::open_read(data_path);
+    h = platform::open_read(event_list.data_path);
     platform::FileDate after{};
     ASSERT_TRUE(platform::get_file_date(h, after));
     platform::close_file(h);

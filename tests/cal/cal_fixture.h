@@ -146,9 +146,9 @@ class CalProgram : public ::testing::Test {
   }
   std::vector<EventRecord> read_list() {
     select();
-    create_list_head();
+    event_list.create_head();
     EXPECT_EQ(load_events(), nullptr);
-    return test_support::listed_records();
+    return event_list.snapshot();
   }
   // Another HOME: an empty list.
   void switch_home(const std::string& name) {
@@ -167,8 +167,3 @@ class CalProgram : public ::testing::Test {
   int starts_ = 0;
 };
 
-inline bool same_record(const EventRecord& a, const EventRecord& b) {
-  return std::string(a.description) == b.description && a.advance_days == b.advance_days &&
-         a.reference_year == b.reference_year && a.remind_date == b.remind_date &&
-         a.notify_date == b.notify_date;
-}

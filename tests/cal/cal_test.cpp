@@ -68,7 +68,7 @@ TEST_F(Cal, ExportThenImportGivesTheSameListAndAddsNothingToIt) {
   std::vector<EventRecord> sorted = back;
   for (const EventRecord& e : list) {
     bool found = false;
-    for (const EventRecord& b : back) found = found || same_record(e, b);
+    for (const EventRecord& b : back) found = found || same_event_and_notice(e, b);
     EXPECT_TRUE(found) << e.description;
   }
   // The export of the imported list is the same export, but for its stamps

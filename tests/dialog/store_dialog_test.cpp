@@ -19,8 +19,8 @@ struct StoreDialog : RemindFixtureT<3> {
     ASSERT_TRUE(drive_.make("dialog"));
     home_ = drive_.folder();
     build_paths("C:\\velmor");
-    insert_event(event("Dentist", today_day + 3, 2));
-    data_changed = 1;
+    event_list.insert(event("Dentist", today_day + 3, 2));
+    event_list.data_changed = 1;
     for (int row = 1; row <= 25; ++row)
       for (int column = 1; column <= 80; ++column) {
         std::uint8_t cell[2] = {static_cast<std::uint8_t>('A' + (row + column) % 26),
@@ -32,7 +32,7 @@ struct StoreDialog : RemindFixtureT<3> {
     drive_.remove();
     RemindFixtureT<3>::TearDown();
   }
-  bool stored() const { return platform::file_exists(data_path); }
+  bool stored() const { return platform::file_exists(event_list.data_path); }
   Frame screen() const {
     Frame f;
     for (int row = 1; row <= 25; ++row)
@@ -48,7 +48,7 @@ TEST_F(StoreDialog, RefusingAnswersStoreNothing) {
   for (int answer : {int{'n'}, int{'q'}, int{'u'}, int{'c'}, int{kEsc}}) {
     key(answer);
     EXPECT_EQ(store_dialog(0), 0) << answer;
-    EXPECT_EQ(data_changed, 1);
+    EXPECT_EQ(event_list.data_changed, 1);
     EXPECT_FALSE(stored());
   }
   click(1, 40, 12);  // the right button, anywhere
@@ -61,17 +61,17 @@ TEST_F(StoreDialog, RefusingAnswersStoreNothing) {
 TEST_F(StoreDialog, AgreeingAnswersStoreAndTheScreenComesBack) {
   const Frame before = screen();
   for (int answer : {int{kEnter}, int{'o'}, int{'y'}}) {
-    data_changed = 1;
+    event_list.data_changed = 1;
     key(answer);
     EXPECT_EQ(store_dialog(1), 1) << answer;
-    EXPECT_EQ(data_changed, 0);
+    EXPECT_EQ(event_list.data_changed, 0);
     EXPECT_TRUE(stored());
     EXPECT_EQ(screen(), before);
   }
-  data_changed = 1;
+  event_list.data_changed = 1;
   click(0, 33, 12);  // OKAY
   EXPECT_EQ(store_dialog(0), 1);
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
 }
 
 TEST_F(StoreDialog, WhatTheDialogShows) {
@@ -115,7 +115,7 @@ cursor 52,12 shown lines 6-7
   EXPECT_EQ(backend.tones().size(), 1u);  // the 30 ms beep
 
   key(kEsc);
-  data_changed = 1;
+  event_list.data_changed = 1;
   store_dialog(1);
   EXPECT_SCREEN(backend.snapshot_seen(1), R"(
 |CDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCD| 11*80
@@ -158,7 +158,7 @@ TEST_F(StoreDialog, TheWaitIsShownBeforeTheSaveStarts) {
       if (frame_text(f, 33, 10, 18) == "Just a moment.....") {
         waits.push_back(f);
         cursors.push_back(cursor);
-        stored_then.push_back(platform::file_exists(data_path));
+        stored_then.push_back(platform::file_exists(event_list.data_path));
       }
       MemoryConsole::present(cells, cursor);
     }
@@ -240,14 +240,14 @@ struct LockWatch : platform::MemoryConsole {
     Frame f;
     std::copy(cells, cells + f.size(), f.begin());
     if (frame_text(f, 17, 20, 46) == "Waiting for another copy of VELMOR to store...") {
-      if (waits.empty()) written_when_shown = platform::file_exists(data_path);
+      if (waits.empty()) written_when_shown = platform::file_exists(event_list.data_path);
       waits.push_back(f);
     }
     MemoryConsole::present(cells, cursor);
   }
   void pause_ms(int ms) override {
     if (holder && elapsed_ms() >= release_at_ms) {
-      written_while_held = platform::file_exists(data_path);
+      written_while_held = platform::file_exists(event_list.data_path);
       holder->release();
       holder = nullptr;
     }
@@ -281,7 +281,7 @@ TEST_F(StoreDialog, AStoreWaitsWhileAnotherCopyStoresAndSaysSo) {
   EXPECT_FALSE(watching.written_when_shown);
   EXPECT_EQ(frame_text(watching.waits.front(), 17, 21, 25), "ESC: back, nothing stored");
   EXPECT_TRUE(stored());
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
 }
 
 TEST_F(StoreDialog, EscWhileAnotherCopyStoresGoesBackWithTheListUnstored) {
@@ -293,10 +293,10 @@ TEST_F(StoreDialog, EscWhileAnotherCopyStoresGoesBackWithTheListUnstored) {
   backend.push_key(kEsc);
   EXPECT_EQ(store_dialog(0), kStorePutOff);
   EXPECT_GE(backend.elapsed_ms(), 15000);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
   EXPECT_FALSE(stored());
   EXPECT_EQ(screen(), before);
-  EXPECT_EQ(event_count, 1);
+  EXPECT_EQ(event_list.event_count, 1);
   // The other copy is done: the next store goes through.
   holder.release();
   key('O');
@@ -305,7 +305,7 @@ TEST_F(StoreDialog, EscWhileAnotherCopyStoresGoesBackWithTheListUnstored) {
 }
 
 TEST_F(StoreDialog, NothingChangedAsksNothing) {
-  data_changed = 0;
+  event_list.data_changed = 0;
   const Frame before = screen();
   EXPECT_EQ(store_dialog(0), 1);
   EXPECT_EQ(screen(), before);

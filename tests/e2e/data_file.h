@@ -48,7 +48,7 @@ class DataFile {
   // The variable goes with it: programs the test process starts later
   // must find their data from their own HOME.
   ~DataFile() {
-    empty_event_list();
+    event_list.clear();
     unsetenv("XDG_DATA_HOME");
   }
   fs::path path() const { return fs::path(root_) / "velmor" / "bin" / "velmor.dat"; }
@@ -65,9 +65,9 @@ class DataFile {
   }
   std::vector<EventRecord> read() {
     select();
-    create_list_head();
+    event_list.create_head();
     EXPECT_EQ(load_events(), nullptr);
-    return test_support::listed_records();
+    return event_list.snapshot();
   }
   // The list as another copy's store leaves it, written without the lock.
   void write_as_another_copy(const std::vector<Event>& events) const {

@@ -65,12 +65,12 @@ fs::path one_event_due(const std::string& home) {
   setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
   platform::reset_drives();
   build_paths("C:\\velmor");
-  create_list_head();
+  event_list.create_head();
   const DayNumber due = test_support::day_of(test_support::local_today());
-  insert_event(make_event("Dentist at nine", due, 0));
-  data_changed = 1;
+  event_list.insert(make_event("Dentist at nine", due, 0));
+  event_list.data_changed = 1;
   EXPECT_EQ(save_events(), nullptr);
-  empty_event_list();
+  event_list.clear();
   fs::path list = fs::path(home) / ".local/share/velmor/bin/velmor.dat";
   fs::last_write_time(list, fs::last_write_time(list) - std::chrono::hours(24));
   return list;

@@ -157,9 +157,9 @@ class InstallE2E : public ::testing::Test {
     setenv("XDG_DATA_HOME", (t.home() + "/.local/share").c_str(), 1);
     platform::reset_drives();
     build_paths("C:\\velmor");
-    create_list_head();
+    event_list.create_head();
     EXPECT_EQ(load_events(), nullptr);
-    int count = event_count;
+    int count = event_list.event_count;
     return count;
   }
 };
@@ -675,10 +675,10 @@ TEST_F(InstallE2E, NextLoginShowsADueEvent) {
   // An event due today goes into the list.
   events_in(t);
   const DayNumber remind = test_support::day_of(test_support::local_today());
-  insert_event(make_event("Dentist at nine", remind, 0));
-  data_changed = 1;
+  event_list.insert(make_event("Dentist at nine", remind, 0));
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
-  empty_event_list();
+  event_list.clear();
 
   // The next login: a login shell in a fresh terminal with that HOME.
   TmuxSession::Options o = options();

@@ -81,24 +81,24 @@ struct Printout {
     setenv("XDG_DATA_HOME", root.c_str(), 1);
     platform::reset_drives();
     build_paths("C:\\velmor");
-    create_list_head();
-    empty_event_list();
+    event_list.create_head();
+    event_list.clear();
     struct { const char* text; DayNumber remind; std::int16_t advance, year; } events[] = {
         {"Mom's Birthday", kMarch1, 0, 1950}, {"Dentist", kMarch1 + 4, 5, -1}, {"Far away", kMarch1 + 45, 1, -1}};
     for (const auto& e : events) {
       EventRecord r = make_event(e.text, e.remind, e.advance, e.year);
-      insert_event(r);
+      event_list.insert(r);
     }
     // Latest first: each insertion then finds its place near the front.
     for (int i = filler - 1; i >= 0; --i) {
       EventRecord r = make_event(("Filler " + std::to_string(i)).c_str(),
                                  kMarch1 + 60 + static_cast<DayNumber>(i * 600LL / filler), 3);
-      insert_event(r);
+      event_list.insert(r);
     }
-    data_changed = 1;
+    event_list.data_changed = 1;
     ASSERT_EQ(save_events(), nullptr);
-    data_changed = 0;
-    empty_event_list();
+    event_list.data_changed = 0;
+    event_list.clear();
     t.start({kVelmor});
     ASSERT_TRUE(t.wait_for_text("Print Event List", kDeadlineMs)) << t.dump();
     ASSERT_TRUE(wait_for_menu_keys(t, kDeadlineMs)) << t.dump();
@@ -273,10 +273,10 @@ TEST(Printout, AShutdownEndsALongPrintoutAndStoresTheChanges) {
   // The whole printout is about 190 bytes an event; a tenth of it is more
   // than a second of printing here, and what the end may take.
   EXPECT_LT(bytes_of(out).size(), kFiller * 19u) << "the printout ran on";
-  create_list_head();
+  event_list.create_head();
   ASSERT_EQ(load_events(), nullptr);
-  EXPECT_EQ(event_count, 3 + kFiller + 22);
-  empty_event_list();
+  EXPECT_EQ(event_list.event_count, 3 + kFiller + 22);
+  event_list.clear();
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(Ical, EveryKindOfEventComesBackExactly) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     SCOPED_TRACE(show(list[i]));
     ASSERT_TRUE(read.events[i].held) << read.events[i].skipped;
-    EXPECT_TRUE(same_record(read.events[i].record, list[i])) << show(read.events[i].record);
+    EXPECT_TRUE(same_event_and_notice(read.events[i].record, list[i])) << show(read.events[i].record);
     EXPECT_FALSE(read.events[i].approximated);
   }
 }
@@ -271,7 +271,7 @@ TEST_F(IcalLarge, ReadsBackInOrderAndNamesTheLineOfAFaultInAnyPart) {
   ASSERT_EQ(read.error, "");
   ASSERT_EQ(read.events.size(), list.size());
   for (std::size_t i = 0; i < list.size(); ++i)
-    ASSERT_TRUE(same_record(read.events[i].record, list[i])) << i << ": " << show(read.events[i].record);
+    ASSERT_TRUE(same_event_and_notice(read.events[i].record, list[i])) << i << ": " << show(read.events[i].record);
 
   std::string bad = text;
   std::size_t at = 0;
@@ -306,7 +306,7 @@ TEST_F(IcalLarge, TheCalendarsOwnLinesAroundTheEventsAreReadWithEveryPart) {
   ASSERT_EQ(read.error, "");
   ASSERT_EQ(read.events.size(), list.size());
   for (std::size_t i = 0; i < list.size(); ++i)
-    ASSERT_TRUE(same_record(read.events[i].record, list[i])) << i << ": " << show(read.events[i].record);
+    ASSERT_TRUE(same_event_and_notice(read.events[i].record, list[i])) << i << ": " << show(read.events[i].record);
 
   for (const bool in_middle : {true, false}) {
     SCOPED_TRACE(in_middle ? "between the events" : "after them");

@@ -30,12 +30,6 @@ class InteropTest : public ::testing::Test {
   void TearDown() override { platform::reset_globals(); }
 };
 
-inline bool same_record(const EventRecord& a, const EventRecord& b) {
-  return std::strcmp(a.description, b.description) == 0 && a.advance_days == b.advance_days &&
-         a.reference_year == b.reference_year && a.remind_date == b.remind_date &&
-         a.notify_date == b.notify_date;
-}
-
 inline std::string show(const EventRecord& e) {
   return std::string(e.description) + " @" + std::to_string(e.remind_date) + " -" +
          std::to_string(e.advance_days) + " y" + std::to_string(e.reference_year);

@@ -76,8 +76,8 @@ TEST_F(HolidayFill, EveryHolidayAroundItsDateAgainstChrono) {
       for (int offset : {-1, 0, 1}) {
         if (own + offset < 1) continue;
         set_today(date_of(own + offset));
-        empty_event_list();
-        data_changed = 0;
+        event_list.clear();
+        event_list.data_changed = 0;
         fill_holidays(0);
         SCOPED_TRACE(std::string(h.name) + " " + std::to_string(y) + " offset " +
                      std::to_string(offset));
@@ -87,7 +87,7 @@ TEST_F(HolidayFill, EveryHolidayAroundItsDateAgainstChrono) {
           continue;
         }
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(data_changed, 1);
+        EXPECT_EQ(event_list.data_changed, 1);
         const EventRecord& r = node->record;
         EXPECT_STREQ(r.description, framed(h.name).c_str());
         EXPECT_EQ(r.remind_date, offset == 1 ? day_of(h.date(y + 1)) : own);
@@ -102,24 +102,24 @@ TEST_F(HolidayFill, EveryHolidayAroundItsDateAgainstChrono) {
 
 TEST_F(HolidayFill, EmptyListGetsAllTwentyTwoInDateOrderAndASecondFillChangesNothing) {
   fill_holidays(0);
-  EXPECT_EQ(event_count, 22);
+  EXPECT_EQ(event_list.event_count, 22);
   DayNumber previous = 0;
-  for (EventNode* node = list_head->next; node; node = node->next) {
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) {
     EXPECT_GE(node->record.remind_date, previous);
     EXPECT_GE(node->record.remind_date, today_day);
     previous = node->record.remind_date;
   }
   const auto before = listing();
-  data_changed = 0;
+  event_list.data_changed = 0;
   fill_holidays(0);
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
   EXPECT_EQ(listing(), before);
-  EXPECT_EQ(event_count, 22);
+  EXPECT_EQ(event_list.event_count, 22);
 }
 
 TEST_F(HolidayFill, MovedEntryKeepsItsAdvanceDaysAndLosesItsYear) {
-  insert_event(event(framed("Christmas Day").c_str(), day_of(2025y / December / 25), 3, 1990));
-  insert_event(event("Dentist", day_of(2026y / December / 20), 2));
+  event_list.insert(event(framed("Christmas Day").c_str(), day_of(2025y / December / 25), 3, 1990));
+  event_list.insert(event("Dentist", day_of(2026y / December / 20), 2));
   fill_holidays(0);
   EXPECT_EQ(count_of("Christmas Day"), 1);
   const EventRecord& r = find("Christmas Day")->record;
@@ -132,25 +132,25 @@ TEST_F(HolidayFill, MovedEntryKeepsItsAdvanceDaysAndLosesItsYear) {
   EXPECT_LT(std::find_if(order.begin(), order.end(), [](auto& s) { return s.starts_with("Dentist"); }),
             std::find_if(order.begin(), order.end(),
                          [](auto& s) { return s.find("Christmas") != std::string::npos; }));
-  EXPECT_EQ(event_count, 23);
+  EXPECT_EQ(event_list.event_count, 23);
 }
 
 TEST_F(HolidayFill, RenamedEntryIsNotFoundAndTheHolidayIsAddedBesideIt) {
-  insert_event(event("\x11\x11\x11 Christmas Day party \x10\x10\x10", day_of(2026y / December / 25), 5));
+  event_list.insert(event("\x11\x11\x11 Christmas Day party \x10\x10\x10", day_of(2026y / December / 25), 5));
   fill_holidays(0);
   EXPECT_EQ(count_of("Christmas Day"), 2);
   EXPECT_EQ(count_of(framed("Christmas Day")), 1);
-  EXPECT_EQ(event_count, 23);
+  EXPECT_EQ(event_list.event_count, 23);
 }
 
 TEST_F(HolidayFill, HolidayWhoseNextDateLiesPast2069IsLeftAlone) {
   set_today(2069y / December / 26);
   const DayNumber old = day_of(2068y / December / 25);
-  insert_event(event(framed("Christmas Day").c_str(), old, 10));
+  event_list.insert(event(framed("Christmas Day").c_str(), old, 10));
   fill_holidays(0);
   EXPECT_EQ(find("Christmas Day")->record.remind_date, old);
   EXPECT_EQ(find("New Year's Day"), nullptr);
-  EXPECT_EQ(event_count, 1);  // every other holiday of 2069 is over as well
+  EXPECT_EQ(event_list.event_count, 1);  // every other holiday of 2069 is over as well
 }
 
 // Leaves the bytes of a deep stack frame non-zero, where the fill's own
@@ -165,8 +165,8 @@ TEST_F(HolidayFill, HolidayWhoseNextDateLiesPast2069IsLeftAlone) {
 TEST_F(HolidayFill, NothingButZerosFollowsAHolidaysName) {
   dirty_stack();
   fill_holidays(0);
-  ASSERT_EQ(event_count, 22);
-  for (EventNode* node = list_head->next; node; node = node->next) {
+  ASSERT_EQ(event_list.event_count, 22);
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) {
     const char* description = node->record.description;
     const std::size_t length = std::strlen(description);
     EXPECT_TRUE(std::all_of(description + length, description + description_size,
@@ -176,7 +176,7 @@ TEST_F(HolidayFill, NothingButZerosFollowsAHolidaysName) {
 }
 
 TEST_F(HolidayFill, InteractiveScreenListsEachChangeInItsColour) {
-  insert_event(event(framed("Christmas Day").c_str(), day_of(2025y / December / 25), 10));
+  event_list.insert(event(framed("Christmas Day").c_str(), day_of(2025y / December / 25), 10));
   key('x');
   fill_holidays(1);
   EXPECT_EQ(text(16, 2, 51), "VELMOR Re-Occurring Important Event Update Utility.");

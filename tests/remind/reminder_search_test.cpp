@@ -33,20 +33,20 @@ struct Search : RemindFixtureT<3> {
 
 TEST_F(Search, NothingDueDrawsNothing) {
   EXPECT_EQ(reminder_search(1), 0);  // empty list
-  insert_event(event("later", today_day + 20, 5));
+  event_list.insert(event("later", today_day + 20, 5));
   EXPECT_EQ(reminder_search(1), 0);
   EXPECT_EQ(screen_open, 0);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(text(1, row, 80), std::string(80, ' '));
   screen_open = 1;  // from the main menu the screen is already open
   EXPECT_EQ(reminder_search(0), 1);
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
 }
 
 TEST_F(Search, ThreeDueEventsAreCountedAsEachIsContinued) {
-  insert_event(event("Pay the rent", today_day - 2, 0));
-  insert_event(event("Dentist", today_day, 0));
-  insert_event(event("Mom's Birthday", today_day + 3, 5, 1950));
-  insert_event(event("Not yet", today_day + 20, 5));
+  event_list.insert(event("Pay the rent", today_day - 2, 0));
+  event_list.insert(event("Dentist", today_day, 0));
+  event_list.insert(event("Mom's Birthday", today_day + 3, 5, 1950));
+  event_list.insert(event("Not yet", today_day + 20, 5));
   key(' ');
   key('n');
   key(kF1);
@@ -140,14 +140,14 @@ cursor 13,10 hidden lines 0-0
 |████████████████████████████████████████████████████████████████████████████████| 42*80
 cursor 22,17 hidden lines 0-0
 )");
-  EXPECT_EQ(data_changed, 0);
-  for (EventNode* n = list_head->next; n; n = n->next) EXPECT_EQ(n->record.handled, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
+  for (EventNode* n = event_list.list_head->next; n; n = n->next) EXPECT_EQ(n->record.handled, 0);
   EXPECT_TRUE(backend.script_done());
 }
 
 TEST_F(Search, ScreenLayoutWithTheBlinkingBorderOfABootRun) {
   reminder_border_color = 130;
-  insert_event(event(kChristmas, today_day + 9, 10));
+  event_list.insert(event(kChristmas, today_day + 9, 10));
   key(kEsc);
   EXPECT_EQ(reminder_search(1), 1);
   // A blinking green on red border; the first item barred, the holiday
@@ -183,7 +183,7 @@ cursor 27,10 hidden lines 0-0
 }
 
 TEST_F(Search, MenuSearchDrawsNoBorder) {
-  insert_event(event("x", today_day, 0));
+  event_list.insert(event("x", today_day, 0));
   key(kEsc);
   reminder_search(0);
   EXPECT_SCREEN(backend.snapshot_seen(0), R"(
@@ -217,21 +217,21 @@ cursor 7,10 hidden lines 0-0
 }
 
 TEST_F(Search, DeletingTheLastDueEventEndsTheSearch) {
-  insert_event(event("First", today_day - 1, 0));
-  insert_event(event("Second", today_day, 0));
-  insert_event(event("Not yet", today_day + 20, 5));
+  event_list.insert(event("First", today_day - 1, 0));
+  event_list.insert(event("Second", today_day, 0));
+  event_list.insert(event("Not yet", today_day + 20, 5));
   key(' ');
   key('d');
   EXPECT_EQ(reminder_search(1), 1);
-  EXPECT_EQ(event_count, 2);
+  EXPECT_EQ(event_list.event_count, 2);
   EXPECT_EQ(find("Second"), nullptr);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
   EXPECT_TRUE(backend.script_done());
 }
 
 TEST_F(Search, NextWeekOnAnEventTenDaysOverdue) {
-  insert_event(event("Overdue", today_day - 10, 3));
-  insert_event(event("Today", today_day, 0));
+  event_list.insert(event("Overdue", today_day - 10, 3));
+  event_list.insert(event("Today", today_day, 0));
   key('w');
   // A key while the new date is shown: it ends the message and is dropped.
   backend.push_idle(1000);
@@ -274,15 +274,15 @@ cursor 54,13 hidden lines 0-0
   const EventRecord& moved = find("Overdue")->record;
   EXPECT_EQ(moved.remind_date, today_day + 4);
   EXPECT_EQ(moved.notify_date, today_day + 1);
-  EXPECT_EQ(list_head->next->record.description[0], 'T');  // re-filed after "Today"
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.list_head->next->record.description[0], 'T');  // re-filed after "Today"
+  EXPECT_EQ(event_list.data_changed, 1);
   EXPECT_EQ(tones(), 0u);
 }
 
 TEST_F(Search, ChangeAdvanceNotice) {
-  insert_event(event("Due today", today_day, 5));
-  insert_event(event("Five ahead", today_day + 5, 10));
-  insert_event(event("Also ahead", today_day + 6, 10));
+  event_list.insert(event("Due today", today_day, 5));
+  event_list.insert(event("Five ahead", today_day + 5, 10));
+  event_list.insert(event("Also ahead", today_day + 6, 10));
   key('a');  // refused on the day itself
   key(' ');
   key('3');
@@ -308,7 +308,7 @@ TEST_F(Search, ChangeAdvanceNotice) {
   EXPECT_EQ(counter(last), " 3 of 3");
   EXPECT_EQ(description(last, 10), "Also ahead");
   EXPECT_EQ(highlighted(last), 3);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
 }
 
 // Every key of the menu on an ordinary event, letters in either case: what
@@ -350,9 +350,9 @@ TEST_F(Search, EveryMenuKeyOnAnOrdinaryEvent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << c.key);
-    empty_event_list();
-    insert_event(event("Plain", day_of(2026y / December / 18), 5));
-    data_changed = 0;
+    event_list.clear();
+    event_list.insert(event("Plain", day_of(2026y / December / 18), 5));
+    event_list.data_changed = 0;
     backend.seen.clear();
     const std::size_t tones_before = tones();
     key(c.key);
@@ -373,7 +373,7 @@ TEST_F(Search, EveryMenuKeyOnAnOrdinaryEvent) {
       ASSERT_NE(plain, nullptr);
       EXPECT_EQ(plain->record.remind_date, day_of(c.date));
     }
-    EXPECT_EQ(data_changed, c.outcome == kDeleted || c.outcome == kMoved ? 1 : 0);
+    EXPECT_EQ(event_list.data_changed, c.outcome == kDeleted || c.outcome == kMoved ? 1 : 0);
     if (!c.shown) continue;
     ASSERT_EQ(backend.seen.size(), c.outcome == kPrompt ? 3u : 2u);
     const Frame& f = backend.seen[1];
@@ -397,8 +397,8 @@ TEST_F(Search, EveryMenuKeyOnAnOrdinaryEvent) {
 }
 
 TEST_F(Search, HolidayEventRefusesItemsFiveToEightAndKeepsTheHighlightOffThem) {
-  insert_event(event("Plain", today_day - 1, 0));
-  insert_event(event(kChristmas, today_day + 9, 10));
+  event_list.insert(event("Plain", today_day - 1, 0));
+  event_list.insert(event(kChristmas, today_day + 9, 10));
   key(kEnd);  // item 8 on the plain event
   key('w');   // next week: highlight stays on 7, the holiday follows
   backend.push_idle(1000);
@@ -429,8 +429,8 @@ TEST_F(Search, HolidayEventRefusesItemsFiveToEightAndKeepsTheHighlightOffThem) {
 }
 
 TEST_F(Search, EnterCarriesOutTheHighlightedItem) {
-  insert_event(event("Overdue", today_day - 10, 0));
-  insert_event(event("Today", today_day, 0));
+  event_list.insert(event("Overdue", today_day - 10, 0));
+  event_list.insert(event("Today", today_day, 0));
   key(kEnd);
   key(kUp);
   key(kEnter);  // item 7: next week
@@ -441,15 +441,15 @@ TEST_F(Search, EnterCarriesOutTheHighlightedItem) {
 }
 
 TEST_F(Search, ClicksOnItemsTheEscLabelAndBetweenTheColumns) {
-  insert_event(event("First", today_day - 1, 0));
-  insert_event(event("Second", today_day, 0));
+  event_list.insert(event("First", today_day - 1, 0));
+  event_list.insert(event("Second", today_day, 0));
   click(0, 40, 18);  // between the columns: beeps, nothing else
   click(0, 10, 16);  // item 1
   click(0, 35, 24);  // the Esc label
   EXPECT_EQ(reminder_search(1), 1);
   EXPECT_EQ(tones(), 1u);
   EXPECT_EQ(text(6, 10, 6), "Second");
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
   EXPECT_TRUE(backend.script_done());
 
   click(2, 43, 20);  // the middle button carries out the highlighted item 1
@@ -460,8 +460,8 @@ TEST_F(Search, ClicksOnItemsTheEscLabelAndBetweenTheColumns) {
 }
 
 TEST_F(Search, ThePointerStaysOnTheMenuWhileTheSearchWaitsAndIsFreeAfterwards) {
-  insert_event(event("First", today_day, 0));
-  insert_event(event("Second", today_day, 0));
+  event_list.insert(event("First", today_day, 0));
+  event_list.insert(event("Second", today_day, 0));
   const std::pair<int, int> moves[] = {{1, 1}, {80, 25}, {40, 18}};
   const std::pair<int, int> held[] = {{10, 16}, {71, 24}, {40, 18}};
   for (const auto& [column, row] : moves) {
@@ -483,7 +483,7 @@ TEST_F(Search, ThePointerStaysOnTheMenuWhileTheSearchWaitsAndIsFreeAfterwards) {
 }
 
 TEST_F(Search, ControlKeysAreNoItems) {
-  insert_event(event("x", today_day, 0));
+  event_list.insert(event("x", today_day, 0));
   key(kBackspace);  // code 8, as item 8's click code
   key(1);
   key(kEsc);
@@ -494,7 +494,7 @@ TEST_F(Search, ControlKeysAreNoItems) {
 
 TEST_F(Search, MovesPast2069AreRefused) {
   set_today(2069y / December / 20);
-  insert_event(event("x", today_day, 0));
+  event_list.insert(event("x", today_day, 0));
   key('y');
   key('m');
   key('w');
@@ -507,11 +507,11 @@ TEST_F(Search, MovesPast2069AreRefused) {
 
 TEST_F(Search, NextYearOfAHolidayFollowsItsRule) {
   set_today(2026y / November / 26);  // Thanksgiving
-  insert_event(event("\x11\x11\x11 Thanksgiving Day \x10\x10\x10", today_day, 1));
+  event_list.insert(event("\x11\x11\x11 Thanksgiving Day \x10\x10\x10", today_day, 1));
   key('y');
   EXPECT_EQ(reminder_search(1), 1);
-  EXPECT_EQ(list_head->next->record.remind_date, day_of(2027y / November / 25));
-  EXPECT_EQ(list_head->next->record.notify_date, day_of(2027y / November / 24));
+  EXPECT_EQ(event_list.list_head->next->record.remind_date, day_of(2027y / November / 25));
+  EXPECT_EQ(event_list.list_head->next->record.notify_date, day_of(2027y / November / 24));
 }
 
 // Bytes of a damaged file's description are data: drawn as their glyphs on
@@ -520,8 +520,8 @@ TEST_F(Search, NextYearOfAHolidayFollowsItsRule) {
 // item 6.
 TEST_F(Search, ControlBytesOfADescriptionAreDrawnAsGlyphs) {
   const std::string bad = "Bad\n\r\a\bdata";
-  insert_event(event(bad.c_str(), today_day, 0));
-  insert_event(event("Bad    data", today_day, 0));  // the later one is shown first
+  event_list.insert(event(bad.c_str(), today_day, 0));
+  event_list.insert(event("Bad    data", today_day, 0));  // the later one is shown first
   key(' ');
   key('e');
   key(kEsc);
@@ -566,7 +566,7 @@ cursor 17,10 hidden lines 0-0
 }
 
 TEST_F(Search, ChangeRemindDateAndDescription) {
-  insert_event(event("Old text", today_day, 0));
+  event_list.insert(event("Old text", today_day, 0));
   key('e');
   key(kCtrlY);
   keys("New text");
@@ -578,18 +578,18 @@ TEST_F(Search, ChangeRemindDateAndDescription) {
   backend.push_idle(1000);
   backend.push_key('z');
   EXPECT_EQ(reminder_search(1), 1);
-  const EventRecord& e = list_head->next->record;
+  const EventRecord& e = event_list.list_head->next->record;
   EXPECT_STREQ(e.description, "New text");
   EXPECT_EQ(e.remind_date, day_of(2026y / December / 30));
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
 }
 
 // A move onto an event equal in every other field merges the two; a new
 // date that keeps the event due shows it again at once, counted as before.
 TEST_F(Search, NoEventIsLostOrDoubledByAMoveOrANewDate) {
-  insert_event(event("Rent", today_day - 7, 0));
-  insert_event(event("Party", today_day + 3, 10));
-  insert_event(event("Rent", today_day + 7, 0));
+  event_list.insert(event("Rent", today_day - 7, 0));
+  event_list.insert(event("Party", today_day + 3, 10));
+  event_list.insert(event("Rent", today_day + 7, 0));
   key('w');  // "Rent" a week on: the same as the other "Rent"
   backend.push_idle(1000);
   backend.push_key('z');  // ends the shown date
@@ -613,8 +613,8 @@ TEST_F(Search, NoEventIsLostOrDoubledByAMoveOrANewDate) {
   EXPECT_EQ(listing(), (std::vector<std::string>{
                            "Rent@" + std::to_string(today_day + 7) + "/0",
                            "Party@" + std::to_string(today_day + 9) + "/10"}));
-  EXPECT_EQ(event_count, 2);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.event_count, 2);
+  EXPECT_EQ(event_list.data_changed, 1);
 }
 
 TEST_F(Search, TheCounterOfALongListReachesPastSixteenBits) {

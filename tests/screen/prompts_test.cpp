@@ -339,7 +339,7 @@ TEST_F(PromptFixture, ChangeDescriptionMarksOnlyARealChange) {
 
   key(kEnter);
   EXPECT_EQ(change_description(text, 18, 17, 23, redraw), 1);
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
   EXPECT_EQ(at(3, 17, 8), "        ");
   EXPECT_EQ(redraws, std::vector<int>{0});
 
@@ -347,9 +347,9 @@ TEST_F(PromptFixture, ChangeDescriptionMarksOnlyARealChange) {
   key(kEnter);
   EXPECT_EQ(change_description(text, 18, 17, 23, redraw), 1);
   EXPECT_STREQ(text, "Birthdays");
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
 
-  data_changed = 0;
+  event_list.data_changed = 0;
   key(kF1);
   key(kDown);
   EXPECT_EQ(change_description(text, 18, 17, 23, redraw), 0);
@@ -357,7 +357,7 @@ TEST_F(PromptFixture, ChangeDescriptionMarksOnlyARealChange) {
   key(kEsc);
   EXPECT_EQ(change_description(text, 18, 17, 23, redraw), 0);
   EXPECT_STREQ(text, "Birthdays");
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
   EXPECT_EQ(redraws.size(), 4u);
 }
 
@@ -376,10 +376,10 @@ TEST_F(PromptFixture, ChangeDateMarksEvenTheSameDate) {
   DayNumber day = day_number(12, 25, 1993);
   key(kEsc);
   EXPECT_EQ(change_date(day, 18, 17, 23, redraw), 0);
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
   key(kEnter);
   EXPECT_EQ(change_date(day, 18, 17, 23, redraw), day);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
   EXPECT_EQ(redraws, 2);
   EXPECT_GE(con.cursor_start(), 0x20);  // hidden afterwards
 }
@@ -396,10 +396,10 @@ TEST_F(PromptFixture, ChangeYear) {
       {{kDel, '1', kEnter}, 1951, 1},
   };
   for (const auto& c : cases) {
-    data_changed = 0;
+    event_list.data_changed = 0;
     for (int k : c.keys) key(k);
     EXPECT_EQ(change_year(1950, nullptr), c.result);
-    EXPECT_EQ(data_changed, c.changed);
+    EXPECT_EQ(event_list.data_changed, c.changed);
   }
 }
 
@@ -410,20 +410,20 @@ TEST_F(PromptFixture, ChangeDays) {
   EXPECT_EQ(change_days_view(12, 18, 0x11, redraw), 100);  // unchanged
   key(kEsc);
   EXPECT_EQ(change_days_view(12, 18, 0x11, redraw), 100);
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
   key(kF1);
   type("1");
   key(kEnter);
   EXPECT_EQ(change_days_view(12, 18, 0x11, redraw), 1);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
 
-  data_changed = 0;
+  event_list.data_changed = 0;
   key(kEnter);
   EXPECT_EQ(change_days_search(12, 17, 'B', redraw), 12);
   key(kF1);
   key(kEnter);
   EXPECT_EQ(change_days_search(12, 17, 'B', redraw), 100);
-  EXPECT_EQ(data_changed, 0);  // the search marks its own changes
+  EXPECT_EQ(event_list.data_changed, 0);  // the search marks its own changes
   EXPECT_EQ(redraws, (std::vector<int>{0x11, 0x11, 0x11, 'B', 'B'}));
 }
 

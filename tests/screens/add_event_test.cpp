@@ -74,8 +74,8 @@ TEST_F(Add, FormHeaderLabelsAndFieldBars) {
 |                                                                                | 07*80
 cursor 19,8 shown lines 6-7
 )");
-  EXPECT_EQ(event_count, 0);
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.event_count, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
 }
 
 TEST_F(Add, MonochromeBarsAreLightGrey) {
@@ -120,8 +120,8 @@ TEST_F(Add, EventsOneAfterAnotherRefreshTheTotal) {
   key(kEnter);
   key(kEsc);
   run();
-  ASSERT_EQ(event_count, 2);
-  EXPECT_EQ(data_changed, 1);
+  ASSERT_EQ(event_list.event_count, 2);
+  EXPECT_EQ(event_list.data_changed, 1);
   const EventNode* dentist = find("Dentist");
   const EventNode* mom = find("Mom's Birthday");
   ASSERT_TRUE(dentist && mom);
@@ -192,7 +192,7 @@ TEST_F(Add, NotifyLineSaysDayOrDays) {
     EXPECT_EQ(frame_text(f, 6, 10, static_cast<int>(line.size()) + 2), line + "  ");
     EXPECT_EQ(frame_attr(f, 6, 10), 0x1B);   // light cyan
     EXPECT_EQ(frame_attr(f, 19, 10), 0x1E);  // yellow
-    EXPECT_EQ(event_count, 0);
+    EXPECT_EQ(event_list.event_count, 0);
     if (&c == cases) {
       // The date written out, the notify line, the cursor in the year prompt.
       EXPECT_SCREEN(backend.snapshot_seen(backend.seen.size() - 1), R"(
@@ -266,16 +266,16 @@ cursor 53,20 hidden lines 0-0
 )";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    empty_event_list();
-    data_changed = 0;
+    event_list.clear();
+    event_list.data_changed = 0;
     backend.seen.clear();
     type_event("12/25", "3", "", "Party");
     if (c.key >= 1000) click(c.key - 1000, 40, 12);
     else key(c.key);
     if (c.outcome != left) key(kEsc);  // the next form's date prompt
     run();
-    EXPECT_EQ(event_count, c.outcome == saved ? 1 : 0);
-    EXPECT_EQ(data_changed, c.outcome == saved ? 1 : 0);
+    EXPECT_EQ(event_list.event_count, c.outcome == saved ? 1 : 0);
+    EXPECT_EQ(event_list.data_changed, c.outcome == saved ? 1 : 0);
     if (c.key < 1000) {
       EXPECT_SCREEN(backend.snapshot_seen(keys_of({"12/25", "3", "", "Party"})), asked);
     }
@@ -297,7 +297,7 @@ TEST_F(Add, APasteFillsAFieldAndIsNothingAtTheQuestion) {
   key('y');
   key(kEsc);
   run();
-  ASSERT_EQ(event_count, 1);
+  ASSERT_EQ(event_list.event_count, 1);
   const EventNode* party = find("Party");
   ASSERT_TRUE(party);
   EXPECT_EQ(party->record.remind_date, day_of(2026y / December / 25));
@@ -305,14 +305,14 @@ TEST_F(Add, APasteFillsAFieldAndIsNothingAtTheQuestion) {
 }
 
 TEST_F(Add, DuplicateIsSilentlyNotAdded) {
-  insert_event(event("Party", day_of(2026y / December / 25), 3));
-  data_changed = 0;
+  event_list.insert(event("Party", day_of(2026y / December / 25), 3));
+  event_list.data_changed = 0;
   type_event("12/25", "3", "", "Party");
   key('y');
   key(kEsc);
   run();
-  EXPECT_EQ(event_count, 1);
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.event_count, 1);
+  EXPECT_EQ(event_list.data_changed, 0);
   EXPECT_TRUE(backend.tones().empty());
   // The next form counts as before.
   EXPECT_EQ(frame_text(backend.seen.back(), 36, 4, 18), "Total Events: 1   ");
@@ -329,8 +329,8 @@ TEST_F(Add, EscInAnyPromptLeavesNothingOfTheEvent) {
     keys("12");
     key(kEsc);
     run();
-    EXPECT_EQ(event_count, 0);
-    EXPECT_EQ(data_changed, 0);
+    EXPECT_EQ(event_list.event_count, 0);
+    EXPECT_EQ(event_list.data_changed, 0);
   }
 }
 
@@ -343,17 +343,17 @@ TEST_F(Add, DateFormsTakenAndRefused) {
                {"N", 2026y / December / 17}, {"Fri", 2026y / December / 18}};
   for (const Taken& t : taken) {
     SCOPED_TRACE(t.text);
-    empty_event_list();
+    event_list.clear();
     type_event(t.text, "0", "", "Event");
     key('y');
     key(kEsc);
     run();
-    ASSERT_EQ(event_count, 1);
-    EXPECT_EQ(list_head->next->record.remind_date, day_of(t.date));
+    ASSERT_EQ(event_list.event_count, 1);
+    EXPECT_EQ(event_list.list_head->next->record.remind_date, day_of(t.date));
   }
   for (const char* refused : {"+3", "12/01/26", "2/30"}) {
     SCOPED_TRACE(refused);
-    empty_event_list();
+    event_list.clear();
     backend.seen.clear();
     const std::size_t tones = backend.tones().size();
     auto long_beeps = [this] { return std::count(backend.pauses().begin(), backend.pauses().end(), 30); };
@@ -362,7 +362,7 @@ TEST_F(Add, DateFormsTakenAndRefused) {
     key(kEnter);
     key(kEsc);  // asked again
     run();
-    EXPECT_EQ(event_count, 0);
+    EXPECT_EQ(event_list.event_count, 0);
     EXPECT_EQ(frame_text(backend.seen.back(), 50, 8, 12), "Invalid Date");
     if (std::string(refused) == "+3") {
       EXPECT_SCREEN(backend.snapshot_seen(backend.seen.size() - 1), R"(

@@ -78,9 +78,9 @@ struct SearchPrompt : RemindFixtureT<> {
   void SetUp() override {
     RemindFixtureT::SetUp();
     search_text[0] = '\0';
-    insert_event(event("Mom's Birthday", today_day + 5, 3));
-    insert_event(event("BIRTHDAY PARTY", today_day + 9, 3));
-    insert_event(event("Dentist", today_day + 2, 1));
+    event_list.insert(event("Mom's Birthday", today_day + 5, 3));
+    event_list.insert(event("BIRTHDAY PARTY", today_day + 9, 3));
+    event_list.insert(event("Dentist", today_day + 2, 1));
   }
   // The header's yellow on blue, as the view screen leaves it.
   std::int16_t run(int offer_search, int& search_on) {
@@ -92,8 +92,8 @@ struct SearchPrompt : RemindFixtureT<> {
 TEST_F(SearchPrompt, NothingIsAskedForOneEventOrWhenNotOffered) {
   int search_on = 0;
   EXPECT_EQ(run(0, search_on), 3);
-  empty_event_list();
-  insert_event(event("Alone", today_day + 5, 3));
+  event_list.clear();
+  event_list.insert(event("Alone", today_day + 5, 3));
   EXPECT_EQ(run(1, search_on), 1);
   EXPECT_EQ(search_on, 0);
   EXPECT_TRUE(backend.seen.empty());
@@ -211,7 +211,7 @@ TEST_F(SearchPrompt, WildcardsInTheSearchText) {
   for (const Case& c : cases) {
     std::strcpy(search_text, c.typed);
     int n = 0;
-    for (EventNode* node = list_head->next; node; node = node->next)
+    for (EventNode* node = event_list.list_head->next; node; node = node->next)
       n += matches_search_text(node->record.description);
     EXPECT_EQ(n, c.count) << c.typed;
   }

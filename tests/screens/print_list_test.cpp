@@ -150,7 +150,7 @@ TEST_F(PrintList, PagesOfThirteenEventsByteForByte) {
       {26, header(1) + page_one + "\f" + header(2) + page_two + "\f"},
   };
   for (const Case& c : cases) {
-    empty_event_list();
+    event_list.clear();
     printer.printed.clear();
     for (int i = 0; i < c.events; ++i) add(i < 13 ? kPageOne[i] : kPageTwo[i - 13]);
     EXPECT_TRUE(print_event_list()) << c.events;

@@ -46,8 +46,8 @@ struct View : RemindFixtureT<3> {
 };
 
 TEST_F(View, FrameTitleAndMenu) {
-  insert_event(event("Dentist", today_day + 2, 1));
-  insert_event(event("Taxes", today_day + 30, 5));
+  event_list.insert(event("Dentist", today_day + 2, 1));
+  event_list.insert(event("Taxes", today_day + 30, 5));
   key(kEsc);
   view_events(0);
   // The frame kept whole by clearing the rows, the mouse diamond before
@@ -82,7 +82,7 @@ TEST_F(View, FrameTitleAndMenu) {
 cursor 58,8 shown lines 6-7
 )");
   EXPECT_TRUE(backend.script_done());
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
 }
 
 TEST_F(View, DetailsAndColoursOfEachEventInListOrder) {
@@ -108,7 +108,7 @@ TEST_F(View, DetailsAndColoursOfEachEventInListOrder) {
       {event("Far off", today_day + 365, 0), "Thursday, December 16th, 2027",
        "Over 1 year to go.", kLightCyan, "", "", kLightCyan},
   };
-  for (const Shown& s : shown) insert_event(s.record);
+  for (const Shown& s : shown) event_list.insert(s.record);
   for (std::size_t i = 0; i < std::size(shown); ++i) key(' ');  // the last one ends the walk
   view_events(0);
   ASSERT_EQ(backend.seen.size(), std::size(shown));
@@ -161,11 +161,11 @@ TEST_F(View, DetailsAndColoursOfEachEventInListOrder) {
 cursor 61,8 shown lines 6-7
 )");
   EXPECT_TRUE(backend.script_done());
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
 }
 
 TEST_F(View, ControlBytesOfADescriptionAreDrawnAsGlyphs) {
-  insert_event(event("Bell\x07 and\r return", today_day + 3, 1));
+  event_list.insert(event("Bell\x07 and\r return", today_day + 3, 1));
   key(kEsc);
   view_events(0);
   // The bell and the return each one glyph in its own cell.
@@ -201,9 +201,9 @@ cursor 58,8 shown lines 6-7
 }
 
 TEST_F(View, EnterAndTheMiddleButtonCarryOutTheHighlightedItem) {
-  insert_event(event("First", today_day + 1, 0));
-  insert_event(event("Second", today_day + 2, 0));
-  insert_event(event("Third", today_day + 3, 0));
+  event_list.insert(event("First", today_day + 1, 0));
+  event_list.insert(event("Second", today_day + 2, 0));
+  event_list.insert(event("Third", today_day + 3, 0));
   key(kEnter);  // item 1 at once: the second event, index 2
   key(kDown);
   key(kEnter);  // on item 2: deleted
@@ -214,15 +214,15 @@ TEST_F(View, EnterAndTheMiddleButtonCarryOutTheHighlightedItem) {
   EXPECT_EQ(counter(1), " 2 of 3    ");
   EXPECT_EQ(description(2, 6), "Second");
   EXPECT_EQ(highlighted(2), 2);
-  EXPECT_EQ(event_count, 1);
+  EXPECT_EQ(event_list.event_count, 1);
   EXPECT_EQ(listing(), std::vector<std::string>{"First@" + std::to_string(today_day + 1) + "/0"});
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
   EXPECT_TRUE(backend.script_done());  // deleting the last event ended the walk
 }
 
 TEST_F(View, DeleteShowsTheNextEventAtOnce) {
-  insert_event(event("First", today_day + 1, 0));
-  insert_event(event(kChristmas, today_day + 9, 10));
+  event_list.insert(event("First", today_day + 1, 0));
+  event_list.insert(event(kChristmas, today_day + 9, 10));
   key('d');
   // A key while "Record Deleted" shows: it ends the message and is dropped.
   backend.push_idle(500);
@@ -288,14 +288,14 @@ cursor 48,13 hidden lines 0-0
 |                                                                                | 07*80
 cursor 58,8 shown lines 6-7
 )");
-  EXPECT_EQ(event_count, 1);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.event_count, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
   EXPECT_EQ(tones(), 0u);
 }
 
 TEST_F(View, AdvanceNoticeTakesAnyValueWithoutMovingTheEvent) {
-  insert_event(event("First", today_day + 20, 5));
-  insert_event(event("Same day", today_day + 20, 3));
+  event_list.insert(event("First", today_day + 20, 5));
+  event_list.insert(event("Same day", today_day + 20, 3));
   key('a');
   key(kF1);
   keys("40");
@@ -313,7 +313,7 @@ TEST_F(View, AdvanceNoticeTakesAnyValueWithoutMovingTheEvent) {
   EXPECT_EQ(listing(), order);  // not re-filed, although the notice is now smaller
   const EventRecord& e = find("First")->record;
   EXPECT_EQ(e.notify_date, today_day + 20);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
   // Each time the same event again, with its new notice and item 3 highlighted.
   const std::size_t after_40 = 5, after_esc = 7, after_0 = 11;
   // 40 days: due now, so white; after Esc the same; with 0 no notice line
@@ -406,9 +406,9 @@ cursor 59,8 hidden lines 0-0
 }
 
 TEST_F(View, AChangedDateIsFiledWhenTheUserGoesOnAndPassedOverWhenMetAgain) {
-  insert_event(event("Alpha", today_day + 1, 0));
-  insert_event(event("Beta", today_day + 2, 0));
-  insert_event(event("Gamma", today_day + 3, 0));
+  event_list.insert(event("Alpha", today_day + 1, 0));
+  event_list.insert(event("Beta", today_day + 2, 0));
+  event_list.insert(event("Gamma", today_day + 3, 0));
   key('r');  // lower case works as well
   date("12/26");
   key(' ');  // Alpha filed behind Gamma
@@ -429,14 +429,14 @@ TEST_F(View, AChangedDateIsFiledWhenTheUserGoesOnAndPassedOverWhenMetAgain) {
   EXPECT_EQ(counter(10), " 3 of 3    ");
   EXPECT_EQ(find("Alpha")->next, nullptr);
   EXPECT_EQ(find("Alpha")->record.notify_date, today_day + 10);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
   EXPECT_TRUE(backend.script_done());
 }
 
 TEST_F(View, ADateChangeIsFiledOnLeavingAndAnEarlierOneIsNotMetAgain) {
-  insert_event(event("Alpha", today_day + 1, 0));
-  insert_event(event("Beta", today_day + 5, 0));
-  insert_event(event("Gamma", today_day + 6, 0));
+  event_list.insert(event("Alpha", today_day + 1, 0));
+  event_list.insert(event("Beta", today_day + 5, 0));
+  event_list.insert(event("Gamma", today_day + 6, 0));
   key(' ');
   key('4');
   date("12/17");  // Beta moves before Alpha
@@ -460,9 +460,9 @@ TEST_F(View, ADateChangeIsFiledOnLeavingAndAnEarlierOneIsNotMetAgain) {
 }
 
 TEST_F(View, ADateThatMakesADuplicateDropsTheEventWhenItIsFiled) {
-  insert_event(event("Alpha", today_day + 1, 0));
-  insert_event(event("Alpha", today_day + 5, 0));
-  insert_event(event("Beta", today_day + 6, 0));
+  event_list.insert(event("Alpha", today_day + 1, 0));
+  event_list.insert(event("Alpha", today_day + 5, 0));
+  event_list.insert(event("Beta", today_day + 6, 0));
   key('r');
   date("12/21");  // the other Alpha's date
   key(' ');
@@ -471,8 +471,8 @@ TEST_F(View, ADateThatMakesADuplicateDropsTheEventWhenItIsFiled) {
   view_events(0);
   EXPECT_EQ(listing(), (std::vector<std::string>{"Alpha@" + std::to_string(today_day + 5) + "/0",
                                                  "Beta@" + std::to_string(today_day + 6) + "/0"}));
-  EXPECT_EQ(event_count, 2);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.event_count, 2);
+  EXPECT_EQ(event_list.data_changed, 1);
   const std::size_t twin = backend.seen.size() - 2;
   EXPECT_EQ(description(twin, 6), "Alpha ");
   EXPECT_EQ(counter(twin), " 2 of 3    ");
@@ -482,8 +482,8 @@ TEST_F(View, ADateThatMakesADuplicateDropsTheEventWhenItIsFiled) {
 }
 
 TEST_F(View, DescriptionAndReferenceYear) {
-  insert_event(event("Old text", today_day + 4, 2));
-  insert_event(event("Next", today_day + 8, 2));
+  event_list.insert(event("Old text", today_day + 4, 2));
+  event_list.insert(event("Next", today_day + 8, 2));
   key('e');
   key(kF1);
   keys("New text");
@@ -510,12 +510,12 @@ TEST_F(View, DescriptionAndReferenceYear) {
   const EventRecord& e = find("New text")->record;
   EXPECT_EQ(e.reference_year, -1);
   EXPECT_EQ(e.remind_date, today_day + 4);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
   EXPECT_TRUE(backend.script_done());
 }
 
 TEST_F(View, HighlightMovesByKeys) {
-  insert_event(event("Plain", today_day + 4, 2));
+  event_list.insert(event("Plain", today_day + 4, 2));
   struct Move {
     int key;
     int item;
@@ -535,8 +535,8 @@ TEST_F(View, HighlightMovesByKeys) {
 }
 
 TEST_F(View, HolidayEventRefusesItemsFourToSixAndKeepsTheHighlightOffThem) {
-  insert_event(event(kChristmas, today_day + 9, 10));
-  insert_event(event("\x11\x11\x11 Easter Sunday \x10\x10\x10", today_day + 100, 10));
+  event_list.insert(event(kChristmas, today_day + 9, 10));
+  event_list.insert(event("\x11\x11\x11 Easter Sunday \x10\x10\x10", today_day + 100, 10));
   const int refused[] = {'4', 'r', kF4, '5', 'E', kF5, '6', 'Y', kF6};
   for (int k : refused) key(k);
   click(0, 50, 18);  // item 4 by mouse
@@ -620,11 +620,11 @@ cursor 58,8 shown lines 6-7
 cursor 60,8 shown lines 6-7
 )");
   EXPECT_EQ(find("Christmas")->record.remind_date, today_day + 9);
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
 }
 
 TEST_F(View, AHolidaysNoticeChangesAndItsLockedItemsStayDisabled) {
-  insert_event(event(kChristmas, today_day + 9, 10));
+  event_list.insert(event(kChristmas, today_day + 9, 10));
   key(kF3);
   key(kF1);
   keys("5");
@@ -662,13 +662,13 @@ TEST_F(View, AHolidaysNoticeChangesAndItsLockedItemsStayDisabled) {
 cursor 58,8 hidden lines 0-0
 )");
   EXPECT_EQ(find("Christmas")->record.notify_date, today_day + 4);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
 }
 
 TEST_F(View, AHolidayAfterAnEventLeftOnItemFiveStartsOnItemOne) {
-  insert_event(event("Plan a trip", today_day + 1, 0));
-  insert_event(event(kChristmas, today_day + 9, 10));
-  insert_event(event("Later", today_day + 30, 0));
+  event_list.insert(event("Plan a trip", today_day + 1, 0));
+  event_list.insert(event(kChristmas, today_day + 9, 10));
+  event_list.insert(event("Later", today_day + 30, 0));
   std::strcpy(search_text, "a");
   key(kEnter);  // the search text offered again
   key('5');
@@ -688,9 +688,9 @@ TEST_F(View, AHolidayAfterAnEventLeftOnItemFiveStartsOnItemOne) {
 }
 
 TEST_F(View, ADateChangedDuringASearchIsFiledWhenTheEventStopsMatching) {
-  insert_event(event("Call Ann", today_day + 1, 0));
-  insert_event(event("Call Bob", today_day + 2, 0));
-  insert_event(event("Dentist", today_day + 3, 0));
+  event_list.insert(event("Call Ann", today_day + 1, 0));
+  event_list.insert(event("Call Bob", today_day + 2, 0));
+  event_list.insert(event("Dentist", today_day + 3, 0));
   std::strcpy(search_text, "call");
   key(kEnter);
   key('4');
@@ -711,9 +711,9 @@ TEST_F(View, ADateChangedDuringASearchIsFiledWhenTheEventStopsMatching) {
 }
 
 TEST_F(View, ASearchWalkShowsOnlyTheMatchingEvents) {
-  insert_event(event("Mom's Birthday", today_day + 5, 3));
-  insert_event(event("Dentist", today_day + 6, 3));
-  insert_event(event("BIRTHDAY PARTY", today_day + 9, 3));
+  event_list.insert(event("Mom's Birthday", today_day + 5, 3));
+  event_list.insert(event("Dentist", today_day + 6, 3));
+  event_list.insert(event("BIRTHDAY PARTY", today_day + 9, 3));
   keys("birth");
   key(kEnter);
   key(' ');
@@ -757,8 +757,8 @@ cursor 58,8 hidden lines 0-0
 }
 
 TEST_F(View, AnEmptyTextAfterANoMatchShowsEveryEvent) {
-  insert_event(event("Who? Why?", today_day + 5, 3));  // from a data file: the editor refuses "?"
-  insert_event(event("Dentist", today_day + 6, 3));
+  event_list.insert(event("Who? Why?", today_day + 5, 3));  // from a data file: the editor refuses "?"
+  event_list.insert(event("Dentist", today_day + 6, 3));
   keys("zzz");
   key(kEnter);
   key(kF1);
@@ -775,8 +775,8 @@ TEST_F(View, AnEmptyTextAfterANoMatchShowsEveryEvent) {
 }
 
 TEST_F(View, EscInTheSearchPromptLeavesAndOneEventIsShownWithoutAsking) {
-  insert_event(event("One", today_day + 5, 3));
-  insert_event(event("Two", today_day + 6, 3));
+  event_list.insert(event("One", today_day + 5, 3));
+  event_list.insert(event("Two", today_day + 6, 3));
   key(kEsc);
   view_events(1);
   ASSERT_EQ(backend.seen.size(), 1u);
@@ -810,7 +810,7 @@ cursor 6,11 shown lines 6-7
 )");
 
   backend.seen.clear();
-  release_event(unlink_next(list_head));
+  EventList::release(event_list.unlink_next(event_list.list_head));
   key(kEsc);
   view_events(1);
   ASSERT_EQ(backend.seen.size(), 1u);
@@ -819,16 +819,16 @@ cursor 6,11 shown lines 6-7
 }
 
 TEST_F(View, Clicks) {
-  insert_event(event("First", today_day + 1, 0));
-  insert_event(event("Second", today_day + 2, 0));
-  insert_event(event("Third", today_day + 3, 0));
+  event_list.insert(event("First", today_day + 1, 0));
+  event_list.insert(event("Second", today_day + 2, 0));
+  event_list.insert(event("Third", today_day + 3, 0));
   click(0, 40, 18);  // between the columns: beeps
   click(0, 10, 18);  // item 1
   click(0, 38, 20);  // item 2: Second deleted, Third shown
   click(0, 35, 24);  // the Esc label
   view_events(0);
   EXPECT_EQ(tones(), 1u);
-  EXPECT_EQ(event_count, 2);
+  EXPECT_EQ(event_list.event_count, 2);
   EXPECT_EQ(find("Second"), nullptr);
   EXPECT_TRUE(backend.script_done());
   // The pointer comes back where it was left.
@@ -838,22 +838,22 @@ TEST_F(View, Clicks) {
   click(1, 60, 22);  // the right button leaves
   view_events(0);
   EXPECT_TRUE(backend.script_done());
-  EXPECT_EQ(event_count, 2);
+  EXPECT_EQ(event_list.event_count, 2);
 }
 
 TEST_F(View, TypedControlCodesAreNoItems) {
-  insert_event(event("First", today_day + 1, 0));
+  event_list.insert(event("First", today_day + 1, 0));
   key(2);  // Ctrl-B, the code a click on item 2 gives
   key(kEsc);
   view_events(0);
-  EXPECT_EQ(event_count, 1);
+  EXPECT_EQ(event_list.event_count, 1);
   EXPECT_EQ(tones(), 1u);
 }
 
 TEST_F(View, MonochromeKeepsTheAttributeAndBlanksDisabledItems) {
   color_display = 0;
-  insert_event(event("Plain", today_day - 1, 2));
-  insert_event(event(kChristmas, today_day + 9, 10));
+  event_list.insert(event("Plain", today_day - 1, 2));
+  event_list.insert(event(kChristmas, today_day + 9, 10));
   key(kDown);
   key(' ');
   key(kEsc);
@@ -926,7 +926,7 @@ struct LongList : View {
     View::SetUp();
     plain.install();
     fill_long_list(kEvents, today_day + 1, 0);
-    ASSERT_EQ(event_count, kEvents);
+    ASSERT_EQ(event_list.event_count, kEvents);
   }
 };
 

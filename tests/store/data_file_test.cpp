@@ -34,8 +34,8 @@ class DataFileTest : public StoreTest {
   }
 
   void fill(const std::vector<EventRecord>& records) {
-    empty_event_list();
-    for (const EventRecord& record : records) insert_event(record);
+    event_list.clear();
+    for (const EventRecord& record : records) event_list.insert(record);
   }
 
   std::vector<std::string> loaded() {
@@ -50,9 +50,9 @@ class DataFileTest : public StoreTest {
 
 TEST_F(DataFileTest, PathsAreOnTheProgramsDrive) {
   build_paths("c:\\velmor");
-  EXPECT_STREQ(data_dir, "c:\\bin");
-  EXPECT_STREQ(data_path, "c:\\bin\\velmor.dat");
-  EXPECT_STREQ(backup_path, "c:\\bin\\velmor.bak");
+  EXPECT_STREQ(event_list.data_dir, "c:\\bin");
+  EXPECT_STREQ(event_list.data_path, "c:\\bin\\velmor.dat");
+  EXPECT_STREQ(event_list.backup_path, "c:\\bin\\velmor.bak");
 }
 
 TEST_F(DataFileTest, PrependTextKeepsTheTerminatorInsideTheBuffer) {
@@ -62,12 +62,12 @@ TEST_F(DataFileTest, PrependTextKeepsTheTerminatorInsideTheBuffer) {
 }
 
 TEST_F(DataFileTest, MissingFileIsAnEmptyList) {
-  insert_event(event("stale", 1, 0));
-  data_changed = 1;
+  event_list.insert(event("stale", 1, 0));
+  event_list.data_changed = 1;
   EXPECT_EQ(load_events(), nullptr);
-  EXPECT_EQ(event_count, 0);
-  EXPECT_EQ(list_head->next, nullptr);
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.event_count, 0);
+  EXPECT_EQ(event_list.list_head->next, nullptr);
+  EXPECT_EQ(event_list.data_changed, 0);
 }
 
 TEST_F(DataFileTest, LengthRule) {
@@ -96,7 +96,7 @@ TEST_F(DataFileTest, LengthRule) {
     } else {
       EXPECT_STREQ(message, "Invalid VELMOR.DAT file, invalid file ?? new version ??");
     }
-    EXPECT_EQ(event_count, c.events);
+    EXPECT_EQ(event_list.event_count, c.events);
   }
 }
 
@@ -109,8 +109,8 @@ TEST_F(DataFileTest, LoadConvertsSecondsClearsMarksSortsAndDropsDuplicates) {
   EventRecord dup = event("dup", 5000, 2, 1980);
   write_host("bin/velmor.dat", bytes_of({late, dup, seconds, dup}, true));
   EXPECT_EQ(loaded(), (std::vector<std::string>{"dup@5000/2", "seconds@8401/3", "late@9000/0"}));
-  EXPECT_EQ(list_head->next->next->record.notify_date, 8398);
-  for (EventNode* node = list_head->next; node; node = node->next) EXPECT_EQ(node->record.handled, 0);
+  EXPECT_EQ(event_list.list_head->next->next->record.notify_date, 8398);
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) EXPECT_EQ(node->record.handled, 0);
 }
 
 // A record no version of the program writes makes the whole file invalid,
@@ -149,10 +149,10 @@ TEST_F(DataFileTest, RecordsNoVersionWritesMakeTheFileInvalid) {
     file.push_back('X');
     write_host("bin/velmor.dat", file);
     const auto stamp = std::filesystem::last_write_time(host("bin/velmor.dat"));
-    insert_event(event("held before", 300, 1));
+    event_list.insert(event("held before", 300, 1));
     EXPECT_STREQ(load_events(), "Invalid VELMOR.DAT file, invalid file ?? new version ??");
-    EXPECT_EQ(event_count, 0);
-    EXPECT_EQ(list_head->next, nullptr);
+    EXPECT_EQ(event_list.event_count, 0);
+    EXPECT_EQ(event_list.list_head->next, nullptr);
     EXPECT_EQ(read_host("bin/velmor.dat"), file);
     EXPECT_EQ(std::filesystem::last_write_time(host("bin/velmor.dat")), stamp);
   }
@@ -178,23 +178,23 @@ TEST_F(DataFileTest, FilesOfEveryRoadLoad) {
   install_console(&console);
   fill_holidays(0);
   install_console(nullptr);
-  insert_event(event("Birthday: Ann", today_day + 3, 45, 1800));
-  insert_event(event(std::string(70, '\xDB').c_str(), today_day, 0, 2069));
+  event_list.insert(event("Birthday: Ann", today_day + 3, 45, 1800));
+  event_list.insert(event(std::string(70, '\xDB').c_str(), today_day, 0, 2069));
   EventRecord moved = event("Moved", today_day - 3, 10);
   set_remind_date(moved, next_week(moved.remind_date, today_day));
-  insert_event(moved);
+  event_list.insert(moved);
   moved = event("Next month", today_day - 30, 2);
   set_remind_date(moved, next_month(moved.remind_date, today_day));
   lower_advance(moved, 1, today_day);
-  insert_event(moved);
+  event_list.insert(moved);
   moved = event("Next year", date_to_day(1, 7, 2068), 7);
   set_remind_date(moved, next_year(moved.remind_date, moved.description, today_day));
-  insert_event(moved);
+  event_list.insert(moved);
   EventRecord synced = event("Synced", today_day + 1, 10);
   synced.reserved = 65535;
-  insert_event(synced);
-  ASSERT_GT(event_count, 6);  // holidays among them
-  data_changed = 1;
+  event_list.insert(synced);
+  ASSERT_GT(event_list.event_count, 6);  // holidays among them
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
   // Sorted: events equal in date and notice change places at each load.
   std::vector<std::string> stored = listing(), back = loaded();
@@ -239,8 +239,8 @@ TEST_F(DataFileTest, AnotherCopysStoreIsSeenWhateverTheFileTimesSay) {
   ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
-  insert_event(event("Added here", 300, 3));
-  data_changed = 1;
+  event_list.insert(event("Added here", 300, 3));
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
   EXPECT_TRUE(save_took_in_changes());
   EXPECT_EQ(loaded(), (std::vector<std::string>{"Dentist@100/3", "Painter@250/3", "Added here@300/3"}));
@@ -261,7 +261,7 @@ TEST_F(DataFileTest, SaveReplacesNamesInTheCaseTheyStandIn) {
   write_host("BIN/VELMOR.DAT", previous);
   write_host("BIN/Velmor.Bak", {'o'});
   fill(three_);
-  data_changed = 1;
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(host("BIN")))
@@ -277,7 +277,7 @@ TEST_F(DataFileTest, FileNamedBinInAnyCaseStopsTheSave) {
   for (const char* name : {"bin", "BIN", "Bin"}) {
     write_host(name, {'x'});
     fill(three_);
-    data_changed = 1;
+    event_list.data_changed = 1;
     EXPECT_STREQ(save_events(),
                  "Can't Create \\bin directory, is disk write-protected?\n"
                  "                        filename already exists")
@@ -288,14 +288,14 @@ TEST_F(DataFileTest, FileNamedBinInAnyCaseStopsTheSave) {
 }
 
 TEST_F(DataFileTest, UnchangedListTouchesNoFile) {
-  insert_event(event("a", 10, 0));
+  event_list.insert(event("a", 10, 0));
   EXPECT_EQ(save_events(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(host("bin")));
 }
 
 TEST_F(DataFileTest, SaveWritesRecordsMarkedHandledAndTheEndByte) {
   fill(three_);
-  data_changed = 1;
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
   const std::vector<unsigned char> file = read_host("bin/velmor.dat");
   ASSERT_EQ(file.size(), 262u);
@@ -304,9 +304,9 @@ TEST_F(DataFileTest, SaveWritesRecordsMarkedHandledAndTheEndByte) {
   for (EventRecord& record : marked) record.handled = 1;
   EXPECT_EQ(file, bytes_of(marked, true));
   EXPECT_FALSE(std::filesystem::exists(host("bin/velmor.bak")));
-  for (EventNode* node = list_head->next; node; node = node->next) EXPECT_EQ(node->record.handled, 0);
-  EXPECT_EQ(event_count, 3);
-  EXPECT_EQ(data_changed, 1);  // the caller clears it
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) EXPECT_EQ(node->record.handled, 0);
+  EXPECT_EQ(event_list.event_count, 3);
+  EXPECT_EQ(event_list.data_changed, 1);  // the caller clears it
   EXPECT_EQ(loaded(), (std::vector<std::string>{"one@100/1", "two@200/2", "three@300/3"}));
 }
 
@@ -318,7 +318,7 @@ TEST_F(DataFileTest, SaveKeepsThePreviousFileAsBackupAndStampsToday) {
                                    std::filesystem::last_write_time(host("bin/velmor.dat")) -
                                        std::chrono::hours(24 * 40));
   fill(three_);
-  data_changed = 1;
+  event_list.data_changed = 1;
   // The file system's clock: the day before and after the save, which may
   // straddle midnight.
   auto local_day = [] {
@@ -334,7 +334,7 @@ TEST_F(DataFileTest, SaveKeepsThePreviousFileAsBackupAndStampsToday) {
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
   EXPECT_FALSE(std::filesystem::exists(host("bin/velmor.new")));
 
-  platform::FileHandle file = platform::open_read(data_path);
+  platform::FileHandle file = platform::open_read(event_list.data_path);
   platform::FileDate stamp{};
   ASSERT_TRUE(platform::get_file_date(file, stamp));
   platform::close_file(file);
@@ -347,8 +347,8 @@ TEST_F(DataFileTest, EmptiedListGivesAnEmptyFile) {
   const std::vector<unsigned char> previous = bytes_of(three_, true);
   write_host("bin/velmor.dat", previous);
   ASSERT_EQ(load_events(), nullptr);
-  empty_event_list();
-  data_changed = 1;
+  event_list.clear();
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
   EXPECT_TRUE(std::filesystem::exists(host("bin/velmor.dat")));
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 0u);
@@ -358,13 +358,13 @@ TEST_F(DataFileTest, EmptiedListGivesAnEmptyFile) {
 TEST_F(DataFileTest, ReadOnlyDataFileIsSavedAndLosesTheBit) {
   write_host("bin/velmor.dat", bytes_of({event("old", 10, 0)}, true));
   write_host("bin/velmor.bak", {});
-  ASSERT_TRUE(platform::set_read_only(data_path));
-  ASSERT_TRUE(platform::set_read_only(backup_path));
+  ASSERT_TRUE(platform::set_read_only(event_list.data_path));
+  ASSERT_TRUE(platform::set_read_only(event_list.backup_path));
   fill(three_);
-  data_changed = 1;
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
-  EXPECT_EQ(platform::get_read_only(data_path), 0);
-  EXPECT_EQ(platform::get_read_only(backup_path), 0);
+  EXPECT_EQ(platform::get_read_only(event_list.data_path), 0);
+  EXPECT_EQ(platform::get_read_only(event_list.backup_path), 0);
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
 }
 
@@ -374,7 +374,7 @@ TEST_F(DataFileTest, BackupThatCannotBeReplacedDoesNotStopTheSave) {
   write_host("bin/velmor.dat", bytes_of({event("old", 10, 0)}, true));
   std::filesystem::create_directories(host("bin/VELMOR.BAK/inside"));
   fill(three_);
-  data_changed = 1;
+  event_list.data_changed = 1;
   EXPECT_EQ(save_events(), nullptr);
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
   EXPECT_EQ(loaded(), (std::vector<std::string>{"one@100/1", "two@200/2", "three@300/3"}));
@@ -387,7 +387,7 @@ TEST_F(DataFileTest, LeftoverOfAnInterruptedSaveGivesWay) {
   write_host("bin/VELMOR.NEW", {'h', 'a', 'l', 'f'});
   std::filesystem::permissions(host("bin/VELMOR.NEW"), std::filesystem::perms::owner_read);
   fill(three_);
-  data_changed = 1;
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
   EXPECT_EQ(loaded(), (std::vector<std::string>{"one@100/1", "two@200/2", "three@300/3"}));
   EXPECT_FALSE(std::filesystem::exists(host("bin/VELMOR.NEW")));
@@ -396,7 +396,7 @@ TEST_F(DataFileTest, LeftoverOfAnInterruptedSaveGivesWay) {
 
 TEST_F(DataFileTest, MissingBinDirectoryIsCreated) {
   fill(three_);
-  data_changed = 1;
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
   EXPECT_TRUE(std::filesystem::is_directory(host("bin")));
 }
@@ -406,12 +406,12 @@ TEST_F(DataFileTest, MissingBinDirectoryIsCreated) {
 // that cannot be made is an error.
 TEST_F(DataFileTest, DataFolderRemovedWhileRunningIsMadeAgain) {
   fill(three_);
-  data_changed = 1;
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
   ASSERT_EQ(load_events(), nullptr);
   std::filesystem::remove_all(home_);
-  insert_event(event("four", 400, 4));
-  data_changed = 1;
+  event_list.insert(event("four", 400, 4));
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
   EXPECT_EQ(loaded().size(), 4u);
   EXPECT_EQ(std::filesystem::status(host("")).permissions() & std::filesystem::perms::all,
@@ -419,22 +419,22 @@ TEST_F(DataFileTest, DataFolderRemovedWhileRunningIsMadeAgain) {
 
   std::filesystem::remove_all(home_);
   std::ofstream(home_) << "not a folder";  // where the drive's folder must go
-  data_changed = 1;
+  event_list.data_changed = 1;
   EXPECT_STREQ(save_events(), "Can't create \\bin directory, is disk write-protected?");
 }
 
 TEST_F(DataFileTest, ListsLongerThan2002EventsAreSavedWhole) {
-  empty_event_list();
-  EventNode* start = list_head;
+  event_list.clear();
+  EventNode* start = event_list.list_head;
   for (int i = 0; i < 40000; ++i) {
-    insert_event_from(start, event("many", 1 + i / 3, static_cast<std::int16_t>(i % 3)));
+    event_list.insert_from(start, event("many", 1 + i / 3, static_cast<std::int16_t>(i % 3)));
   }
-  ASSERT_EQ(event_count, 40000);
-  data_changed = 1;
+  ASSERT_EQ(event_list.event_count, 40000);
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 40000u * record_size + 1);
   ASSERT_EQ(load_events(), nullptr);
-  EXPECT_EQ(event_count, 40000);
+  EXPECT_EQ(event_list.event_count, 40000);
 }
 
 // Every file-system call of a save fails in turn, once as an error and once
@@ -462,7 +462,7 @@ class CrashSafetyTest : public DataFileTest {
     write_host("bin/velmor.bak", older_);
     ASSERT_EQ(load_events(), nullptr);
     fill(new_list_);
-    data_changed = 1;
+    event_list.data_changed = 1;
   }
 
   long calls_of_one_save() {
@@ -486,7 +486,7 @@ class CrashSafetyTest : public DataFileTest {
 
   void expect_later_save_works() {
     fill(new_list_);
-    data_changed = 1;
+    event_list.data_changed = 1;
     EXPECT_EQ(save_events(), nullptr);
     EXPECT_EQ(loaded(), new_);
   }
@@ -533,7 +533,7 @@ TEST_F(CrashSafetyTest, NewFileSyncedBeforeTheRenameAndTheDirectoryAfter) {
   };
   std::size_t rename = calls.size();
   for (std::size_t i = 0; i < calls.size(); ++i)
-    if (calls[i][0] == "rename" && calls[i].size() == 3 && calls[i][2] == data_path) rename = i;
+    if (calls[i][0] == "rename" && calls[i].size() == 3 && calls[i][2] == event_list.data_path) rename = i;
   ASSERT_LT(rename, calls.size()) << "no rename onto the data file:\n" << all;
   const std::string new_file = calls[rename][1];
   std::size_t create = rename;
@@ -551,7 +551,7 @@ TEST_F(CrashSafetyTest, NewFileSyncedBeforeTheRenameAndTheDirectoryAfter) {
   EXPECT_GT(sync, last_write) << "the new file is not synced after its last write:\n" << all;
   EXPECT_LT(sync, rename) << "the new file is not synced before the rename:\n" << all;
   std::size_t directory = rename;
-  while (++directory < calls.size() && !is(directory, "sync_directory", data_dir)) {}
+  while (++directory < calls.size() && !is(directory, "sync_directory", event_list.data_dir)) {}
   EXPECT_LT(directory, calls.size()) << "the directory is not synced after the rename:\n" << all;
 }
 

@@ -1,5 +1,5 @@
 // A load files its records in one sort: the result must be exactly what
-// insert_event for each record in file order gives, equal keys and
+// event_list.insert for each record in file order gives, equal keys and
 // duplicates included.
 #include <algorithm>
 #include <random>
@@ -47,7 +47,7 @@ class EventBatchTest : public StoreTest {
 
   static std::vector<std::string> full_listing() {
     std::vector<std::string> out;
-    for (EventNode* node = list_head->next; node; node = node->next) out.push_back(entry(node->record));
+    for (EventNode* node = event_list.list_head->next; node; node = node->next) out.push_back(entry(node->record));
     return out;
   }
 
@@ -63,14 +63,14 @@ class EventBatchTest : public StoreTest {
     write_host("bin/velmor.dat", bytes);
     const char* message = load_events();
     EXPECT_EQ(message, nullptr) << message;
-    EXPECT_EQ(event_count, static_cast<std::int32_t>(listing().size()));
+    EXPECT_EQ(event_list.event_count, static_cast<std::int32_t>(listing().size()));
     return full_listing();
   }
 
   // Records no program writes (a damaged file's, which a load refuses)
   // straight into a batch.
   static std::vector<std::string> batched(const std::vector<EventRecord>& records) {
-    empty_event_list();
+    event_list.clear();
     EventBatch batch;
     for (const EventRecord& record : records) batch.add(record);
     batch.file_into_list();
@@ -78,8 +78,8 @@ class EventBatchTest : public StoreTest {
   }
 
   static std::vector<std::string> one_by_one(const std::vector<EventRecord>& records) {
-    empty_event_list();
-    for (const EventRecord& record : records) insert_event(record);
+    event_list.clear();
+    for (const EventRecord& record : records) event_list.insert(record);
     return full_listing();
   }
 
@@ -163,7 +163,7 @@ TEST_F(EventBatchTest, RandomFilesLoadAsOneByOneInsertionWouldFileThem) {
 }
 
 TEST_F(EventBatchTest, BatchIntoAListThatHoldsEventsInsertsEachInTurn) {
-  insert_event(event("kept", 100, 5));
+  event_list.insert(event("kept", 100, 5));
   std::vector<EventRecord> file = {event("new", 100, 5), event("kept", 100, 5), event("early", 50, 0)};
   EventBatch batch;
   for (const EventRecord& record : file) batch.add(record);
@@ -172,7 +172,7 @@ TEST_F(EventBatchTest, BatchIntoAListThatHoldsEventsInsertsEachInTurn) {
   std::vector<EventRecord> all = {event("kept", 100, 5)};
   all.insert(all.end(), file.begin(), file.end());
   EXPECT_EQ(full_listing(), reference(all));
-  EXPECT_EQ(event_count, 3);
+  EXPECT_EQ(event_list.event_count, 3);
 }
 
 }  // namespace

@@ -58,18 +58,18 @@ class ListNumbering : public StoreTest {};
 TEST_F(ListNumbering, EveryEventButAHolidayGetsAFreeNumber) {
   char christmas[description_size];
   holiday_description("Christmas Day", christmas, sizeof christmas);
-  insert_event(make_event(christmas, 300, 1));
-  insert_event(numbered("Kept", 100, 2));
-  insert_event(numbered("Copy of kept", 110, 2));
-  insert_event(make_event("New one", 120, 0));
-  insert_event(make_event("New two", 130, 0));
+  event_list.insert(make_event(christmas, 300, 1));
+  event_list.insert(numbered("Kept", 100, 2));
+  event_list.insert(numbered("Copy of kept", 110, 2));
+  event_list.insert(make_event("New one", 120, 0));
+  event_list.insert(make_event("New two", 130, 0));
   const EventRecord deleted_in_list = make_event("Deleted", 90, 0);
   bool changed = false;
   ASSERT_TRUE(identity::number_list_events({{1, &deleted_in_list}}, changed));
   EXPECT_TRUE(changed);
-  EXPECT_EQ(data_changed, 1);
+  EXPECT_EQ(event_list.data_changed, 1);
   std::set<identity::Number> numbers;
-  for (EventNode* node = list_head->next; node; node = node->next) {
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) {
     const EventRecord& r = node->record;
     if (is_holiday(r.description)) {
       EXPECT_EQ(r.reserved, 0);
@@ -82,10 +82,10 @@ TEST_F(ListNumbering, EveryEventButAHolidayGetsAFreeNumber) {
   }
   EXPECT_EQ(numbers.size(), 4u);
 
-  data_changed = 0;
+  event_list.data_changed = 0;
   ASSERT_TRUE(identity::number_list_events({{1, &deleted_in_list}}, changed));
   EXPECT_FALSE(changed);
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.data_changed, 0);
 }
 
 // A list longer than the numbers: those past them stay unnumbered (and go
@@ -93,12 +93,12 @@ TEST_F(ListNumbering, EveryEventButAHolidayGetsAFreeNumber) {
 TEST_F(ListNumbering, PastTheLastNumberTheEventsStayWithoutOne) {
   EventNode* start = nullptr;
   for (int i = 0; i < 65540; ++i)
-    insert_event_from(start, make_event(("Event " + std::to_string(i)).c_str(), 20000 + i / 10, 0));
+    event_list.insert_from(start, make_event(("Event " + std::to_string(i)).c_str(), 20000 + i / 10, 0));
   bool changed = false;
   EXPECT_FALSE(identity::number_list_events({}, changed));
   EXPECT_TRUE(changed);
   int without = 0;
-  for (EventNode* node = list_head->next; node; node = node->next) without += node->record.reserved == 0;
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) without += node->record.reserved == 0;
   EXPECT_EQ(without, 5);
 }
 

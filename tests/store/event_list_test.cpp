@@ -32,80 +32,105 @@ TEST_F(EventListTest, OrderAndDuplicates) {
   };
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    empty_event_list();
+    event_list.clear();
     std::vector<int> results;
-    for (const EventRecord& record : c.inserts) results.push_back(insert_event(record));
+    for (const EventRecord& record : c.inserts) results.push_back(event_list.insert(record));
     EXPECT_EQ(results, c.results);
     EXPECT_EQ(listing(), c.order);
-    EXPECT_EQ(event_count, static_cast<std::int32_t>(c.order.size()));
+    EXPECT_EQ(event_list.event_count, static_cast<std::int32_t>(c.order.size()));
+    // A list replaced by the records is the one inserting them gave.
+    const std::vector<std::string> inserted = listing();
+    event_list.insert(event("left over", 50, 0));
+    event_list.data_changed = 0;
+    event_list.replace(c.inserts);
+    EXPECT_EQ(listing(), inserted);
+    EXPECT_EQ(event_list.event_count, static_cast<std::int32_t>(c.order.size()));
+    EXPECT_EQ(event_list.data_changed, 1);
   }
+}
+
+TEST_F(EventListTest, ASnapshotIsTheListInOrderAndReplaceFilesItAsInsertingInTurn) {
+  for (const EventRecord& record :
+       {event("b", 200, 0), event("tie one", 100, 4), event("tie two", 100, 4), event("a", 100, 9)})
+    event_list.insert(record);
+  const std::vector<std::string> before = listing();
+  const std::vector<EventRecord> records = event_list.snapshot();
+  ASSERT_EQ(records.size(), before.size());
+  for (std::size_t i = 0; i < records.size(); ++i)
+    EXPECT_EQ(before[i], std::string(records[i].description) + "@" + std::to_string(records[i].remind_date) +
+                             "/" + std::to_string(records[i].advance_days));
+  EXPECT_EQ(before, (std::vector<std::string>{"a@100/9", "tie two@100/4", "tie one@100/4", "b@200/0"}));
+  event_list.replace(records);
+  // Inserting in turn puts the later of equal keys first: the same rule
+  // the load follows, so a stored and reloaded list reads alike.
+  EXPECT_EQ(listing(), (std::vector<std::string>{"a@100/9", "tie one@100/4", "tie two@100/4", "b@200/0"}));
 }
 
 TEST_F(EventListTest, InsertCopiesTheRecord) {
   EventRecord record = event("kept", 100, 0);
-  insert_event(record);
+  event_list.insert(record);
   std::strcpy(record.description, "changed");
   EXPECT_EQ(listing(), std::vector<std::string>{"kept@100/0"});
 }
 
 TEST_F(EventListTest, UnlinkGivesTheNodeToTheCaller) {
-  insert_event(event("a", 100, 0));
-  insert_event(event("b", 200, 0));
-  EventNode* node = unlink_next(list_head);
+  event_list.insert(event("a", 100, 0));
+  event_list.insert(event("b", 200, 0));
+  EventNode* node = event_list.unlink_next(event_list.list_head);
   ASSERT_NE(node, nullptr);
   EXPECT_STREQ(node->record.description, "a");
   EXPECT_EQ(node->next, nullptr);
-  EXPECT_EQ(event_count, 1);
+  EXPECT_EQ(event_list.event_count, 1);
   EXPECT_EQ(listing(), std::vector<std::string>{"b@200/0"});
-  release_event(node);
-  EXPECT_EQ(unlink_next(list_head->next), nullptr);
+  EventList::release(node);
+  EXPECT_EQ(event_list.unlink_next(event_list.list_head->next), nullptr);
 }
 
 TEST_F(EventListTest, RepositionRefilesAndMarks) {
-  insert_event(event("a", 100, 0));
-  insert_event(event("b", 200, 0));
-  list_head->next->record.remind_date = 300;
-  list_head->next->record.notify_date = 300;
-  reposition_event(list_head, 0);
+  event_list.insert(event("a", 100, 0));
+  event_list.insert(event("b", 200, 0));
+  event_list.list_head->next->record.remind_date = 300;
+  event_list.list_head->next->record.notify_date = 300;
+  event_list.reposition(event_list.list_head, 0);
   EXPECT_EQ(listing(), (std::vector<std::string>{"b@200/0", "a@300/0"}));
-  EXPECT_EQ(data_changed, 0);
-  list_head->next->next->record.remind_date = 50;
-  reposition_event(list_head->next, 1);
+  EXPECT_EQ(event_list.data_changed, 0);
+  event_list.list_head->next->next->record.remind_date = 50;
+  event_list.reposition(event_list.list_head->next, 1);
   EXPECT_EQ(listing(), (std::vector<std::string>{"a@50/0", "b@200/0"}));
-  EXPECT_EQ(data_changed, 1);
-  EXPECT_EQ(event_count, 2);
+  EXPECT_EQ(event_list.data_changed, 1);
+  EXPECT_EQ(event_list.event_count, 2);
 }
 
 TEST_F(EventListTest, RepositionOntoADuplicateDropsTheEvent) {
-  insert_event(event("a", 100, 0));
-  insert_event(event("a", 200, 0));
-  list_head->next->next->record.remind_date = 100;
-  reposition_event(list_head->next, 1);
+  event_list.insert(event("a", 100, 0));
+  event_list.insert(event("a", 200, 0));
+  event_list.list_head->next->next->record.remind_date = 100;
+  event_list.reposition(event_list.list_head->next, 1);
   EXPECT_EQ(listing(), std::vector<std::string>{"a@100/0"});
-  EXPECT_EQ(event_count, 1);
-  EXPECT_EQ(data_changed, 0);
+  EXPECT_EQ(event_list.event_count, 1);
+  EXPECT_EQ(event_list.data_changed, 0);
 }
 
 std::int32_t today_for_test = 0;
 bool due_for_test(const EventRecord& record) { return record.notify_date <= today_for_test; }
 
 TEST_F(EventListTest, RecountUsesTheDueTestAndClearsMarks) {
-  insert_event(event("today", 110, 10));     // notify 100
-  insert_event(event("tomorrow", 111, 10));  // notify 101
-  insert_event(event("past", 90, 0));
-  for (EventNode* node = list_head->next; node; node = node->next) node->record.handled = 1;
-  event_count = 42;
+  event_list.insert(event("today", 110, 10));     // notify 100
+  event_list.insert(event("tomorrow", 111, 10));  // notify 101
+  event_list.insert(event("past", 90, 0));
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) node->record.handled = 1;
+  event_list.event_count = 42;
 
-  set_due_test(nullptr);
-  EXPECT_EQ(recount_events(), 0);
-  EXPECT_EQ(event_count, 3);
+  event_list.set_due_test(nullptr);
+  EXPECT_EQ(event_list.recount(), 0);
+  EXPECT_EQ(event_list.event_count, 3);
 
   today_for_test = 100;
-  set_due_test(due_for_test);
-  EXPECT_EQ(recount_events(), 2);
-  EXPECT_EQ(due_count, 2);
-  for (EventNode* node = list_head->next; node; node = node->next) EXPECT_EQ(node->record.handled, 0);
-  set_due_test(nullptr);
+  event_list.set_due_test(due_for_test);
+  EXPECT_EQ(event_list.recount(), 2);
+  EXPECT_EQ(event_list.due_count, 2);
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) EXPECT_EQ(node->record.handled, 0);
+  event_list.set_due_test(nullptr);
 }
 
 TEST(EventRecordTest, BytesAreLittleEndianAtTheirOffsets) {

@@ -40,7 +40,7 @@ using Events = std::vector<std::string>;
 
 Events descriptions() {
   Events out;
-  for (EventNode* node = list_head->next; node; node = node->next) out.push_back(node->record.description);
+  for (EventNode* node = event_list.list_head->next; node; node = node->next) out.push_back(node->record.description);
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -59,7 +59,7 @@ std::int32_t date_of(const std::string& text) {
 }
 
 EventNode* before(const std::string& text) {
-  for (EventNode* prev = list_head; prev->next; prev = prev->next)
+  for (EventNode* prev = event_list.list_head; prev->next; prev = prev->next)
     if (text == prev->next->record.description) return prev;
   return nullptr;
 }
@@ -70,8 +70,8 @@ Step load(char copy) {
 
 Step add(char copy, std::string text) {
   return {copy, [text] {
-            if (insert_event(make_event(text.c_str(), date_of(text), 3)) != 1) return std::string("not added");
-            data_changed = 1;
+            if (event_list.insert(make_event(text.c_str(), date_of(text), 3)) != 1) return std::string("not added");
+            event_list.data_changed = 1;
             return std::string();
           },
           "add " + text};
@@ -81,8 +81,8 @@ Step remove(char copy, std::string text) {
   return {copy, [text] {
             EventNode* prev = before(text);
             if (!prev) return "no " + text;
-            release_event(unlink_next(prev));
-            data_changed = 1;
+            EventList::release(event_list.unlink_next(prev));
+            event_list.data_changed = 1;
             return std::string();
           },
           "delete " + text};
@@ -94,7 +94,7 @@ Step change(char copy, std::string text, std::string to) {
             EventNode* prev = before(text);
             if (!prev) return "no " + text;
             std::strncpy(prev->next->record.description, to.c_str(), description_size - 1);
-            data_changed = 1;
+            event_list.data_changed = 1;
             return std::string();
           },
           "change " + text + " to " + to};
@@ -108,7 +108,7 @@ Step move(char copy, std::string text, std::int32_t days) {
             EventRecord& record = prev->next->record;
             record.remind_date += days;
             record.notify_date += days;
-            reposition_event(prev, 1);
+            event_list.reposition(prev, 1);
             return std::string();
           },
           "move " + text};
@@ -120,10 +120,10 @@ Step fill(char copy) {
 
 Step store(char copy) {
   return {copy, [] {
-            if (data_changed != 1) return std::string("nothing to store");
+            if (event_list.data_changed != 1) return std::string("nothing to store");
             const char* m = save_events();
             if (m) return std::string(m);
-            data_changed = 0;
+            event_list.data_changed = 0;
             return std::string();
           },
           "store"};
@@ -134,7 +134,7 @@ Step store(char copy) {
 Step store_at_signal(char copy) {
   return {copy, [] {
             platform::terminal_session::set_termination_hook([](int) {
-              if (data_changed == 1 && save_events() == nullptr) data_changed = 0;
+              if (event_list.data_changed == 1 && save_events() == nullptr) event_list.data_changed = 0;
             });
             ::raise(SIGTERM);
             platform::terminal_session::honour_termination();
@@ -149,14 +149,15 @@ Step store_at_signal(char copy) {
 Step sync_changes(char copy, std::string changed, std::string to) {
   return {copy, [changed, to] {
             std::uint16_t number = 1;
-            for (EventNode* node = list_head->next; node; node = node->next) node->record.reserved = number++;
+            for (EventNode* node = event_list.list_head->next; node; node = node->next)
+              node->record.reserved = number++;
             EventNode* prev = before(changed);
             if (!prev) return "no " + changed;
             std::strncpy(prev->next->record.description, to.c_str(), description_size - 1);
             EventRecord phone = make_event("From the phone", date_of("From the phone"), 3);
             phone.reserved = number;
-            if (insert_event(phone) != 1) return std::string("not added");
-            data_changed = 1;
+            if (event_list.insert(phone) != 1) return std::string("not added");
+            event_list.data_changed = 1;
             return std::string();
           },
           "sync"};
@@ -273,8 +274,8 @@ class Copy {
     install_console(&console);
     platform::reset_drives();
     build_paths("C:\\velmor");
-    empty_event_list();
-    data_changed = 0;
+    event_list.clear();
+    event_list.data_changed = 0;
     std::size_t index = 0;
     while (::read(in, &index, sizeof index) == static_cast<ssize_t>(sizeof index)) {
       std::string answer = index < steps.size() ? steps[index].act() : "no such step";
@@ -302,21 +303,21 @@ class ListMergeTest : public StoreTest {
   }
 
   void store_start(const Events& events) {
-    empty_event_list();
-    for (const std::string& text : events) insert_event(make_event(text.c_str(), date_of(text), 3));
-    data_changed = 1;
+    event_list.clear();
+    for (const std::string& text : events) event_list.insert(make_event(text.c_str(), date_of(text), 3));
+    event_list.data_changed = 1;
     ASSERT_EQ(save_events(), nullptr);
-    data_changed = 0;
+    event_list.data_changed = 0;
   }
 
   Events holidays() {
     platform::MemoryConsole backend;
     Console console{backend};
     install_console(&console);
-    empty_event_list();
+    event_list.clear();
     fill_holidays(0);
     Events out = descriptions();
-    empty_event_list();
+    event_list.clear();
     install_console(nullptr);
     return out;
   }
@@ -500,8 +501,8 @@ TEST_F(ListMergeTest, MergingStoreFailingAtAnyCallLosesNothing) {
     }
     bytes.push_back('X');
     write_host("bin/velmor.dat", bytes);
-    insert_event(make_event("Alpha", date_of("Alpha"), 3));
-    data_changed = 1;
+    event_list.insert(make_event("Alpha", date_of("Alpha"), 3));
+    event_list.data_changed = 1;
   };
   start();
   const long before = platform::file_system_calls();

@@ -24,8 +24,8 @@ class RescueFileTest : public StoreTest {
 
   // More events than one piece of the list's bytes holds.
   static void fill_list() {
-    empty_event_list();
-    for (int i = 0; i < 900; ++i) insert_event(event("rescued", 1000 + i, static_cast<std::int16_t>(i % 46)));
+    event_list.clear();
+    for (int i = 0; i < 900; ++i) event_list.insert(event("rescued", 1000 + i, static_cast<std::int16_t>(i % 46)));
   }
   void TearDown() override {
     platform::set_fixed_clock(std::nullopt);
@@ -66,7 +66,7 @@ TEST_F(RescueFileTest, KeepsTheListPrivatelyUnderTheTime) {
   EXPECT_EQ(fs::status(first).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   // The data file's form: what a store writes of the same list.
-  data_changed = 1;
+  event_list.data_changed = 1;
   ASSERT_EQ(save_events(), nullptr);
   std::ifstream in(first, std::ios::binary);
   const std::vector<unsigned char> rescued{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -98,7 +98,7 @@ TEST_F(RescueFileTest, StateFolderFollowsTheEnvironment) {
 // A disk that fills up at any call of a store: the store fails, and the
 // rescue keeps the whole unsaved list.
 TEST_F(RescueFileTest, AStoreThatFailsAtAnyCallLeavesTheListInTheRescue) {
-  data_changed = 1;
+  event_list.data_changed = 1;
   const long before = platform::file_system_calls();
   ASSERT_EQ(save_events(), nullptr);
   const long calls = platform::file_system_calls() - before;
@@ -107,7 +107,7 @@ TEST_F(RescueFileTest, AStoreThatFailsAtAnyCallLeavesTheListInTheRescue) {
     SCOPED_TRACE("failing call " + std::to_string(n));
     fs::remove_all(home_ + "/state");
     fill_list();
-    data_changed = 1;
+    event_list.data_changed = 1;
     platform::arm_failure(n);
     const char* message = save_events();
     platform::arm_failure(0);

@@ -46,8 +46,8 @@ class SaveSafetyTest : public StoreTest {
   }
 
   static void fill(const std::vector<EventRecord>& records) {
-    empty_event_list();
-    for (const EventRecord& record : records) insert_event(record);
+    event_list.clear();
+    for (const EventRecord& record : records) event_list.insert(record);
   }
 
   static std::vector<std::string> listing_of(const std::vector<EventRecord>& records) {
@@ -58,7 +58,7 @@ class SaveSafetyTest : public StoreTest {
   // Saves the list; the message, null on success.
   static const char* save(const std::vector<EventRecord>& records) {
     fill(records);
-    data_changed = 1;
+    event_list.data_changed = 1;
     return save_events();
   }
 
@@ -109,9 +109,9 @@ void start_second_copy(long call) {
     // A copy of the program of its own: not the first's lock descriptor.
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     platform::set_call_hook(nullptr);
-    empty_event_list();
-    for (const EventRecord& record : *second_list) insert_event(record);
-    data_changed = 1;
+    event_list.clear();
+    for (const EventRecord& record : *second_list) event_list.insert(record);
+    event_list.data_changed = 1;
     _exit(save_events() == nullptr ? 0 : 1);
   }
   for (int waited = 0; waited < 100; waited += 5) {
@@ -400,7 +400,7 @@ TEST_F(SaveSafetyTest, LeftoverOfAKilledSaveIsRemovedByTheNextSave) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     fill(first_);
-    data_changed = 1;
+    event_list.data_changed = 1;
     platform::record_calls(&child_log);
     platform::set_call_hook(kill_after_first_write);
     save_events();

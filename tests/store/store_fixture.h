@@ -21,7 +21,7 @@ class StoreTest : public TempDriveTest {
     TempDriveTest::SetUp();
     if (HasFatalFailure()) return;
     build_paths("C:\\velmor");
-    create_list_head();
+    event_list.create_head();
   }
 
   static EventRecord event(const char* text, std::int32_t remind, std::int16_t advance,
@@ -32,7 +32,7 @@ class StoreTest : public TempDriveTest {
   // The list as "text@date/advance" entries, in order.
   static std::vector<std::string> listing() {
     std::vector<std::string> out;
-    for (EventNode* node = list_head->next; node; node = node->next) {
+    for (EventNode* node = event_list.list_head->next; node; node = node->next) {
       out.push_back(std::string(node->record.description) + "@" +
                     std::to_string(node->record.remind_date) + "/" +
                     std::to_string(node->record.advance_days));

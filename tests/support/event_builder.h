@@ -15,3 +15,9 @@ inline EventRecord make_event(const char* text, std::int32_t remind, std::int16_
   set_remind_date(record, remind);
   return record;
 }
+
+// The same event (the list's rule) with the notice's first day alike too:
+// what a reader or a copy must give back, the day it derives included.
+inline bool same_event_and_notice(const EventRecord& a, const EventRecord& b) {
+  return same_event(a, b) && a.notify_date == b.notify_date;
+}

@@ -36,8 +36,8 @@ struct RemindFixtureT : ToolkitFixtureT<Buttons> {
   void SetUp() override {
     ToolkitFixtureT<Buttons>::SetUp();
     set_today(cal::year{2026} / cal::December / 16);  // a Wednesday
-    create_list_head();
-    set_due_test(is_due);
+    event_list.create_head();
+    event_list.set_due_test(is_due);
   }
   // A key or click after a pause longer than any timed message, so that
   // the search's discarding of waiting keys and the messages leave it be.
@@ -66,20 +66,20 @@ struct RemindFixtureT : ToolkitFixtureT<Buttons> {
     return make_event(text, remind, advance, year);
   }
   static EventNode* find(const std::string& text) {
-    for (EventNode* node = list_head->next; node; node = node->next)
+    for (EventNode* node = event_list.list_head->next; node; node = node->next)
       if (std::strstr(node->record.description, text.c_str())) return node;
     return nullptr;
   }
   static int count_of(const std::string& text) {
     int n = 0;
-    for (EventNode* node = list_head->next; node; node = node->next)
+    for (EventNode* node = event_list.list_head->next; node; node = node->next)
       n += std::strstr(node->record.description, text.c_str()) != nullptr;
     return n;
   }
   // The list as "description@date/advance" entries, in order.
   static std::vector<std::string> listing() {
     std::vector<std::string> out;
-    for (EventNode* node = list_head->next; node; node = node->next)
+    for (EventNode* node = event_list.list_head->next; node; node = node->next)
       out.push_back(std::string(node->record.description) + "@" +
                     std::to_string(node->record.remind_date) + "/" +
                     std::to_string(node->record.advance_days));

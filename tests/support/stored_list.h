@@ -13,20 +13,10 @@ namespace test_support {
 
 // The events stored as the program stores them; null or the store's message.
 inline const char* store_records(const std::vector<EventRecord>& events) {
-  create_list_head();
-  empty_event_list();
-  for (const EventRecord& e : events) insert_event(e);
-  data_changed = 1;
+  event_list.replace(events);
   const char* why = save_events();
-  data_changed = 0;
+  event_list.data_changed = 0;
   return why;
-}
-
-// The events of the list as it stands in memory, in list order.
-inline std::vector<EventRecord> listed_records() {
-  std::vector<EventRecord> out;
-  for (EventNode* n = list_head->next; n; n = n->next) out.push_back(n->record);
-  return out;
 }
 
 // The list file as another copy's store leaves it (a new file renamed over

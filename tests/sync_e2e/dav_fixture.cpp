@@ -498,7 +498,7 @@ std::vector<std::string> Proxy::answers() {
 ListFile::ListFile(const std::string& home) : root_(home + "/.local/share") {}
 
 ListFile::~ListFile() {
-  empty_event_list();
+  event_list.clear();
   unsetenv("XDG_DATA_HOME");
 }
 
@@ -506,7 +506,7 @@ void ListFile::select() {
   setenv("XDG_DATA_HOME", root_.c_str(), 1);
   platform::reset_drives();
   build_paths("C:\\velmor");
-  create_list_head();
+  event_list.create_head();
 }
 
 void ListFile::write(const std::vector<EventRecord>& events) {
@@ -517,7 +517,7 @@ void ListFile::write(const std::vector<EventRecord>& events) {
 std::vector<EventRecord> ListFile::read() {
   select();
   if (const char* why = load_events()) throw std::runtime_error(why);
-  return test_support::listed_records();
+  return event_list.snapshot();
 }
 
 std::vector<std::string> ListFile::texts() {
@@ -528,10 +528,10 @@ std::vector<std::string> ListFile::texts() {
 }
 
 void ListFile::add_to_loaded_and_store(const EventRecord& event) {
-  insert_event(event);
-  data_changed = 1;
+  event_list.insert(event);
+  event_list.data_changed = 1;
   if (const char* why = save_events()) throw std::runtime_error(why);
-  data_changed = 0;
+  event_list.data_changed = 0;
 }
 
 std::string ListFile::bytes() { return slurp(root_ + "/velmor/bin/velmor.dat"); }
