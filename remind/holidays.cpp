@@ -84,7 +84,7 @@ void close_update_screen(int changes) {
 
 }  // namespace
 
-int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, int interactive) {
+bool add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, int interactive) {
   char description[description_size] = {};  // the whole buffer is stored with the record
   holiday_description(name, description, sizeof description);
   Console& con = console();
@@ -93,7 +93,7 @@ int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, i
   while (prev->next && !std::strstr(prev->next->record.description, description)) prev = prev->next;
   if (EventNode* entry = prev->next) {
     EventRecord& record = entry->record;
-    if (record.remind_date == n) return 0;
+    if (record.remind_date == n) return false;
     data_changed = 1;
     record.remind_date = n;
     record.notify_date = n - record.advance_days;  // the user's own notice stays
@@ -105,7 +105,7 @@ int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, i
       write_change_line(n, description, 10);
       con.pause_ms(50);
     }
-    return 1;
+    return true;
   }
 
   if (interactive) {
@@ -121,7 +121,7 @@ int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, i
   record.remind_date = n;
   record.notify_date = n - advance;
   insert_event(record);
-  return 1;
+  return true;
 }
 
 void fill_holidays(int interactive) {
@@ -133,7 +133,7 @@ void fill_holidays(int interactive) {
   for (const HolidayRule& rule : holiday_table) {
     DayNumber n = holiday_date(rule, year);
     if (n == 0) continue;  // past 2069: the entry is left as it stands
-    changes += add_or_update_holiday(n, rule.advance_days, rule.name, interactive);
+    if (add_or_update_holiday(n, rule.advance_days, rule.name, interactive)) ++changes;
   }
   if (interactive) close_update_screen(changes);
 }

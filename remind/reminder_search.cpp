@@ -233,7 +233,7 @@ void Search::change_remind_date() {
 }
 
 void Search::change_description() {
-  if (ask_description(event(), kSearchRows, [this](int) { paint_all(); }) == 0)
+  if (!ask_description(event(), kSearchRows, [this](int) { paint_all(); }))
     redraw_details_ = false;
   highlight(6);
 }

@@ -40,7 +40,7 @@ int presses_of(int which) {
 }
 
 bool clicked_in(int left, int top, int right, int bottom) {
-  return mouse_in_zone(mouse_present, click_col, click_row, left, top, right, bottom) != 0;
+  return mouse_in_zone(mouse_present, click_col, click_row, left, top, right, bottom);
 }
 
 struct Zone {
@@ -147,7 +147,7 @@ KeyCode mouse_button(int buttons, int mode) {
   return kNoKey;
 }
 
-int mouse_in_zone(int present, int col, int row, int left, int top, int right, int bottom) {
+bool mouse_in_zone(int present, int col, int row, int left, int top, int right, int bottom) {
   return present != 0 && left <= col && col <= right && top <= row && row <= bottom;
 }
 

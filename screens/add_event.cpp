@@ -74,12 +74,12 @@ Outcome add_one_event() {
   draw_add_labels(today_date.year);
 
   EventRecord event{};  // bytes no prompt sets stay zero
-  if (prompt_date(event.remind_date, 8) != 1) return Outcome::leave;
+  if (!prompt_date(event.remind_date, 8)) return Outcome::leave;
   if (prompt_days(event.advance_days, 10, 0) == 0) return Outcome::leave;
   event.notify_date = event.remind_date - event.advance_days;
   show_notify_line(event);
   if (prompt_year(event.reference_year, 12, 1) == 0) return Outcome::leave;
-  if (prompt_description(event.description, 14, 20) == 0) return Outcome::leave;
+  if (!prompt_description(event.description, 14, 20)) return Outcome::leave;
 
   KeyCode key = ask_save();
   if (key == 'N' || key == kMouseRight) return Outcome::next;

@@ -141,7 +141,7 @@ void ViewWalk::change_remind_date() {
 
 void ViewWalk::change_event_description() {
   if (!begin_action(5)) return;
-  if (ask_description(shown(), kViewRows, draw_action_menu) == 0) redraw_ = false;
+  if (!ask_description(shown(), kViewRows, draw_action_menu)) redraw_ = false;
   move_highlight(5, menu_.previous, first_char());
 }
 

@@ -151,7 +151,7 @@ TEST_F(Keys, WithoutAMouseEveryMouseCallIsANoOp) {
   EXPECT_EQ(col, -1);
   EXPECT_EQ(row, -1);
   EXPECT_TRUE(mouse_pointer(0, 1));
-  EXPECT_EQ(mouse_in_zone(0, 20, 8, 18, 8, 63, 8), 0);
+  EXPECT_FALSE(mouse_in_zone(0, 20, 8, 18, 8, 63, 8));
   for (KeyCode (*mapping)() : {main_menu_click, reminder_click, view_click})
     EXPECT_EQ(mapping(), kNoKey);
   EXPECT_TRUE(backend.tones().empty());  // a screen polling without a mouse stays silent
