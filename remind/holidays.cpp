@@ -48,8 +48,8 @@ void open_update_screen() {
   color_foreground(7);
   con.clear_window();
   color_foreground(2);
-  if (!draw_box(2, 1, 79, 25, 2, 0, 0, 0, explode_delay, 0) ||
-      !draw_divider(2, 3, 79, 3, 0, 0, 0))
+  if (!draw_box({2, 1, 79, 25}, 2, kCurrentAttribute, explode_delay, false) ||
+      !draw_divider(2, 3, 79, 3, kCurrentAttribute))
     internal_error();
   con.move_cursor(16, 2);
   color_foreground(15);

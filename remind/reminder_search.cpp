@@ -101,9 +101,10 @@ void Search::draw_screen() {
   Console& con = console();
   con.set_window(1, 1, 80, 25);
   color_background(1);
-  if (!draw_box(2, 2, 79, 24, 2, color_display, 3, 1, explode_delay, 0) ||
-      !draw_divider(2, 6, 79, 3, color_display, 3, 1) ||
-      !draw_divider(2, 14, 79, 3, color_display, 3, 1))
+  const BoxColors frame = display_colors(3, 1);
+  if (!draw_box({2, 2, 79, 24}, 2, frame, explode_delay, false) ||
+      !draw_divider(2, 6, 79, 3, frame) ||
+      !draw_divider(2, 14, 79, 3, frame))
     internal_error();
   draw_esc_label();
   draw_mouse_marker(30, 24);
@@ -111,7 +112,7 @@ void Search::draw_screen() {
     // Through the attribute, so that the blink bit of -b survives.
     con.set_foreground(reminder_border_color);
     con.set_background(4);
-    if (!draw_box(1, 1, 80, 25, 219, 0, 0, 0, 0, 0)) internal_error();
+    if (!draw_box({1, 1, 80, 25}, 219, kCurrentAttribute, 0, false)) internal_error();
   }
   color_foreground(14);
   color_background(1);

@@ -18,9 +18,10 @@ namespace {
 void draw_frame() {
   console().set_window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   color_background(kBlue);
-  if (!draw_box(2, 2, 79, 24, 2, color_display, kCyan, kBlue, explode_delay, 0) ||
-      !draw_divider(2, 6, 79, 3, color_display, kCyan, kBlue) ||
-      !draw_divider(2, 18, 79, 3, color_display, kCyan, kBlue))
+  const BoxColors frame = display_colors(kCyan, kBlue);
+  if (!draw_box({2, 2, 79, 24}, 2, frame, explode_delay, false) ||
+      !draw_divider(2, 6, 79, 3, frame) ||
+      !draw_divider(2, 18, 79, 3, frame))
     internal_error();
   draw_esc_label();
   // Clearing a line stops short of the right frame.
