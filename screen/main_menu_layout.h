@@ -46,8 +46,8 @@ inline constexpr int kBottomDividerRow = 20;
 // the pointer starts on it.
 inline constexpr int kEscColumn = 14;
 inline constexpr int kEscRow = 5;
-// Where the pointer is held while the menu waits: left, top, right, bottom.
-inline constexpr int kPointerLimits[4] = {kEscColumn, kEscRow, 24, kPlaces[kItems - 1].row};
+// Where the pointer is held while the menu waits.
+inline constexpr Rect kPointerLimits{kEscColumn, kEscRow, 24, kPlaces[kItems - 1].row};
 
 // The command-line switches shown beside the items they start.
 inline constexpr int kSwitchColumn = 59;

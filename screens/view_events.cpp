@@ -4,6 +4,7 @@
 #include "remind/action_menu.h"
 #include "remind/event_actions.h"
 #include "store/due_rules.h"
+#include "screen/action_menu_layout.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/message_box.h"
@@ -22,7 +23,7 @@ namespace {
 const platform::StartValues kept(view_pointer);
 
 // Keys arrive upper-cased.
-constexpr ItemKeys kItemKeys[6] = {
+constexpr ItemKeys kItemKeys[action_menu_layout::kViewItems.size()] = {
     kFirstActionKeys[0],  kFirstActionKeys[1],  kFirstActionKeys[2],
     {{'4', 'R', kF4, 0}}, {{'5', 'E', kF5, 0}}, {{'6', 'Y', kF6, 0}},
 };
@@ -54,7 +55,7 @@ class ViewWalk {
 
   int offer_search_;
   EventNode* prev_ = list_head;
-  OptionMenu menu_{kItemKeys, 6, 3, 1};
+  OptionMenu menu_{kItemKeys, action_menu_layout::kViewItems.size(), 3, 1};
   int index_ = 1, total_ = 0;
   bool redraw_ = true, stay_ = false, quit_ = false, moved_ = false;
   int search_on_ = 0;
@@ -225,7 +226,7 @@ void ViewWalk::run() {
     }
     const MenuChoice choice = menu_.wait({.click = view_click,
                                           .read_mode = 1,
-                                          .limits = {10, 18, 72, 24},
+                                          .limits = action_menu_layout::kViewPointerLimits,
                                           .pointer_column = view_pointer.column,
                                           .pointer_row = view_pointer.row});
     if (act(choice) == Step::no_move) continue;
