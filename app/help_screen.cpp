@@ -61,7 +61,7 @@ void help_screen() {
     opening_effect();
     cursor_mode(0);
   }
-  if (!draw_box(3, 2, 78, 24, 2, color_display, kCyan, kBlue, explode_delay, 0))
+  if (!draw_box({3, 2, 78, 24}, 2, display_colors(kCyan, kBlue), explode_delay, false))
     internal_error();
   if (help_image[0] != 0) {
     con.write_cells(1, 1, platform::kScreenColumns, platform::kScreenRows, help_image.get());

@@ -89,10 +89,7 @@ MenuChoice Menu::wait_input() {
   mouse_button(mouse_present, 0);
   MenuChoice choice = menu_.wait({.click = main_menu_click,
                                   .read_mode = 0,
-                                  .limits = {main_menu_layout::kPointerLimits[0],
-                                             main_menu_layout::kPointerLimits[1],
-                                             main_menu_layout::kPointerLimits[2],
-                                             main_menu_layout::kPointerLimits[3]},
+                                  .limits = main_menu_layout::kPointerLimits,
                                   .pointer_column = pointer_column_,
                                   .pointer_row = pointer_row_,
                                   .flush_first = true,

@@ -165,18 +165,18 @@ void main_screen() {
 
   con.set_window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   if (color_display == 1) {
-    if (!fill_window(0xB0, color_display, kLightGrey, kBlack)) internal_error();  // light shade
+    if (!fill_window(0xB0, display_colors(kLightGrey, kBlack))) internal_error();  // light shade
   } else {
     con.clear_window();
   }
 
   color_background(kBlue);
-  if (!draw_box(kBox.left, kBox.top, kBox.right, kBox.bottom, 2, color_display, kCyan, kBlue,
-                main_box_explode, 1) ||
-      !draw_divider(kBox.left, kBottomDividerRow, kBox.right, 3, color_display, kCyan, kBlue))
+  const BoxColors frame = display_colors(kCyan, kBlue);
+  if (!draw_box(kBox, 2, frame, main_box_explode, true) ||
+      !draw_divider(kBox.left, kBottomDividerRow, kBox.right, 3, frame))
     internal_error();
   main_box_explode = 1;
-  if (!draw_divider(kBox.left, kTitleDividerRow, kBox.right, 3, color_display, kCyan, kBlue))
+  if (!draw_divider(kBox.left, kTitleDividerRow, kBox.right, 3, frame))
     internal_error();
 
   draw_mouse_marker(kEscColumn, kEscRow);

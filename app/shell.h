@@ -34,10 +34,10 @@ void set_boot_search(bool running);
 // mode 0.
 void boot_search(int mode);
 
-// 1 the first time it runs on a day (the data file's date stamp moves to
-// today), else 0.
-int stamp_today();
-// True when the data file opens and stamp_today would give 0 on it as it
+// True the first time it runs on a day (the data file's date stamp moves to
+// today).
+bool stamp_today();
+// True when the data file opens and stamp_today would give false on it as it
 // stands, from its stamp alone: there is no terminal, or the stamp is
 // today. False when the file cannot be opened or its stamp read: the load
 // then reports what it finds.

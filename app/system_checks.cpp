@@ -47,15 +47,15 @@ bool reminder_can_be_seen() { return console().backend().has_terminal(); }
 
 }  // namespace
 
-int stamp_today() {
-  if (!reminder_can_be_seen()) return 0;
+bool stamp_today() {
+  if (!reminder_can_be_seen()) return false;
   platform::FileHandle handle = platform::open_read(event_list.data_path);
-  if (handle < 0) return 0;
+  if (handle < 0) return false;
   platform::FileDate stamp{};
-  int result = 0;
+  bool result = false;
   if (platform::get_file_date(handle, stamp) && !is_today(stamp)) {
     platform::set_file_date(handle, {today_date.day, today_date.month, today_date.year});
-    result = 1;
+    result = true;
   }
   platform::close_file(handle);
   return result;

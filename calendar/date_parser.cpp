@@ -202,15 +202,13 @@ bool read_separated(const char* s, std::int16_t european, const char* const* nam
 
 }  // namespace
 
-std::int16_t parse_date_text(const char* text, std::uint16_t& found_form,
-                             std::int16_t digit_form, std::int16_t european,
-                             std::int16_t allow_offset, std::int16_t allow_words,
-                             const char* const* month_names, std::int16_t& month,
-                             std::int16_t& day, std::int16_t& year,
-                             std::int16_t prefer_future) {
+bool parse_date_text(const char* text, std::uint16_t& found_form, std::int16_t digit_form,
+                     std::int16_t european, std::int16_t allow_offset, std::int16_t allow_words,
+                     const char* const* month_names, std::int16_t& month, std::int16_t& day,
+                     std::int16_t& year, std::int16_t prefer_future) {
   found_form = 0;
   char copy[max_text + 1];
-  if (text == nullptr || !normalise(text, copy)) return 0;
+  if (text == nullptr || !normalise(text, copy)) return false;
 
   Fields fields{};
   std::uint16_t form = 0;
@@ -224,7 +222,7 @@ std::int16_t parse_date_text(const char* text, std::uint16_t& found_form,
     form = 0;
   }
   found_form = form;
-  if (form == 0) return 0;
+  if (form == 0) return false;
 
   // The fields are now month, day and (with three) year.
   std::int16_t y;
@@ -232,12 +230,12 @@ std::int16_t parse_date_text(const char* text, std::uint16_t& found_form,
     y = infer_year(fields.value[0], fields.value[1], prefer_future);
   } else {
     y = full_year(fields.value[2]);
-    if (y == -1) return 0;
+    if (y == -1) return false;
   }
   month = fields.value[0];
   day = fields.value[1];
   year = y;
-  return 1;
+  return true;
 }
 
 char* trim_left(char* s, const char* set) {

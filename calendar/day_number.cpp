@@ -37,10 +37,10 @@ std::int16_t full_year(std::int16_t year) {
   return -1;
 }
 
-std::int16_t valid_date(std::int16_t month, std::int16_t day, std::int16_t year) {
+bool valid_date(std::int16_t month, std::int16_t day, std::int16_t year) {
   const std::int16_t y = full_year(year);
-  if (y == -1) return 0;
-  if (month < 1 || month > 12 || y < first_valid_year || y > last_valid_year) return 0;
+  if (y == -1) return false;
+  if (month < 1 || month > 12 || y < first_valid_year || y > last_valid_year) return false;
   return day >= 1 && day <= month_length(month, y);
 }
 

@@ -42,7 +42,9 @@ DayNumber text_to_day(const char* text, std::int16_t max_past);
 
 // No checks: months past 12 add the whole year, years before 1970 add nothing.
 DayNumber day_number(std::int16_t month, std::int16_t day, std::int16_t year);
-std::int16_t valid_date(std::int16_t month, std::int16_t day, std::int16_t year);
+// True when the date exists and its year (two digits as full_year reads
+// them) lies from first_valid_year to last_valid_year.
+bool valid_date(std::int16_t month, std::int16_t day, std::int16_t year);
 // Two-digit years: 0-69 -> 2000-2069, 70-99 -> 1970-1999; 100-1969 -> -1.
 std::int16_t full_year(std::int16_t year);
 // The year that puts month/day next (prefer_future 1) or last on the clock.

@@ -18,8 +18,9 @@ void text_at(int column, int row, int fg, const char* text) {
 }
 
 void button_boxes(int frame_fg, int bg) {
-  if (!draw_box(3, 2, 14, 4, 1, color_display, frame_fg, bg, 1, 0) ||
-      !draw_box(18, 2, 29, 4, 1, color_display, frame_fg, bg, 1, 0))
+  const BoxColors colors = display_colors(frame_fg, bg);
+  if (!draw_box({3, 2, 14, 4}, 1, colors, 1, false) ||
+      !draw_box({18, 2, 29, 4}, 1, colors, 1, false))
     internal_error();
 }
 
@@ -39,7 +40,7 @@ class TurnWaitBox {
   ~TurnWaitBox() {
     if (!under_) return;
     console().set_window(1, 1, 80, 25);
-    save_region(kLeft, kTop, kRight + 2, kBottom + 1, 1, std::move(under_));
+    save_region(kFrame.left, kFrame.top, kFrame.right + 2, kFrame.bottom + 1, 1, std::move(under_));
   }
   TurnWaitBox(const TurnWaitBox&) = delete;
   TurnWaitBox& operator=(const TurnWaitBox&) = delete;
@@ -55,16 +56,16 @@ class TurnWaitBox {
   }
 
  private:
-  static constexpr int kLeft = 15, kTop = 19, kRight = 65, kBottom = 22;
+  static constexpr Rect kFrame{15, 19, 65, 22};
   static constexpr int kShowAfterMs = 200, kStepMs = 20;
 
   void show() {
     Console& con = console();
     con.set_window(1, 1, 80, 25);
-    under_ = save_region(kLeft, kTop, kRight + 2, kBottom + 1);
-    if (!under_ || !draw_box(kLeft, kTop, kRight, kBottom, 1, color_display, frame_fg_, bg_, 1, 1))
+    under_ = save_region(kFrame.left, kFrame.top, kFrame.right + 2, kFrame.bottom + 1);
+    if (!under_ || !draw_box(kFrame, 1, display_colors(frame_fg_, bg_), 1, true))
       internal_error();
-    con.set_window(kLeft + 1, kTop + 1, kRight - 1, kBottom - 1);
+    con.set_window(kFrame.left + 1, kFrame.top + 1, kFrame.right - 1, kFrame.bottom - 1);
     text_at(2, 1, 15, "Waiting for another copy of VELMOR to store...");
     text_at(2, 2, color_display == 1 ? 0 : 15, "ESC: back, nothing stored");
     con.flush();
@@ -92,7 +93,7 @@ int store_dialog(int form) {
 
   color_background(2);
   // Always grows out of the centre, whatever the explode setting says.
-  if (!draw_box(25, 9, 57, 14, 1, color_display, frame_fg, bg, 20, 1))
+  if (!draw_box({25, 9, 57, 14}, 1, display_colors(frame_fg, bg), 20, true))
     internal_error();
   con.set_window(26, 10, 56, 17);
   button_boxes(frame_fg, bg);

@@ -108,8 +108,9 @@ void main_screen() {
   InstallState& state = install_state();
   Console& con = console();
   color(2);
-  draw_box(1, 1, 80, 25, 2, state.color_display, 2, 0, 20, 0);
-  draw_divider(1, 5, 80, 2, state.color_display, 2, 0);
+  const BoxColors frame{state.color_display != 0, 2, 0};
+  draw_box({1, 1, 80, 25}, 2, frame, 20, false);
+  draw_divider(1, 5, 80, 2, frame);
   con.set_window(1, 1, 79, 25);
   state.main_screen_open = true;
   write_at(26, 3, 14, "VELMOR INSTALLATION UTILITY");

@@ -16,7 +16,7 @@ DayNumber ask_remind_date(EventRecord& event, ActionRows rows, const MenuRedraw&
   return n;
 }
 
-int ask_description(EventRecord& event, ActionRows rows, const MenuRedraw& redraw) {
+bool ask_description(EventRecord& event, ActionRows rows, const MenuRedraw& redraw) {
   return change_description(event.description, rows.prompt, rows.clear_from, rows.clear_to,
                             redraw);
 }

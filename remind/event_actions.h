@@ -16,8 +16,8 @@ inline constexpr ActionRows kViewRows{18, 17, 23};
 // Asks for a new remind date; on an answer the event has it (and the notify
 // date that follows) and the date is returned, else 0 and nothing changed.
 DayNumber ask_remind_date(EventRecord& event, ActionRows rows, const MenuRedraw& redraw);
-// 1 when a non-empty description was accepted into the event, else 0.
-int ask_description(EventRecord& event, ActionRows rows, const MenuRedraw& redraw);
+// True when a non-empty description was accepted into the event.
+bool ask_description(EventRecord& event, ActionRows rows, const MenuRedraw& redraw);
 
 // The reminder search's notice change can only bring the notice closer.
 enum class NoticeAnswer { abandoned, not_lower, lowered };

@@ -49,8 +49,8 @@ void open_update_screen() {
   color_foreground(7);
   con.clear_window();
   color_foreground(2);
-  if (!draw_box(2, 1, 79, 25, 2, 0, 0, 0, explode_delay, 0) ||
-      !draw_divider(2, 3, 79, 3, 0, 0, 0))
+  if (!draw_box({2, 1, 79, 25}, 2, kCurrentAttribute, explode_delay, false) ||
+      !draw_divider(2, 3, 79, 3, kCurrentAttribute))
     internal_error();
   con.move_cursor(16, 2);
   color_foreground(15);
@@ -85,7 +85,7 @@ void close_update_screen(int changes) {
 
 }  // namespace
 
-int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, int interactive) {
+bool add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, int interactive) {
   char description[description_size] = {};  // the whole buffer is stored with the record
   holiday_description(name, description, sizeof description);
   Console& con = console();
@@ -94,7 +94,7 @@ int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, i
   while (prev->next && !std::strstr(prev->next->record.description, description)) prev = prev->next;
   if (EventNode* entry = prev->next) {
     EventRecord& record = entry->record;
-    if (record.remind_date == n) return 0;
+    if (record.remind_date == n) return false;
     event_list.data_changed = 1;
     set_remind_date(record, n);  // the user's own notice stays
     record.handled = 1;
@@ -105,7 +105,7 @@ int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, i
       write_change_line(n, description, 10);
       con.pause_ms(50);
     }
-    return 1;
+    return true;
   }
 
   if (interactive) {
@@ -120,7 +120,7 @@ int add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, i
   record.handled = 1;
   set_remind_date(record, n);
   event_list.insert(record);
-  return 1;
+  return true;
 }
 
 void fill_holidays(int interactive) {
@@ -132,7 +132,7 @@ void fill_holidays(int interactive) {
   for (const HolidayRule& rule : holiday_table) {
     DayNumber n = holiday_date(rule, year, today_day);
     if (n == 0) continue;  // past 2069: the entry is left as it stands
-    changes += add_or_update_holiday(n, rule.advance_days, rule.name, interactive);
+    if (add_or_update_holiday(n, rule.advance_days, rule.name, interactive)) ++changes;
   }
   if (interactive) close_update_screen(changes);
 }

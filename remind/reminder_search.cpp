@@ -10,6 +10,7 @@
 #include "remind/action_menu.h"
 #include "remind/event_actions.h"
 #include "store/due_rules.h"
+#include "screen/action_menu_layout.h"
 #include "screen/console.h"
 #include "screen/effects.h"
 #include "screen/keys.h"
@@ -22,21 +23,15 @@
 
 namespace {
 
-constexpr std::array<MenuItem, 3> kFirstItems = first_action_items(16);
-constexpr MenuItem kItems[8] = {
-    kFirstItems[0], kFirstItems[1], kFirstItems[2],
-    {" 4.  Remind Again Next Year.", 5, 22, 'Y', 23, 0, -1},
-    {" 5.  Change Remind Date.", 43, 16, 'R', 12, 0, -1},
-    {" 6.  Change Event Description.", 43, 18, 'E', 12, 0, -1},
-    {" 7.  Remind Again Next Week.", 43, 20, 'W', 23, 0, -1},
-    {" 8.  Remind Again Next Month.", 43, 22, 'M', 23, 0, -1},
-};
+using action_menu_layout::kEscLeft;
+using action_menu_layout::kEscRow;
+using action_menu_layout::kReminderItems;
 
 // Where the mouse pointer was last seen; kept from one search to the next.
-int pointer_column = 30, pointer_row = 24;
+int pointer_column = kEscLeft, pointer_row = kEscRow;
 const platform::StartValues kept(pointer_column, pointer_row);
 
-constexpr ItemKeys kItemKeys[8] = {
+constexpr ItemKeys kItemKeys[kReminderItems.size()] = {
     kFirstActionKeys[0],  kFirstActionKeys[1],  kFirstActionKeys[2],
     {{'4', 'Y', kF4, 0}}, {{'5', 'R', kF5, 0}}, {{'6', 'E', kF6, 0}},
     {{'7', 'W', kF7, 0}}, {{'8', 'M', kF8, 0}},
@@ -72,7 +67,7 @@ class Search {
 
   int mode_;
   EventNode* position_ = event_list.list_head;
-  OptionMenu menu_{kItemKeys, 8, 4, 1};
+  OptionMenu menu_{kItemKeys, kReminderItems.size(), 4, 1};
   int ordinal_ = 1;
   bool frame_drawn_ = false;
   bool redraw_details_ = true;
@@ -80,11 +75,11 @@ class Search {
 };
 
 void Search::paint(int item, int normal) {
-  paint_menu_item(kItems[item - 1], normal, state_of(item));
+  paint_menu_item(kReminderItems[item - 1], normal, state_of(item));
 }
 
 void Search::paint_all() {
-  for (int item = 1; item <= 8; ++item) paint(item, 1);
+  for (int item = 1; item <= static_cast<int>(kReminderItems.size()); ++item) paint(item, 1);
 }
 
 void Search::highlight(int item, bool remove_previous) {
@@ -102,17 +97,18 @@ void Search::draw_screen() {
   Console& con = console();
   con.set_window(1, 1, 80, 25);
   color_background(1);
-  if (!draw_box(2, 2, 79, 24, 2, color_display, 3, 1, explode_delay, 0) ||
-      !draw_divider(2, 6, 79, 3, color_display, 3, 1) ||
-      !draw_divider(2, 14, 79, 3, color_display, 3, 1))
+  const BoxColors frame = display_colors(3, 1);
+  if (!draw_box({2, 2, 79, 24}, 2, frame, explode_delay, false) ||
+      !draw_divider(2, 6, 79, 3, frame) ||
+      !draw_divider(2, 14, 79, 3, frame))
     internal_error();
   draw_esc_label();
-  draw_mouse_marker(30, 24);
+  draw_mouse_marker(kEscLeft, kEscRow);
   if (mode_ != 0 && color_display == 1) {
     // Through the attribute, so that the blink bit of -b survives.
     con.set_foreground(reminder_border_color);
     con.set_background(4);
-    if (!draw_box(1, 1, 80, 25, 219, 0, 0, 0, 0, 0)) internal_error();
+    if (!draw_box({1, 1, 80, 25}, 219, kCurrentAttribute, 0, false)) internal_error();
   }
   color_foreground(14);
   color_background(1);
@@ -234,7 +230,7 @@ void Search::change_remind_date() {
 }
 
 void Search::change_description() {
-  if (ask_description(event(), kSearchRows, [this](int) { paint_all(); }) == 0)
+  if (!ask_description(event(), kSearchRows, [this](int) { paint_all(); }))
     redraw_details_ = false;
   highlight(6);
 }
@@ -313,7 +309,7 @@ void Search::run() {
     }
     const MenuChoice choice = menu_.wait({.click = reminder_click,
                                           .read_mode = 1,
-                                          .limits = {10, 16, 71, 24},
+                                          .limits = action_menu_layout::kReminderPointerLimits,
                                           .pointer_column = pointer_column,
                                           .pointer_row = pointer_row});
     if (!dispatch(choice)) break;
@@ -338,6 +334,6 @@ std::int16_t reminder_search(int mode) {
 }
 
 void reset_search_pointer() {
-  pointer_column = 30;
-  pointer_row = 24;
+  pointer_column = kEscLeft;
+  pointer_row = kEscRow;
 }

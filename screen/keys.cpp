@@ -6,6 +6,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/start_state.h"
+#include "screen/action_menu_layout.h"
 #include "screen/console.h"
 #include "screen/main_menu_layout.h"
 #include "screen/settings.h"
@@ -40,7 +41,7 @@ int presses_of(int which) {
 }
 
 bool clicked_in(int left, int top, int right, int bottom) {
-  return mouse_in_zone(mouse_present, click_col, click_row, left, top, right, bottom) != 0;
+  return mouse_in_zone(mouse_present, click_col, click_row, left, top, right, bottom);
 }
 
 struct Zone {
@@ -58,11 +59,21 @@ constexpr std::array<Zone, main_menu_layout::kItems + 1> main_menu_zones() {
   return zones;
 }
 constexpr auto kMainMenuZones = main_menu_zones();
-constexpr Zone kReminderZones[] = {{5, 38, 16, 1},  {5, 38, 18, 2},  {5, 38, 20, 3},
-                                   {5, 38, 22, 4},  {42, 72, 16, 5}, {42, 72, 18, 6},
-                                   {42, 72, 20, 7}, {42, 72, 22, 8}, {30, 50, 24, 27}};
-constexpr Zone kViewZones[] = {{5, 38, 18, 1},  {5, 38, 20, 2},  {5, 38, 22, 3}, {42, 72, 18, 4},
-                               {42, 72, 20, 5}, {42, 72, 22, 6}, {30, 50, 24, 27}};
+
+// Item n's row within its column's click span gives n; the Esc label Esc.
+template <std::size_t N>
+constexpr std::array<Zone, N + 1> action_menu_zones(const std::array<MenuItem, N>& items) {
+  using namespace action_menu_layout;
+  std::array<Zone, N + 1> zones{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const Column& column = column_of(items[i]);
+    zones[i] = {column.click_left, column.click_right, items[i].row, static_cast<KeyCode>(i + 1)};
+  }
+  zones[N] = {kEscLeft, kEscRight, kEscRow, kEsc};
+  return zones;
+}
+constexpr auto kReminderZones = action_menu_zones(action_menu_layout::kReminderItems);
+constexpr auto kViewZones = action_menu_zones(action_menu_layout::kViewItems);
 
 KeyCode map_click(std::span<const Zone> zones) {
   KeyCode button = mouse_button(mouse_present, 1);
@@ -147,7 +158,7 @@ KeyCode mouse_button(int buttons, int mode) {
   return kNoKey;
 }
 
-int mouse_in_zone(int present, int col, int row, int left, int top, int right, int bottom) {
+bool mouse_in_zone(int present, int col, int row, int left, int top, int right, int bottom) {
   return present != 0 && left <= col && col <= right && top <= row && row <= bottom;
 }
 

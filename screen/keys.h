@@ -58,7 +58,7 @@ int mouse_reset();
 // mode 0 clears the press counters (0); mode 1 gives 501/502/503 for a
 // press (middle only with 3 buttons) or -1. buttons 0: 0.
 KeyCode mouse_button(int buttons, int mode);
-int mouse_in_zone(int present, int col, int row, int left, int top, int right, int bottom);
+bool mouse_in_zone(int present, int col, int row, int left, int top, int right, int bottom);
 void mouse_limits(int present, int left, int top, int right, int bottom);
 // The pointer's text cell; -1, -1 without a mouse.
 void mouse_position(int present, int& col, int& row);

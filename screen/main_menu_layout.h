@@ -4,6 +4,8 @@
 // from 1 on the 80 x 25 screen.
 #include <array>
 
+#include "screen/rect.h"
+
 namespace main_menu_layout {
 
 struct ItemPlace {
@@ -36,10 +38,7 @@ constexpr int bar_last_column(int item) {
 }
 
 // The box and the dividers under the title line and above the bottom rows.
-struct Box {
-  int left, top, right, bottom;
-};
-inline constexpr Box kBox{10, 4, 72, 22};
+inline constexpr Rect kBox{10, 4, 72, 22};
 inline constexpr int kTitleDividerRow = 6;
 inline constexpr int kBottomDividerRow = 20;
 
@@ -47,8 +46,8 @@ inline constexpr int kBottomDividerRow = 20;
 // the pointer starts on it.
 inline constexpr int kEscColumn = 14;
 inline constexpr int kEscRow = 5;
-// Where the pointer is held while the menu waits: left, top, right, bottom.
-inline constexpr int kPointerLimits[4] = {kEscColumn, kEscRow, 24, kPlaces[kItems - 1].row};
+// Where the pointer is held while the menu waits.
+inline constexpr Rect kPointerLimits{kEscColumn, kEscRow, 24, kPlaces[kItems - 1].row};
 
 // The command-line switches shown beside the items they start.
 inline constexpr int kSwitchColumn = 59;

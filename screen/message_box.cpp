@@ -54,15 +54,15 @@ void set_menu_colors() {
 
 // The box in its colours, or black on white without colours, leaving the
 // text's colours set; false when it could not be drawn.
-bool draw_frame(const MessageBox& box, int left, int top, int right, int bottom, int colors, int explode) {
+bool draw_frame(const MessageBox& box, Rect frame, int colors, int explode) {
   Console& con = console();
   bool drawn;
   if (colors) {
-    drawn = draw_box(left, top, right, bottom, box.style, 1, box.frame_fg, box.background, explode, 1);
+    drawn = draw_box(frame, box.style, {true, box.frame_fg, box.background}, explode, true);
     con.set_foreground(box.text_fg);
     con.set_background(box.background);
   } else {
-    drawn = draw_box(left, top, right, bottom, box.style, 1, 0, 7, explode, 0);
+    drawn = draw_box(frame, box.style, {true, 0, 7}, explode, false);
     con.set_attribute(0x70);
   }
   return drawn;
@@ -115,7 +115,7 @@ std::int16_t show_message(MessageBox& box, int colors) {
   CursorShape shape;
   hold_cursor_shape(0, shape);
   cursor_style(0);
-  if (!draw_frame(box, left, top, right, bottom, colors, explode)) {
+  if (!draw_frame(box, {left, top, right, bottom}, colors, explode)) {
     con.set_attribute(info.attribute);
     hold_cursor_shape(1, shape);
     return -1;

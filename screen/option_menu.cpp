@@ -7,7 +7,7 @@
 
 MenuChoice OptionMenu::wait(const MenuWait& w) {
   Console& con = console();
-  mouse_limits(mouse_present, w.limits[0], w.limits[1], w.limits[2], w.limits[3]);
+  mouse_limits(mouse_present, w.limits.left, w.limits.top, w.limits.right, w.limits.bottom);
   mouse_move_to(mouse_present, w.pointer_column, w.pointer_row);
   mouse_pointer(mouse_present, 1);
   if (w.flush_first) flush_keys();

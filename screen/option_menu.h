@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "screen/keys.h"
+#include "screen/rect.h"
 
 // The keys that choose one item, ended by 0.
 struct ItemKeys {
@@ -16,8 +17,8 @@ struct ItemKeys {
 struct MenuWait {
   KeyCode (*click)();  // the screen's click mapping, polled while waiting
   int read_mode;       // read_key's
-  // Where the pointer is held while waiting: left, top, right, bottom.
-  int limits[4];
+  // Where the pointer is held while waiting.
+  Rect limits;
   // Where the pointer is put, and where it was left: it comes back there.
   int& pointer_column;
   int& pointer_row;

@@ -56,7 +56,7 @@ void redraw_menu(const MenuRedraw& redraw, int argument) {
 
 }  // namespace
 
-int prompt_date(DayNumber& day, int row) {
+bool prompt_date(DayNumber& day, int row) {
   char text[18] = "";
   if (day != 0) {
     CalendarDate date{};
@@ -75,11 +75,11 @@ int prompt_date(DayNumber& day, int row) {
   for (;;) {
     cursor_mode(1);
     KeyCode r = get_string(text, 17, 0, 19, row, field_date, kDateExitKeys);
-    if (r == 0) return 0;
+    if (r == 0) return false;
     day = text_to_day(text, 0);
     if (text[0] == '\0') {
       if (r == kDown) continue;
-      return 0;
+      return false;
     }
     if (day != 0) break;
     beep(kRejectBeepMs);
@@ -94,7 +94,7 @@ int prompt_date(DayNumber& day, int row) {
   write_at(19, row, long_date(day, long_form, 1));
   console().clear_eol();
   color_foreground(kLightCyan);
-  return 1;
+  return true;
 }
 
 int prompt_days(std::int16_t& days, int row, int changing) {
@@ -162,14 +162,14 @@ int prompt_year(std::int16_t& year, int row, int adding) {
   }
 }
 
-int prompt_description(char* text, int label_row, int help_row) {
+bool prompt_description(char* text, int label_row, int help_row) {
   write_label(label_row, "Enter Event Description");
   if (help_row != 0) write_help(help_row, 19, "Enter a Description of the Important Event.");
 
   int fresh = 1;
   for (;;) {
     KeyCode r = get_string(text, 70, fresh, 6, label_row + 2, field_description, kFieldExitKeys);
-    if (r == 0) return 0;
+    if (r == 0) return false;
     fresh = 0;
     if (text[0] != '\0') break;
     write_error(56, label_row, "An Entry is Required");
@@ -180,7 +180,7 @@ int prompt_description(char* text, int label_row, int help_row) {
   clear_from(6, label_row + 2);
   console().write_glyphs(text);
   color_foreground(kLightGrey);
-  return 1;
+  return true;
 }
 
 void clear_rows(int from, int to) {
@@ -191,17 +191,17 @@ DayNumber change_date(DayNumber day, int row, int from, int to, const MenuRedraw
   clear_rows(from, to);
   cursor_mode(1);
   DayNumber copy = day;
-  int r = prompt_date(copy, row);
+  const bool accepted = prompt_date(copy, row);
   cursor_mode(0);
   clear_rows(from, to);
   redraw_menu(redraw, 0);
-  if (r == 0) return 0;
+  if (!accepted) return 0;
   // Entering a date counts as a change even when it is the same date.
   event_list.data_changed = 1;
   return copy;
 }
 
-int change_description(char* text, int row, int from, int to, const MenuRedraw& redraw) {
+bool change_description(char* text, int row, int from, int to, const MenuRedraw& redraw) {
   char copy[description_size];
   std::strncpy(copy, text, sizeof copy - 1);
   copy[sizeof copy - 1] = '\0';
@@ -218,7 +218,7 @@ int change_description(char* text, int row, int from, int to, const MenuRedraw& 
   }
   clear_rows(from, to);
   redraw_menu(redraw, 0);
-  return accepted ? 1 : 0;
+  return accepted;
 }
 
 int change_year(std::int16_t year, const MenuRedraw& redraw) {

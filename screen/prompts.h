@@ -13,9 +13,9 @@
 // argument.
 using MenuRedraw = std::function<void(int)>;
 
-// 1 accepted, 0 abandoned. day (0 = none) gives the starting text and
+// True when accepted, false when abandoned. day (0 = none) gives the starting text and
 // receives the date read at every attempt; no date before today passes.
-int prompt_date(DayNumber& day, int row);
+bool prompt_date(DayNumber& day, int row);
 // 0 abandoned (or, when changing, emptied: value kept), otherwise the
 // nonzero result of get_string; days receives the value accepted (an empty
 // entry is 10 for a new event).
@@ -23,8 +23,8 @@ int prompt_days(std::int16_t& days, int row, int changing);
 // 1 accepted or skipped, 0 abandoned or kept, -1 cleared (0 typed while
 // changing). year: -1 for none.
 int prompt_year(std::int16_t& year, int row, int adding);
-// 1 accepted, 0 abandoned; text holds description_size bytes.
-int prompt_description(char* text, int label_row, int help_row);
+// True when accepted, false when abandoned; text holds description_size bytes.
+bool prompt_description(char* text, int label_row, int help_row);
 
 // Blanks every row from `from` to `to`, from column 3 to the window's edge.
 void clear_rows(int from, int to);
@@ -32,9 +32,9 @@ void clear_rows(int from, int to);
 // The new DayNumber, or 0 when abandoned; marks the list as changed on
 // every accepted date.
 DayNumber change_date(DayNumber day, int row, int from, int to, const MenuRedraw& redraw);
-// 1 when accepted with a non-empty text (stored into text, marking the list
-// changed only when it differs), else 0.
-int change_description(char* text, int row, int from, int to, const MenuRedraw& redraw);
+// True when accepted with a non-empty text (stored into text, marking the
+// list changed only when it differs).
+bool change_description(char* text, int row, int from, int to, const MenuRedraw& redraw);
 // The view screen's year change: the new year, -1 when cleared, 0 when
 // nothing changed.
 int change_year(std::int16_t year, const MenuRedraw& redraw);

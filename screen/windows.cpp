@@ -26,10 +26,10 @@ std::uint8_t current_attribute() {
   return info.attribute;
 }
 
-// fg + 16 bg, a negative part keeping the current attribute's.
-std::uint8_t box_attribute(int use_colors, int fg, int bg) {
+std::uint8_t box_attribute(BoxColors colors) {
   int attr = current_attribute();
-  if (!use_colors) return static_cast<std::uint8_t>(attr);
+  if (!colors.applied) return static_cast<std::uint8_t>(attr);
+  const int fg = colors.fg, bg = colors.bg;
   if (fg >= 0 && bg >= 0) return static_cast<std::uint8_t>((fg & 0x0F) + 16 * (bg & 0x07));
   if (fg >= 0) attr = (attr & 0xF0) | (fg & 0x0F);
   if (bg >= 0) attr = (attr & 0x8F) | ((bg & 0x07) << 4);
@@ -101,12 +101,14 @@ void set_shape(int start, int end) { console().set_cursor_shape(start, end); }
 
 }  // namespace
 
-bool draw_box(int left, int top, int right, int bottom, int style, int use_colors, int fg, int bg,
-              int explode, int shadow) {
-  bool plain = take_absolute(left, top, right, bottom);
-  const int rel_left = left, rel_top = top, rel_right = right, rel_bottom = bottom;
+namespace {
+
+// The box, its explosion's steps drawn with the plain shadow.
+bool draw_frame(Rect box, int style, BoxColors colors, int explode, bool shadow, bool plain) {
+  const Rect rel = box;
   Console& con = console();
   con.backend().require_screen();
+  int left = box.left, top = box.top, right = box.right, bottom = box.bottom;
   if (!to_screen(current_window(), left, top, right, bottom)) return false;
   const int columns = right - left + 1, rows = bottom - top + 1;
 
@@ -114,14 +116,14 @@ bool draw_box(int left, int top, int right, int bottom, int style, int use_color
   RegionBuffer cells{new_cells(columns, rows)};
   if (!cells) return false;
   con.read_cells(left, top, right, bottom, cells.get());
-  std::uint8_t attr = box_attribute(use_colors, fg, bg);
+  std::uint8_t attr = box_attribute(colors);
 
   if (explode > 1 && right - left > 3 && bottom - top > 2) {
     int s = std::min(columns / 4 - 1, rows / 2 - 1);
-    int l = rel_left + 2 * s, t = rel_top + s, r = rel_right - 2 * s, b = rel_bottom - s;
-    while (l > rel_left) {
-      if (!draw_box(-l, t, r, b, style, use_colors, fg, bg, 1, shadow)) return false;
-      l -= 2, r += 2, --t, ++b;
+    Rect step{rel.left + 2 * s, rel.top + s, rel.right - 2 * s, rel.bottom - s};
+    while (step.left > rel.left) {
+      if (!draw_frame(step, style, colors, 1, shadow, true)) return false;
+      step = {step.left - 2, step.top - 1, step.right + 2, step.bottom + 1};
       con.pause_ms(explode);
     }
   }
@@ -147,8 +149,16 @@ bool draw_box(int left, int top, int right, int bottom, int style, int use_color
     put(columns - 1, row, f.vertical);
   }
   con.write_cells(left, top, right, bottom, cells.get());
-  if (shadow) draw_shadow(plain ? -rel_left : rel_left, rel_top, rel_right, rel_bottom);
+  if (shadow) draw_shadow(plain ? -rel.left : rel.left, rel.top, rel.right, rel.bottom);
   return true;
+}
+
+}  // namespace
+
+BoxColors display_colors(int fg, int bg) { return {color_display != 0, fg, bg}; }
+
+bool draw_box(Rect box, int style, BoxColors colors, int explode, bool shadow) {
+  return draw_frame(box, style, colors, explode, shadow, false);
 }
 
 bool draw_shadow(int left, int top, int right, int bottom) {
@@ -162,7 +172,7 @@ bool draw_shadow(int left, int top, int right, int bottom) {
   return shade_strip(right + 1, top + 1, right + width, below ? bottom + 1 : bottom, plain);
 }
 
-bool draw_divider(int left, int row, int right, int style, int use_colors, int fg, int bg) {
+bool draw_divider(int left, int row, int right, int style, BoxColors colors) {
   Console& con = console();
   Window w = current_window();
   if (row < 1 || w.top + row - 1 > w.bottom || left < 1 || right < left) return false;
@@ -176,9 +186,9 @@ bool draw_divider(int left, int row, int right, int style, int use_colors, int f
     default: ends[0] = ends[1] = ends[2] = static_cast<std::uint8_t>(style); break;
   }
   std::uint8_t entry_attr = current_attribute();
-  if (use_colors) {
-    if (fg >= 0) con.set_foreground(fg);
-    if (bg >= 0) con.set_background(bg);
+  if (colors.applied) {
+    if (colors.fg >= 0) con.set_foreground(colors.fg);
+    if (colors.bg >= 0) con.set_background(colors.bg);
   }
   std::uint8_t attr = current_attribute();
   int columns = right - left + 1;
@@ -194,7 +204,7 @@ bool draw_divider(int left, int row, int right, int style, int use_colors, int f
   bool drawn = con.write_cells(abs_left, abs_row, abs_left + columns - 1, abs_row, cells.get());
   con.move_cursor(left, row);
   con.move_cursor(right + 1, row);
-  if (use_colors) con.set_attribute(entry_attr);
+  if (colors.applied) con.set_attribute(entry_attr);
   return drawn;
 }
 
@@ -216,12 +226,12 @@ RegionBuffer save_region(int left, int top, int right, int bottom, int restore,
   return saved;
 }
 
-bool fill_window(int ch, int use_colors, int fg, int bg) {
+bool fill_window(int ch, BoxColors colors) {
   Window w = current_window();
   int columns = w.right - w.left + 1, rows = w.bottom - w.top + 1;
   RegionBuffer cells{new_cells(columns, rows)};
   if (!cells) return false;
-  std::uint8_t attr = box_attribute(use_colors, fg, bg);
+  std::uint8_t attr = box_attribute(colors);
   for (int i = 0; i < columns * rows; ++i) {
     cells[2 * i] = static_cast<std::uint8_t>(ch);
     cells[2 * i + 1] = attr;

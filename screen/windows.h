@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "screen/rect.h"
+
 // A cell buffer: rows of (character, attribute) byte pairs.
 using RegionBuffer = std::unique_ptr<std::uint8_t[]>;
 
@@ -13,16 +15,25 @@ struct CursorShape {
   std::int16_t start = 0, end = 0;  // scan lines
 };
 
+// The colours a frame is drawn in: fg + 16 bg, a negative part keeping the
+// current attribute's. Not applied: the current attribute whole.
+struct BoxColors {
+  bool applied;
+  int fg, bg;
+};
+inline constexpr BoxColors kCurrentAttribute{false, 0, 0};
+// fg and bg on a colour display, the current attribute on a monochrome one.
+BoxColors display_colors(int fg, int bg);
+
 // style 0 blanks, 1 single, 2 double, any other value that character.
-// use_colors: fg + 16 bg (a negative part keeps the current one), else the
-// current attribute. explode 0 frame only, 1 blanks the inside, > 1 also
-// grows the box out of its centre with explode ms a step. Any negative
-// coordinate: all are taken by absolute value and the shadow is plain.
-bool draw_box(int left, int top, int right, int bottom, int style, int use_colors, int fg, int bg,
-              int explode, int shadow);
+// explode 0 frame only, 1 blanks the inside, > 1 also grows the box out of
+// its centre with explode ms a step.
+bool draw_box(Rect box, int style, BoxColors colors, int explode, bool shadow);
+// Any negative coordinate: all are taken by absolute value and the shadow
+// is plain.
 bool draw_shadow(int left, int top, int right, int bottom);
 // Styles 1 single, 2 double, 3 single in double, 4 double in single frame.
-bool draw_divider(int left, int row, int right, int style, int use_colors, int fg, int bg);
+bool draw_divider(int left, int row, int right, int style, BoxColors colors);
 
 // restore 0: a new buffer holding the rectangle (null when it reaches past
 // the window). restore != 0: writes buffer back and hands it back, so that
@@ -30,7 +41,7 @@ bool draw_divider(int left, int row, int right, int style, int use_colors, int f
 RegionBuffer save_region(int left, int top, int right, int bottom, int restore = 0,
                          RegionBuffer buffer = nullptr);
 
-bool fill_window(int ch, int use_colors, int fg, int bg);
+bool fill_window(int ch, BoxColors colors);
 
 // Main-module cursor control: 0 hide (remembering the shape the first
 // time), 1 show the remembered shape, 3 solid, 4 keep the shape in a second

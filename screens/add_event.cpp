@@ -19,9 +19,10 @@ namespace {
 void draw_frame() {
   console().set_window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   color_background(kBlue);
-  if (!draw_box(2, 2, 79, 24, 2, color_display, kCyan, kBlue, explode_delay, 0) ||
-      !draw_divider(2, 6, 79, 3, color_display, kCyan, kBlue) ||
-      !draw_divider(2, 18, 79, 3, color_display, kCyan, kBlue))
+  const BoxColors frame = display_colors(kCyan, kBlue);
+  if (!draw_box({2, 2, 79, 24}, 2, frame, explode_delay, false) ||
+      !draw_divider(2, 6, 79, 3, frame) ||
+      !draw_divider(2, 18, 79, 3, frame))
     internal_error();
   draw_esc_label();
   // Clearing a line stops short of the right frame.
@@ -75,12 +76,12 @@ Outcome add_one_event() {
   draw_add_labels(today_date.year);
 
   EventRecord event{};  // bytes no prompt sets stay zero
-  if (prompt_date(event.remind_date, 8) != 1) return Outcome::leave;
+  if (!prompt_date(event.remind_date, 8)) return Outcome::leave;
   if (prompt_days(event.advance_days, 10, 0) == 0) return Outcome::leave;
   derive_notify_date(event);
   show_notify_line(event);
   if (prompt_year(event.reference_year, 12, 1) == 0) return Outcome::leave;
-  if (prompt_description(event.description, 14, 20) == 0) return Outcome::leave;
+  if (!prompt_description(event.description, 14, 20)) return Outcome::leave;
 
   KeyCode key = ask_save();
   if (key == 'N' || key == kMouseRight) return Outcome::next;

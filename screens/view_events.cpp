@@ -4,6 +4,8 @@
 #include "platform/start_state.h"
 #include "remind/action_menu.h"
 #include "remind/event_actions.h"
+#include "store/due_rules.h"
+#include "screen/action_menu_layout.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/message_box.h"
@@ -22,7 +24,7 @@ namespace {
 const platform::StartValues kept(view_pointer);
 
 // Keys arrive upper-cased.
-constexpr ItemKeys kItemKeys[6] = {
+constexpr ItemKeys kItemKeys[action_menu_layout::kViewItems.size()] = {
     kFirstActionKeys[0],  kFirstActionKeys[1],  kFirstActionKeys[2],
     {{'4', 'R', kF4, 0}}, {{'5', 'E', kF5, 0}}, {{'6', 'Y', kF6, 0}},
 };
@@ -54,7 +56,7 @@ class ViewWalk {
 
   int offer_search_;
   EventNode* prev_ = event_list.list_head;
-  OptionMenu menu_{kItemKeys, 6, 3, 1};
+  OptionMenu menu_{kItemKeys, action_menu_layout::kViewItems.size(), 3, 1};
   int index_ = 1, total_ = 0;
   bool redraw_ = true, stay_ = false, quit_ = false, moved_ = false;
   int search_on_ = 0;
@@ -141,7 +143,7 @@ void ViewWalk::change_remind_date() {
 
 void ViewWalk::change_event_description() {
   if (!begin_action(5)) return;
-  if (ask_description(shown(), kViewRows, draw_action_menu) == 0) redraw_ = false;
+  if (!ask_description(shown(), kViewRows, draw_action_menu)) redraw_ = false;
   move_highlight(5, menu_.previous, first_char());
 }
 
@@ -225,7 +227,7 @@ void ViewWalk::run() {
     }
     const MenuChoice choice = menu_.wait({.click = view_click,
                                           .read_mode = 1,
-                                          .limits = {10, 18, 72, 24},
+                                          .limits = action_menu_layout::kViewPointerLimits,
                                           .pointer_column = view_pointer.column,
                                           .pointer_row = view_pointer.row});
     if (act(choice) == Step::no_move) continue;

@@ -4,8 +4,8 @@
 #include "calendar/holiday_rules.h"
 #include "calendar/settings.h"
 #include "platform/fatal.h"
-#include "remind/action_menu.h"
 #include "store/due_rules.h"
+#include "screen/action_menu_layout.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/message_box.h"
@@ -14,16 +14,11 @@
 
 namespace {
 
-constexpr std::array<MenuItem, 3> kFirstItems = first_action_items(18);
-constexpr MenuItem kItems[6] = {
-    kFirstItems[0], kFirstItems[1], kFirstItems[2],
-    {" 4.  Change Remind Date.", 43, 18, 'R', 12, 0, -1},
-    {" 5.  Change Event Description.", 43, 20, 'E', 12, 0, -1},
-    {" 6.  Change Reference Year.", 43, 22, 'Y', 22, 0, -1},
-};
+using action_menu_layout::kViewItems;
+constexpr int kItemCount = static_cast<int>(kViewItems.size());
 
 void paint(int item, int normal, int first_char) {
-  paint_menu_item(kItems[item - 1], normal, item >= 4 ? first_char : 0);
+  paint_menu_item(kViewItems[item - 1], normal, item >= 4 ? first_char : 0);
 }
 
 void write_description(const EventRecord& e, bool markers) {
@@ -45,9 +40,10 @@ void draw_view_frame() {
   Console& con = console();
   con.set_window(1, 1, 80, 25);
   color_background(kBlue);
-  if (!draw_box(2, 2, 79, 24, 2, color_display, kCyan, kBlue, explode_delay, 0) ||
-      !draw_divider(2, 6, 79, 3, color_display, kCyan, kBlue) ||
-      !draw_divider(2, 16, 79, 3, color_display, kCyan, kBlue))
+  const BoxColors frame = display_colors(kCyan, kBlue);
+  if (!draw_box({2, 2, 79, 24}, 2, frame, explode_delay, false) ||
+      !draw_divider(2, 6, 79, 3, frame) ||
+      !draw_divider(2, 16, 79, 3, frame))
     internal_error();
   draw_esc_label();
   // Clearing a line stops short of the right frame.
@@ -67,7 +63,7 @@ void show_event_details(const EventNode* prev, int sel, int old_sel, int index, 
   con.write_formatted("%2d of %-5d\n", index, total);
 
   if (first_drawn == 0) {
-    draw_mouse_marker(30, 24);
+    draw_mouse_marker(action_menu_layout::kEscLeft, action_menu_layout::kEscRow);
     draw_action_menu(first_char);
     move_highlight(sel, old_sel, first_char);
     first_drawn = 1;
@@ -114,14 +110,14 @@ void show_event_details(const EventNode* prev, int sel, int old_sel, int index, 
 }
 
 void move_highlight(int new_item, int old_item, int first_char) {
-  if (old_item >= 1 && old_item <= 6) paint(old_item, 1, first_char);
-  if (new_item >= 1 && new_item <= 6) paint(new_item, 0, first_char);
+  if (old_item >= 1 && old_item <= kItemCount) paint(old_item, 1, first_char);
+  if (new_item >= 1 && new_item <= kItemCount) paint(new_item, 0, first_char);
 }
 
 void draw_action_menu(int first_char) {
   Console& con = console();
   color_foreground(kCyan);
-  for (int item = 1; item <= 6; ++item) paint(item, 1, first_char);
+  for (int item = 1; item <= kItemCount; ++item) paint(item, 1, first_char);
   if (color_display == 1) {
     con.set_background(kBlue);
   } else {
@@ -132,5 +128,5 @@ void draw_action_menu(int first_char) {
 
 void set_holiday_items(int first_char) {
   color_background(kBlue);
-  for (int item = 4; item <= 6; ++item) paint(item, 1, first_char);
+  for (int item = 4; item <= kItemCount; ++item) paint(item, 1, first_char);
 }

@@ -41,7 +41,7 @@ constexpr int unwatched_wait_ms = 60000;
 // changes nothing.
 struct Base {
   bool known = false;  // a load or a store happened since build_paths
-  RecordPrints prints;
+  RecordFingerprints fingerprints;
 };
 Base base;
 bool merged_at_last_save = false;
@@ -193,7 +193,7 @@ const char* take_in_other_changes() {
   platform::close_file(file);
   if (message == invalid_message) return nullptr;
   if (message) return message;
-  merged_at_last_save = merge_into_list(base.prints, theirs);
+  merged_at_last_save = merge_into_list(base.fingerprints, theirs);
   return nullptr;
 }
 
@@ -238,22 +238,22 @@ const char* load_events() {
     return nullptr;
   }
   // Filed at the end in one sort: a file in any order loads in n log n.
-  // The prints are taken while each record is at hand; a duplicate the
+  // The fingerprints are taken while each record is at hand; a duplicate the
   // list leaves out among them changes no merge, as the list keeps its
   // equal.
   EventBatch batch;
-  RecordPrints prints;
+  RecordFingerprints fingerprints;
   const std::int64_t length = platform::file_length(file);
-  if (length > 0) prints.reserve(static_cast<std::size_t>(length) / record_size);
-  const char* message = read_records(file, length, [&batch, &prints](const EventRecord& record) {
+  if (length > 0) fingerprints.reserve(static_cast<std::size_t>(length) / record_size);
+  const char* message = read_records(file, length, [&batch, &fingerprints](const EventRecord& record) {
     batch.add(record);
-    prints.push_back(record_print(record));
+    fingerprints.push_back(record_fingerprint(record));
   });
   platform::close_file(file);
   if (message) return message;
   batch.file_into_list();
   event_list.data_changed = 0;
-  base = Base{true, std::move(prints)};
+  base = Base{true, std::move(fingerprints)};
   return nullptr;
 }
 
@@ -293,7 +293,7 @@ const char* save_holding(platform::FileLock& lock) {
   // In place now, even when the flush of its name fails: what the next
   // store merges against.
   const bool flushed = platform::sync_replacement_directory(target, event_list.data_dir);
-  base = Base{true, list_prints()};
+  base = Base{true, list_fingerprints()};
   return flushed ? nullptr : write_message;
 }
 

@@ -65,22 +65,22 @@ TEST_F(SystemChecks, DriveTestNamesTheDriveThatRefuses) {
 // any day it runs; a stamp that shares only the day of the month, or the day
 // and the month, is another day.
 TEST_F(SystemChecks, StampMovesOncePerDay) {
-  EXPECT_EQ(stamp_today(), 0);  // no data file yet
+  EXPECT_FALSE(stamp_today());  // no data file yet
   make_data_file();
   struct Case {
     const char* what;
     platform::FileDate stamp;
     TodayDate today;
-    int moved;
+    bool moved;
   };
   const Case cases[] = {
-      {"same day", {21, 12, 2026}, {2026, 21, 12}, 0},
-      {"next day", {21, 12, 2026}, {2026, 22, 12}, 1},
-      {"day before", {22, 12, 2026}, {2026, 21, 12}, 1},
-      {"same day of another month", {21, 11, 2026}, {2026, 21, 12}, 1},
-      {"same day and month of another year", {21, 12, 2025}, {2026, 21, 12}, 1},
-      {"same day of another month and year", {3, 2, 2031}, {2030, 3, 7}, 1},
-      {"first of the year", {31, 12, 2026}, {2027, 1, 1}, 1},
+      {"same day", {21, 12, 2026}, {2026, 21, 12}, false},
+      {"next day", {21, 12, 2026}, {2026, 22, 12}, true},
+      {"day before", {22, 12, 2026}, {2026, 21, 12}, true},
+      {"same day of another month", {21, 11, 2026}, {2026, 21, 12}, true},
+      {"same day and month of another year", {21, 12, 2025}, {2026, 21, 12}, true},
+      {"same day of another month and year", {3, 2, 2031}, {2030, 3, 7}, true},
+      {"first of the year", {31, 12, 2026}, {2027, 1, 1}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -90,7 +90,7 @@ TEST_F(SystemChecks, StampMovesOncePerDay) {
     platform::close_file(h);
     today_date = c.today;
     EXPECT_EQ(stamp_today(), c.moved);
-    EXPECT_EQ(stamp_today(), 0);  // the day is done now
+    EXPECT_FALSE(stamp_today());  // the day is done now
     h = platform::open_read(event_list.data_path);
     platform::FileDate after{};
     ASSERT_TRUE(platform::get_file_date(h, after));
@@ -133,7 +133,7 @@ TEST_F(SystemChecks, DayAlreadySearchedReadsTheStampAlone) {
     ASSERT_TRUE(platform::get_file_date(h, after));
     platform::close_file(h);
     EXPECT_EQ(after.day, c.stamp.day) << "the stamp moved";
-    EXPECT_EQ(stamp_today() == 0, c.searched) << "the early look and the stamp disagree";
+    EXPECT_EQ(!stamp_today(), c.searched) << "the early look and the stamp disagree";
   }
 }
 
@@ -141,9 +141,9 @@ TEST_F(SystemChecks, NoTerminalKeepsTheDayForTheNextRun) {
   make_data_file();
   backend.set_has_terminal(false);
   today_date = {2030, 1, 1};
-  EXPECT_EQ(stamp_today(), 0);
+  EXPECT_FALSE(stamp_today());
   backend.set_has_terminal(true);
-  EXPECT_EQ(stamp_today(), 1);
+  EXPECT_TRUE(stamp_today());
 }
 
 // Each op answers the state before it; an unknown op answers -1 and

@@ -136,12 +136,12 @@ TEST(DateTextParser, FieldsBeforeTheCalendarCheck) {
   platform::set_fixed_local_date(2026, 12, 16);
   std::int16_t m = 0, d = 0, y = 0;
   std::uint16_t found = 0;
-  EXPECT_EQ(parse_date_text("1000", found, 1, 0, 1, 1, upper_month_names, m, d, y, 1), 1);
+  EXPECT_TRUE(parse_date_text("1000", found, 1, 0, 1, 1, upper_month_names, m, d, y, 1));
   EXPECT_EQ(found, 1);
   EXPECT_EQ(m, 10);
   EXPECT_EQ(d, 0);
   // A long run of digits is held, not wrapped into a plausible year.
-  EXPECT_EQ(parse_date_text("1/1/67506", found, 1, 0, 1, 1, upper_month_names, m, d, y, 1), 1);
+  EXPECT_TRUE(parse_date_text("1/1/67506", found, 1, 0, 1, 1, upper_month_names, m, d, y, 1));
   EXPECT_EQ(y, 32767);
   platform::set_fixed_clock(std::nullopt);
 }

@@ -23,7 +23,7 @@ TEST(DayNumberSweep, EveryDayOf1970To2069AgreesWithChrono) {
   for (DayNumber n = 1; n <= last_valid_day; ++n) {
     const year_month_day ymd = date_of(n);
     ASSERT_EQ(day_number(m16(ymd), d16(ymd), y16(ymd)), n);
-    ASSERT_EQ(valid_date(m16(ymd), d16(ymd), y16(ymd)), 1) << n;
+    ASSERT_TRUE(valid_date(m16(ymd), d16(ymd), y16(ymd))) << n;
     ASSERT_EQ(weekday_of(n), weekday{sys_days{date_of(n)}}.c_encoding()) << n;
     CalendarDate date{};
     ASSERT_EQ(split_day(n, date), 1);
@@ -42,7 +42,7 @@ TEST(DayNumberSweep, ValidDateRefusesWhatChronoRefusesAndTheYearsOutside) {
       for (int d = -1; d <= 33; ++d) {
         const bool expected = y >= 1970 && y <= 2069 && m >= 1 && m <= 12 && d >= 1 &&
                               year_month_day{year{y}, month{unsigned(m)}, day{unsigned(d)}}.ok();
-        ASSERT_EQ(valid_date(m, d, y), expected ? 1 : 0) << m << "/" << d << "/" << y;
+        ASSERT_EQ(valid_date(m, d, y), expected) << m << "/" << d << "/" << y;
         if (!expected) {
           ASSERT_EQ(date_to_day(d, m, y), 0) << m << "/" << d << "/" << y;
         }

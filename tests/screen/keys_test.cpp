@@ -1,5 +1,9 @@
 #include "screen/keys.h"
 
+#include <span>
+#include <utility>
+
+#include "screen/action_menu_layout.h"
 #include "tests/support/toolkit_fixture.h"
 
 namespace {
@@ -151,7 +155,7 @@ TEST_F(Keys, WithoutAMouseEveryMouseCallIsANoOp) {
   EXPECT_EQ(col, -1);
   EXPECT_EQ(row, -1);
   EXPECT_TRUE(mouse_pointer(0, 1));
-  EXPECT_EQ(mouse_in_zone(0, 20, 8, 18, 8, 63, 8), 0);
+  EXPECT_FALSE(mouse_in_zone(0, 20, 8, 18, 8, 63, 8));
   for (KeyCode (*mapping)() : {main_menu_click, reminder_click, view_click})
     EXPECT_EQ(mapping(), kNoKey);
   EXPECT_TRUE(backend.tones().empty());  // a screen polling without a mouse stays silent
@@ -242,6 +246,37 @@ TEST_F(ThreeButtons, ZonesAreTestedWhereTheClickHappened) {
     EXPECT_GE(col, 10);
     EXPECT_LE(col, 71);
     EXPECT_GE(row, 16);
+  }
+}
+
+// The action menus' clicks read the same table as their painting: each
+// item is chosen on its own row over its column's whole click span and not
+// one cell beyond it, and the Esc label over its width.
+TEST_F(ThreeButtons, ActionMenuClicksFollowTheirLayoutTables) {
+  using namespace action_menu_layout;
+  struct Menu {
+    KeyCode (*mapping)();
+    std::span<const MenuItem> items;
+  } menus[] = {{reminder_click, kReminderItems}, {view_click, kViewItems}};
+  for (const Menu& m : menus) {
+    for (std::size_t i = 0; i < m.items.size(); ++i) {
+      const MenuItem& item = m.items[i];
+      const Column& column = column_of(item);
+      SCOPED_TRACE(item.text);
+      const std::pair<int, KeyCode> clicks[] = {{column.click_left - 1, kNoKey},
+                                                {column.click_left, static_cast<KeyCode>(i + 1)},
+                                                {column.click_right, static_cast<KeyCode>(i + 1)},
+                                                {column.click_right + 1, kNoKey}};
+      for (const auto& [col, expected] : clicks) {
+        backend.push_click(0, col, item.row);
+        EXPECT_EQ(poll(m.mapping), expected) << "column " << col;
+      }
+    }
+    for (const auto& [col, expected] : {std::pair<int, KeyCode>{kEscLeft - 1, kNoKey},
+                                        {kEscLeft, kEsc}, {kEscRight, kEsc}, {kEscRight + 1, kNoKey}}) {
+      backend.push_click(0, col, kEscRow);
+      EXPECT_EQ(poll(m.mapping), expected) << "Esc label, column " << col;
+    }
   }
 }
 

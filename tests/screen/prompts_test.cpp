@@ -83,7 +83,7 @@ struct PromptFixture : ::testing::Test {
 TEST_F(PromptFixture, DateLayout) {
   DayNumber day = day_number(12, 25, 1993);
   key(kEsc);
-  EXPECT_EQ(prompt_date(day, kRow), 0);
+  EXPECT_FALSE(prompt_date(day, kRow));
   EXPECT_EQ(at(6, kRow, 13), "Enter Date:  ");
   EXPECT_EQ(foreground(6, kRow), 11);
   EXPECT_EQ(at(19, kRow, 17), "12/25/93         ");
@@ -104,7 +104,7 @@ TEST_F(PromptFixture, DateEmptyFieldEnterEndsDownAsksAgain) {
   DayNumber day = 0;
   key(kDown);
   key(kEnter);
-  EXPECT_EQ(prompt_date(day, kRow), 0);
+  EXPECT_FALSE(prompt_date(day, kRow));
   EXPECT_EQ(day, 0);
   EXPECT_TRUE(backend.script_done());
   EXPECT_EQ(beeps(), 0);
@@ -117,7 +117,7 @@ TEST_F(PromptFixture, DateBeforeTodayIsInvalidUntilAValidOne) {
   key(kF1);
   type("12/25/93");
   key(kDown);
-  EXPECT_EQ(prompt_date(day, kRow), 1);
+  EXPECT_TRUE(prompt_date(day, kRow));
   EXPECT_EQ(day, day_number(12, 25, 1993));
   EXPECT_EQ(beeps(), 1);
   EXPECT_TRUE(paused(30));
@@ -135,7 +135,7 @@ TEST_F(PromptFixture, InvalidDateMessageAndDayZero) {
   type("13/45/93");
   key(kEnter);
   key(kEsc);
-  EXPECT_EQ(prompt_date(day, kRow), 0);
+  EXPECT_FALSE(prompt_date(day, kRow));
   EXPECT_EQ(day, 0);
   EXPECT_TRUE(was_seen("Invalid Date", 0x9F));
   EXPECT_EQ(at(50, kRow, 12), "            ");  // Esc, a first key, erased it
@@ -305,7 +305,7 @@ TEST_F(PromptFixture, DescriptionNeedsAnEntry) {
   key(kEnter);
   type("  Birthday ");
   key(kEnter);
-  EXPECT_EQ(prompt_description(text, 14, 20), 1);
+  EXPECT_TRUE(prompt_description(text, 14, 20));
   EXPECT_STREQ(text, "Birthday");
   EXPECT_EQ(beeps(), 0);
   EXPECT_EQ(at(6, 14, 23), "Enter Event Description");
@@ -323,7 +323,7 @@ TEST_F(PromptFixture, DescriptionMessageAndAbandon) {
   watch(56, 14, 20);
   key(kEnter);
   key(kEsc);
-  EXPECT_EQ(prompt_description(text, 14, 0), 0);
+  EXPECT_FALSE(prompt_description(text, 14, 0));
   EXPECT_STREQ(text, "");  // the empty entry was taken before the message
   EXPECT_TRUE(was_seen("An Entry is Required", 0x9F));
   EXPECT_EQ(at(56, 14, 20), std::string(20, ' '));
@@ -338,24 +338,24 @@ TEST_F(PromptFixture, ChangeDescriptionMarksOnlyARealChange) {
   con.write_string("old menu");
 
   key(kEnter);
-  EXPECT_EQ(change_description(text, 18, 17, 23, redraw), 1);
+  EXPECT_TRUE(change_description(text, 18, 17, 23, redraw));
   EXPECT_EQ(event_list.data_changed, 0);
   EXPECT_EQ(at(3, 17, 8), "        ");
   EXPECT_EQ(redraws, std::vector<int>{0});
 
   type("s");
   key(kEnter);
-  EXPECT_EQ(change_description(text, 18, 17, 23, redraw), 1);
+  EXPECT_TRUE(change_description(text, 18, 17, 23, redraw));
   EXPECT_STREQ(text, "Birthdays");
   EXPECT_EQ(event_list.data_changed, 1);
 
   event_list.data_changed = 0;
   key(kF1);
   key(kDown);
-  EXPECT_EQ(change_description(text, 18, 17, 23, redraw), 0);
+  EXPECT_FALSE(change_description(text, 18, 17, 23, redraw));
   key(kF1);
   key(kEsc);
-  EXPECT_EQ(change_description(text, 18, 17, 23, redraw), 0);
+  EXPECT_FALSE(change_description(text, 18, 17, 23, redraw));
   EXPECT_STREQ(text, "Birthdays");
   EXPECT_EQ(event_list.data_changed, 0);
   EXPECT_EQ(redraws.size(), 4u);

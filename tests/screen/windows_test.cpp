@@ -8,31 +8,31 @@ using Windows = ToolkitFixture;
 using WindowsMono = ToolkitFixtureT<0, 7>;
 
 TEST_F(Windows, TwoByTwoBoxIsOnlyCorners) {
-  ASSERT_TRUE(draw_box(10, 5, 11, 6, 2, 1, 3, 1, 0, 0));
+  ASSERT_TRUE(draw_box({10, 5, 11, 6}, 2, {true, 3, 1}, 0, false));
   EXPECT_EQ(con.char_at(10, 5), 0xC9);
   EXPECT_EQ(con.char_at(11, 5), 0xBB);
   EXPECT_EQ(con.char_at(10, 6), 0xC8);
   EXPECT_EQ(con.char_at(11, 6), 0xBC);
   EXPECT_EQ(con.attr_at(11, 6), 0x13);
   EXPECT_EQ(con.char_at(12, 5), ' ');
-  EXPECT_FALSE(draw_box(10, 5, 10, 6, 2, 1, 3, 1, 0, 0));  // one column is no box
-  EXPECT_FALSE(draw_box(70, 5, 81, 6, 2, 1, 3, 1, 0, 0));
+  EXPECT_FALSE(draw_box({10, 5, 10, 6}, 2, {true, 3, 1}, 0, false));  // one column is no box
+  EXPECT_FALSE(draw_box({70, 5, 81, 6}, 2, {true, 3, 1}, 0, false));
 }
 
 TEST_F(Windows, FrameOnlyKeepsTheInsideAndExplodeOneBlanksIt) {
   scribble();
-  ASSERT_TRUE(draw_box(10, 5, 20, 9, 1, 1, 14, 4, 0, 0));
+  ASSERT_TRUE(draw_box({10, 5, 20, 9}, 1, {true, 14, 4}, 0, false));
   EXPECT_EQ(cells(10, 5, 11), "┌─────────┐");
   EXPECT_EQ(con.char_at(11, 6), 'R');
   EXPECT_EQ(con.attr_at(11, 6), 0x16);
-  ASSERT_TRUE(draw_box(10, 5, 20, 9, 1, 1, 14, 4, 1, 0));
+  ASSERT_TRUE(draw_box({10, 5, 20, 9}, 1, {true, 14, 4}, 1, false));
   EXPECT_EQ(cells(10, 6, 11), "│         │");
   EXPECT_EQ(con.attr_at(11, 6), 0x4E);
   EXPECT_TRUE(backend.pauses().empty());
 }
 
 TEST_F(Windows, EightByFourExplodesThroughOneIntermediateBox) {
-  ASSERT_TRUE(draw_box(10, 5, 17, 8, 2, 1, 3, 1, 15, 0));
+  ASSERT_TRUE(draw_box({10, 5, 17, 8}, 2, {true, 3, 1}, 15, false));
   EXPECT_EQ(backend.pauses(), std::vector<int>{15});
   ASSERT_EQ(backend.frames.size(), 1u);
   const Frame& step = backend.frames[0];
@@ -45,12 +45,12 @@ TEST_F(Windows, EightByFourExplodesThroughOneIntermediateBox) {
   EXPECT_EQ(con.char_at(12, 6), ' ');
 
   backend.frames.clear();
-  ASSERT_TRUE(draw_box(10, 5, 16, 8, 2, 1, 3, 1, 15, 0));  // seven columns: at once
+  ASSERT_TRUE(draw_box({10, 5, 16, 8}, 2, {true, 3, 1}, 15, false));  // seven columns: at once
   EXPECT_TRUE(backend.frames.empty());
 }
 
 TEST_F(Windows, FullWindowBoxExplodesInTenSteps) {
-  ASSERT_TRUE(draw_box(2, 2, 79, 24, 2, 1, 3, 1, 15, 0));
+  ASSERT_TRUE(draw_box({2, 2, 79, 24}, 2, {true, 3, 1}, 15, false));
   EXPECT_EQ(backend.pauses(), std::vector<int>(10, 15));
   const Frame& first = backend.frames[0];
   EXPECT_EQ(cell_of(first, 22, 12).ch, 0xC9);
@@ -76,7 +76,7 @@ TEST_F(Windows, ShadowEdges) {
     SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "-" << c.right << "," << c.bottom);
     con.set_attribute(0x17);
     con.clear_window();
-    ASSERT_TRUE(draw_box(c.left, c.top, c.right, c.bottom, 1, 1, 0, 7, 1, 1));
+    ASSERT_TRUE(draw_box({c.left, c.top, c.right, c.bottom}, 1, {true, 0, 7}, 1, true));
     int last_row = c.bottom_shadow ? c.bottom + 1 : c.bottom;
     for (int column = c.right + 1; column <= 80; ++column) {
       bool shaded = column <= c.right + c.shadow_columns;
@@ -115,9 +115,9 @@ TEST_F(Windows, ShadowHidesBlackTextUnlessPlain) {
 
 TEST_F(Windows, BoxesFollowTheWindow) {
   con.set_window(1, 1, 77, 25);
-  EXPECT_FALSE(draw_box(2, 2, 79, 24, 2, 1, 3, 1, 1, 0));
+  EXPECT_FALSE(draw_box({2, 2, 79, 24}, 2, {true, 3, 1}, 1, false));
   con.set_window(11, 6, 40, 15);
-  ASSERT_TRUE(draw_box(1, 1, 30, 10, 2, 1, 3, 1, 1, 1));
+  ASSERT_TRUE(draw_box({1, 1, 30, 10}, 2, {true, 3, 1}, 1, true));
   EXPECT_EQ(con.char_at(11, 6), 0xC9);
   EXPECT_EQ(con.char_at(40, 15), 0xBC);
   EXPECT_EQ(con.attr_at(41, 7), 0x07);  // no shadow outside the window
@@ -132,7 +132,7 @@ TEST_F(Windows, DividersJoinTheFrameAndKeepTheAttribute) {
     const char* text;
   } cases[] = {{1, "├──┤"}, {2, "╠══╣"}, {3, "╟──╢"}, {4, "╞══╡"}, {0, "    "}, {'*', "****"}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(draw_divider(5, 25, 8, c.style, 1, 3, 1));
+    ASSERT_TRUE(draw_divider(5, 25, 8, c.style, {true, 3, 1}));
     EXPECT_EQ(cells(1, 25, 8), std::string("    ") + c.text) << c.style;
   }
   EXPECT_EQ(con.attr_at(5, 25), 0x13);
@@ -141,7 +141,7 @@ TEST_F(Windows, DividersJoinTheFrameAndKeepTheAttribute) {
   con.query_text_info(info);
   EXPECT_EQ(info.attribute, 0x07);
   con.set_window(1, 1, 77, 20);
-  EXPECT_FALSE(draw_divider(5, 21, 8, 1, 1, 3, 1));
+  EXPECT_FALSE(draw_divider(5, 21, 8, 1, {true, 3, 1}));
 }
 
 TEST_F(Windows, SaveRegionRoundTrip) {
@@ -164,7 +164,7 @@ TEST_F(Windows, SaveRegionRoundTrip) {
 
 TEST_F(Windows, FillWindowCoversOnlyTheWindow) {
   con.set_window(3, 4, 10, 6);
-  ASSERT_TRUE(fill_window(0xB0, 1, 14, -1));
+  ASSERT_TRUE(fill_window(0xB0, {true, 14, -1}));
   EXPECT_EQ(con.char_at(3, 4), 0xB0);
   EXPECT_EQ(con.attr_at(10, 6), 0x0E);
   EXPECT_EQ(con.char_at(11, 6), ' ');
@@ -218,7 +218,7 @@ TEST_F(WindowsMono, CursorStyleShapesAndColourWrappersOnMonochrome) {
   TextInfo info;
   con.query_text_info(info);
   EXPECT_EQ(info.attribute, 0x07);
-  ASSERT_TRUE(draw_box(10, 5, 20, 9, 2, color_display, 3, 1, 1, 0));
+  ASSERT_TRUE(draw_box({10, 5, 20, 9}, 2, display_colors(3, 1), 1, false));
   EXPECT_EQ(con.attr_at(10, 5), 0x07);
 }
 

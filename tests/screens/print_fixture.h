@@ -51,7 +51,7 @@ struct PrintFixture : RemindFixture {
 
   void SetUp() override {
     RemindFixture::SetUp();
-    set_today(cal::year{2026} / cal::December / 16);
+    set_today(std::chrono::year{2026} / std::chrono::December / 16);
     platform::install_printer(&printer);
     platform::set_tick_clock([this] { return backend.elapsed_ms(); });
   }
@@ -62,7 +62,7 @@ struct PrintFixture : RemindFixture {
   }
 
   static void add(const PrintedEvent& e) {
-    DayNumber remind = day_of(cal::year{e.year} / e.month / e.day);
+    DayNumber remind = day_of(std::chrono::year{e.year} / e.month / e.day);
     ASSERT_EQ(event_list.insert(event(e.text, remind, e.advance, e.reference_year)), 1) << e.text;
   }
   // The box of printer_error_box as it stood when key i was read.

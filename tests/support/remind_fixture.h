@@ -26,8 +26,6 @@
 #include "tests/support/day_oracle.h"
 #include "tests/support/event_builder.h"
 
-namespace cal = std::chrono;
-
 using test_support::date_of;
 using test_support::day_of;
 
@@ -35,7 +33,7 @@ template <int Buttons = 0>
 struct RemindFixtureT : ToolkitFixtureT<Buttons> {
   void SetUp() override {
     ToolkitFixtureT<Buttons>::SetUp();
-    set_today(cal::year{2026} / cal::December / 16);  // a Wednesday
+    set_today(std::chrono::year{2026} / std::chrono::December / 16);  // a Wednesday
     event_list.create_head();
     event_list.set_due_test(is_due);
   }
@@ -53,7 +51,7 @@ struct RemindFixtureT : ToolkitFixtureT<Buttons> {
     this->backend.push_click(button, column, row);
   }
 
-  static void set_today(cal::year_month_day date) {
+  static void set_today(std::chrono::year_month_day date) {
     const int y = static_cast<int>(date.year()), m = static_cast<unsigned>(date.month()),
               d = static_cast<unsigned>(date.day());
     platform::set_fixed_local_date(y, m, d);

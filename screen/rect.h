@@ -1,0 +1,7 @@
+#pragma once
+// A rectangle of text cells, its edges included: columns left to right,
+// rows top to bottom, counted from 1.
+
+struct Rect {
+  int left, top, right, bottom;
+};
