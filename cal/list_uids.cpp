@@ -9,8 +9,8 @@ namespace cal {
 ListUids ListUids::for_export() {
   ListUids uids;
   if (const char* why = identity::list_tag(false, uids.tag_)) throw CalError(exit_usage, why);
-  if (std::string why = caldav::load_state(caldav::state_path(), uids.state_); !why.empty())
-    throw CalError(exit_usage, why);
+  if (platform::Result why = caldav::load_state(caldav::state_path(), uids.state_); !why)
+    throw CalError(exit_usage, why.reason());
   uids.take_state();
   return uids;
 }
@@ -23,7 +23,7 @@ void ListUids::make_tag() {
 ListUids ListUids::for_import() {
   ListUids uids;
   if (identity::list_tag(false, uids.tag_)) uids.tag_.clear();
-  if (!caldav::load_state(caldav::state_path(), uids.state_).empty()) uids.state_ = {};
+  if (!caldav::load_state(caldav::state_path(), uids.state_)) uids.state_ = {};
   uids.take_state();
   return uids;
 }

@@ -134,9 +134,8 @@ void print_due(const std::vector<EventRecord>& events) {
   std::vector<interop::AgendaEntry> entries;
   for (const EventRecord& e : events)
     entries.push_back({e, e.remind_date - today_day, true, is_holiday_event(e)});
-  std::string error;
-  if (!platform::write_standard_output(interop::agenda_text(entries), error))
-    throw CalError(exit_write, "can't write the events: " + error);
+  if (const platform::Result written = platform::write_standard_output(interop::agenda_text(entries)); !written)
+    throw CalError(exit_write, "can't write the events: " + written.reason());
 }
 
 std::vector<EventRecord> due_events() {

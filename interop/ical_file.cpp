@@ -347,12 +347,17 @@ IcalRead read_icalendar(std::string_view text) {
   return out;
 }
 
-bool write_icalendar_file(const std::string& path, const std::vector<EventRecord>& events,
-                          const std::vector<std::string>& uids, std::string& error) {
+platform::Result write_icalendar_file(const std::string& path, const std::vector<EventRecord>& events,
+                                      const std::vector<std::string>& uids) {
   platform::WholeWriter out(platform::WholeMode::keep_owner_and_mode);
-  return out.open(path, error) &&
-         write_icalendar(events, uids, [&](std::string_view text) { return out.write(text, error); }) &&
-         out.commit(error);
+  if (platform::Result opened = out.open(path); !opened) return opened;
+  platform::Result written;
+  write_icalendar(events, uids, [&](std::string_view text) {
+    written = out.write(text);
+    return written.ok();
+  });
+  if (!written) return written;
+  return out.commit();
 }
 
 }  // namespace interop

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "sync/calendar_server.h"
 #include "sync/dav_xml.h"
 #include "sync/http_client.h"

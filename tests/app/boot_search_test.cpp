@@ -109,12 +109,12 @@ struct BootSearch : ::testing::Test {
     empty_event_list();
     for (const EventRecord& e : events) insert_event(e);
     data_changed = 1;
-    ASSERT_EQ(save_events(), nullptr);
+    ASSERT_EQ(save_events().reason(), "");
     platform::FileHandle h = platform::open_read(data_path);
     ASSERT_TRUE(platform::set_file_date(h, stamp));
     platform::close_file(h);
     empty_event_list();
-    ASSERT_EQ(load_events(), nullptr);
+    ASSERT_EQ(load_events().reason(), "");
   }
   platform::FileDate stamp() {
     platform::FileHandle h = platform::open_read(data_path);
@@ -185,7 +185,7 @@ TEST_F(BootSearch, ARefusedStoreSearchesTheStoredFileAgain) {
           boot_search(mode);
         },
         ::testing::ExitedWithCode(1), "steps: search dialog dimmed search\\.");
-    ASSERT_EQ(load_events(), nullptr);
+    ASSERT_EQ(load_events().reason(), "");
     EXPECT_EQ(event_count, 1);
   }
 }

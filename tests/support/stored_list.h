@@ -11,15 +11,15 @@
 
 namespace test_support {
 
-// The events stored as the program stores them; null or the store's message.
-inline const char* store_records(const std::vector<EventRecord>& events) {
+// The events stored as the program stores them.
+inline platform::Result store_records(const std::vector<EventRecord>& events) {
   create_list_head();
   empty_event_list();
   for (const EventRecord& e : events) insert_event(e);
   data_changed = 1;
-  const char* why = save_events();
+  const platform::Result stored = save_events();
   data_changed = 0;
-  return why;
+  return stored;
 }
 
 // The events of the list as it stands in memory, in list order.

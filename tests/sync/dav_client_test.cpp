@@ -25,7 +25,7 @@ struct Device {
     std::vector<EventRecord> next = list;
     caldav::SyncState next_state = state;
     SyncOutcome o = caldav::run_sync(server, codec, next, next_state, {});
-    if (o.error.empty()) {
+    if (o.status.ok()) {
       list = next;
       state = next_state;
     }
@@ -83,7 +83,7 @@ TEST_P(DavClient, AnHrefIsUsedOnlyWhenItLeadsIntoTheCalendar) {
     laptop.list = {make_event("Mine", 100, 1)};
 
     SyncOutcome first = laptop.sync(server);
-    ASSERT_EQ(first.error, "");
+    ASSERT_EQ(first.status.reason(), "");
     EXPECT_EQ(laptop.holds("Named"), row.inside);
     EXPECT_TRUE(laptop.holds("Neighbour"));
     EXPECT_EQ(first.left, row.inside ? 0 : 1);
@@ -93,7 +93,7 @@ TEST_P(DavClient, AnHrefIsUsedOnlyWhenItLeadsIntoTheCalendar) {
     // Everything deleted in the list: deleted on the server only inside.
     laptop.list.clear();
     SyncOutcome second = laptop.sync(server);
-    ASSERT_EQ(second.error, "");
+    ASSERT_EQ(second.status.reason(), "");
     EXPECT_EQ(server.items.count(row.target), row.inside ? 0u : 1u);
     EXPECT_FALSE(server.items.count("/cal/n.ics"));
     for (const std::string& t : server.touched) {
@@ -128,7 +128,7 @@ TEST_P(DavClient, AnItemThatIsNotTextIsLeftAloneAndTheRestSyncs) {
     laptop.list = {make_event("Mine", 100, 1)};
 
     SyncOutcome o = laptop.sync(server);
-    ASSERT_EQ(o.error, "");
+    ASSERT_EQ(o.status.reason(), "");
     EXPECT_TRUE(laptop.holds("Good"));
     EXPECT_TRUE(laptop.holds("Mine"));
     EXPECT_EQ(laptop.list.size(), 2u);
@@ -142,13 +142,13 @@ TEST_P(DavClient, AnItemThatIsNotTextIsLeftAloneAndTheRestSyncs) {
     server.store("/cal/good.ics", "Good" + std::string(bytes) + "|1|-1|200|phone");
     server.store("/cal/trip.ics", "cannot:lasts" + std::string(bytes) + " several days");
     o = laptop.sync(server);
-    ASSERT_EQ(o.error, "");
+    ASSERT_EQ(o.status.reason(), "");
     EXPECT_TRUE(laptop.holds("Good"));
     EXPECT_EQ(o.left, 3);
     EXPECT_TRUE(says(o, "left alone: /cal/good.ics"));
     server.store("/cal/good.ics", phone_item("Better", 200));
     o = laptop.sync(server);
-    ASSERT_EQ(o.error, "");
+    ASSERT_EQ(o.status.reason(), "");
     EXPECT_TRUE(laptop.holds("Better"));
     EXPECT_FALSE(laptop.holds("Good"));
     EXPECT_EQ(o.in, 1);

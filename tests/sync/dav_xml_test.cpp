@@ -200,7 +200,7 @@ TEST(Urls, PlainHttpOnlyToThisMachineAndNoCredentialsInTheUrl) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.url);
-    std::string why = caldav::check_url(row.url);
+    std::string why = caldav::check_url(row.url).reason();
     EXPECT_EQ(why.empty(), row.ok) << why;
     EXPECT_EQ(why.find("secret"), std::string::npos);
   }
