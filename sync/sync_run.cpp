@@ -393,7 +393,7 @@ platform::Result Sync::carry_out() {
   for (const SyncedEvent& e : state_.events) known[e.href] = e.etag;
   for (const LeftAlone& o : state_.others) known[o.href] = o.etag;
   ServerChanges changes;
-  if (std::string error; !server_.changes(state_.token, known, changes, error)) return platform::fail(error);
+  if (platform::Result listed = server_.changes(state_.token, known, changes); !listed) return listed;
   SyncPlan plan = make_plan(list_, state_, changes, codec_, options_.holidays);
   if (platform::Result allowed = guard(plan); !allowed) return allowed;
   std::unordered_set<std::string> events_left;

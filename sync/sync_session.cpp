@@ -59,7 +59,7 @@ bool Session::missing_list() const {
 platform::Result Session::find_calendar(HttpClient& http) {
   if (state_.config_url == config_.url && !state_.collection_url.empty()) return {};
   Collection found;
-  if (std::string error; !DavServer::discover(http, config_.url, found, error)) return platform::fail(error);
+  if (platform::Result discovered = DavServer::discover(http, config_.url, found); !discovered) return discovered;
   // Another calendar: nothing of the old state applies, and equal events
   // pair. The same one under another URL keeps it.
   if (!state_.collection_url.empty() && found.url != state_.collection_url) {
@@ -140,16 +140,13 @@ platform::Result SetupServer::explore(const SyncConfig& settings, Discovery& out
   SyncConfig config = settings;
   if (platform::Result password = resolve_password(config); !password) return password;
   http_ = std::make_unique<HttpClient>(http_settings(config));
-  if (std::string error; !DavServer::explore(*http_, config.url, out, error)) return platform::fail(error);
-  return {};
+  return DavServer::explore(*http_, config.url, out);
 }
 
 platform::Result SetupServer::make_calendar(const std::string& home_url, const std::string& name,
                                             Collection& out) {
   if (!http_) return platform::fail("making the calendar: no server found yet");
-  if (std::string error; !DavServer::make_calendar(*http_, home_url, name, out, error))
-    return platform::fail(error);
-  return {};
+  return DavServer::make_calendar(*http_, home_url, name, out);
 }
 
 }  // namespace caldav

@@ -190,9 +190,9 @@ TEST(Discovery, FollowsHrefsOnlyOnTheServerOfTheUrlGiven) {
     server.answers[root] =
         answer("/", "<d:current-user-principal><d:href>" + std::string(principal) + "</d:href></d:current-user-principal>");
     caldav::Collection found;
-    std::string error;
-    EXPECT_FALSE(caldav::DavServer::discover(server, root, found, error));
-    EXPECT_EQ(error, "the server sends the calendar to another server: give that URL in sync.conf");
+    platform::Result result;
+    EXPECT_FALSE(result = caldav::DavServer::discover(server, root, found));
+    EXPECT_EQ(result.reason(), "the server sends the calendar to another server: give that URL in sync.conf");
     EXPECT_EQ(server.asked, std::vector<std::string>{root});
   }
   ScriptedServer server;
@@ -208,8 +208,8 @@ TEST(Discovery, FollowsHrefsOnlyOnTheServerOfTheUrlGiven) {
       "<d:response><d:href>/cal/ann/my%20dates</d:href><d:propstat><d:prop>" + calendar +
       "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>";
   caldav::Collection found;
-  std::string error;
-  ASSERT_TRUE(caldav::DavServer::discover(server, root, found, error)) << error;
+  platform::Result result;
+  ASSERT_TRUE(result = caldav::DavServer::discover(server, root, found)) << result.reason();
   EXPECT_EQ(found.url, root + "cal/ann/my%20dates/");
   for (const std::string& url : server.asked) EXPECT_EQ(url.rfind(root, 0), 0u) << url;
 }

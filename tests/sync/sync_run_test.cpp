@@ -499,13 +499,13 @@ class WeakETags : public caldav::CalendarServer {
   explicit WeakETags(FakeCalendar& inner) : inner_(inner) {}
   int refused = 0;
 
-  bool changes(const std::string& token, const std::map<std::string, std::string>& known,
-               caldav::ServerChanges& out, std::string& error) override {
+  platform::Result changes(const std::string& token, const std::map<std::string, std::string>& known,
+                           caldav::ServerChanges& out) override {
     std::map<std::string, std::string> strong;
     for (const auto& [href, etag] : known) strong[href] = unweak(etag);
-    if (!inner_.changes(token, strong, out, error)) return false;
+    if (platform::Result listed = inner_.changes(token, strong, out); !listed) return listed;
     for (caldav::ServerItem& item : out.changed) item.etag = weak(item.etag);
-    return true;
+    return {};
   }
   caldav::WriteResult put(const std::string& href, const std::string& data, const std::string& if_match) override {
     caldav::WriteResult w = inner_.put(href, data, if_match.empty() ? "" : unweak(if_match));
