@@ -228,7 +228,8 @@ void run_notify(const NotifyOptions& options, CalRun& run) {
   }
   load_list(run.argv0);
   std::vector<EventRecord> taken;
-  if (const char* message = take_unnotified(due_events(), taken)) throw CalError(exit_write, message);
+  if (const platform::Result noted = take_unnotified(due_events(), taken); !noted)
+    throw CalError(exit_write, noted.reason());
   if (options.print) {
     print_due(taken);
     return;

@@ -112,9 +112,9 @@ platform::Result Session::sync() {
   // New items get their UIDs from the list's tag and their numbers, as the
   // export's. Only a list with events sends any (its folder is there); a
   // dry run makes no tag.
-  std::string tag;
-  if (const char* why = identity::list_tag(!options_.dry_run && !events.empty(), tag)) return platform::fail(why);
-  IcalCodec codec(tag);
+  const platform::ResultOf<std::string> tag = identity::list_tag(!options_.dry_run && !events.empty());
+  if (!tag) return tag.status();
+  IcalCodec codec(tag.value());
   SyncOptions sync;
   sync.dry_run = options_.dry_run;
   sync.holidays = options_.holidays || config_.holidays;
