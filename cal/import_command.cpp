@@ -63,11 +63,11 @@ FileEvents read_file(const std::string& name) {
   else if (begins_nocase(head, "BEGIN:VCALENDAR"))
     file.reading = interop::read_icalendar(content);
   else
-    file.reading.error = "neither an iCalendar (BEGIN:VCALENDAR) nor a vCard (BEGIN:VCARD) file";
-  if (!file.reading.error.empty()) {
+    file.reading.status = platform::fail("neither an iCalendar (BEGIN:VCALENDAR) nor a vCard (BEGIN:VCARD) file");
+  if (!file.reading.status) {
     const std::string where =
         file.reading.error_line > 0 ? file.name + ":" + std::to_string(file.reading.error_line) : file.name;
-    throw CalError(exit_usage, where + ": " + file.reading.error + "; nothing imported");
+    throw CalError(exit_usage, where + ": " + file.reading.status.reason() + "; nothing imported");
   }
   return file;
 }
