@@ -41,7 +41,7 @@ std::string quoted_etag(const std::string& etag) {
 platform::Result multistatus(const HttpResponse& r, Multistatus& out, const std::string& what) {
   if (r.status != 207) return platform::fail(answer_error(r, what));
   out = read_multistatus(r.body);
-  if (!out.error.empty()) return platform::fail(what + ": " + out.error);
+  if (!out.status) return platform::fail(what + ": " + out.status.reason());
   return {};
 }
 
