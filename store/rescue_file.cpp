@@ -18,7 +18,8 @@ constexpr int kMaxNames = 100;  // rescues within one second
 platform::ResultOf<std::string> rescue_events() {
   const std::string dir = platform::state_directory();
   if (dir.empty()) return platform::fail("no home folder to keep them in");
-  if (!platform::make_host_directories(dir)) return platform::fail(dir + ": " + platform::failure_reason());
+  if (platform::Result made = platform::make_host_directories(dir); !made)
+    return platform::fail(dir + ": " + made.reason());
   std::string bytes;
   write_event_list([&bytes](const unsigned char* data, std::size_t count) {
     bytes.append(reinterpret_cast<const char*>(data), count);

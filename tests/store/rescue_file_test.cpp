@@ -2,6 +2,7 @@
 // content (the data file's form), and that it is whole or absent whatever
 // call of its own write fails.
 #include <algorithm>
+#include <fstream>
 
 #include "platform/clock.h"
 #include "platform/files/host_files.h"
@@ -51,6 +52,17 @@ class RescueFileTest : public StoreTest {
 
   std::vector<std::string> listed_;
 };
+
+// The reason names what stands in the way, not what an earlier call left
+// behind: a file where the state folder should be is no folder.
+TEST_F(RescueFileTest, AFileWhereTheFolderGoesIsTheReason) {
+  fs::create_directories(home_ + "/state");
+  std::ofstream(home_ + "/state/velmor") << "x";
+  const platform::ResultOf<std::string> kept = rescue_events();
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(kept.reason(), home_ + "/state/velmor: Not a directory");
+  EXPECT_EQ(rescue_unsaved_events(), "The unsaved events could not be kept: " + home_ + "/state/velmor: Not a directory");
+}
 
 TEST_F(RescueFileTest, KeepsTheListPrivatelyUnderTheTime) {
   const platform::ResultOf<std::string> kept_first = rescue_events();
