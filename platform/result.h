@@ -15,8 +15,9 @@
 
 namespace platform {
 
-// A failure on its way to a Result or a ResultOf.
-struct Failure {
+// A failure on its way to a Result or a ResultOf; dropped, it would be a
+// "return" forgotten.
+struct [[nodiscard]] Failure {
   std::string reason;
 };
 
