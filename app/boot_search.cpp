@@ -42,7 +42,8 @@ void boot_search(int mode) {
     }
     event_list.data_changed = 0;  // refused: a termination signal now must not store it
     dim_screen();
-    if (const char* message = load_events()) fatal_error("%s", message);
+    if (const platform::Result loaded = load_events(); !loaded)
+      fatal_error("%s", loaded.reason().c_str());
     r = run_search(1);
   }
 }

@@ -92,14 +92,16 @@ int main(int argc, char** argv) {
     program_exit(0);
   event_list.create_head();
   bool first_run = !platform::file_exists(event_list.data_path);
-  if (const char* message = load_events()) fatal_error("%s", message);
+  if (const platform::Result loaded = load_events(); !loaded)
+    fatal_error("%s", loaded.reason().c_str());
   // 17. A first run creates the data file with the re-occurring holidays.
   if (first_run || request.fill_requested) {
     fill_holidays(0);
     // A fill that changed nothing leaves the file, its backup and its date
     // stamp alone; only a first run must create the file in any case.
     if (first_run) event_list.data_changed = 1;
-    if (const char* message = save_events()) fatal_error("%s", message);
+    if (const platform::Result stored = save_events(); !stored)
+      fatal_error("%s", stored.reason().c_str());
     event_list.data_changed = 0;
   }
   // 18. The boot-time search ends the program; without one, on.

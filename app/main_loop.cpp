@@ -159,7 +159,8 @@ void Menu::store_or_undo() {
     // event at all).
     if (undone || save_took_in_changes()) {
       if (undone) {
-        if (const char* message = load_events()) fatal_error("%s", message);
+        if (const platform::Result loaded = load_events(); !loaded)
+          fatal_error("%s", loaded.reason().c_str());
       }
       if (!usable(menu_.current)) menu_.current = 2;
       redraw();

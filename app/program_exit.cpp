@@ -27,15 +27,16 @@ const platform::StartValues kept(boot_search_running);
 // terminal is handed back, and the exit code is one of its own.
 void store_before_termination(int) {
   if (event_list.data_changed != 1) return;
-  const char* message = save_events();
-  if (message == nullptr) {
+  const platform::Result stored = save_events();
+  if (stored) {
     event_list.data_changed = 0;
     return;
   }
   const std::string rescue = rescue_unsaved_events();
   platform::terminal_session::drain_input(20);
   platform::terminal_session::restore();
-  platform::print_message(stderr, std::string("\nVELMOR ERROR: ") + error_lines(message) + "\n" + rescue);
+  platform::print_message(stderr,
+                          std::string("\nVELMOR ERROR: ") + error_lines(stored.reason().c_str()) + "\n" + rescue);
   std::fflush(stderr);
   // Not through program_end: the console's final screen is the menu the
   // signal interrupted, not a report.

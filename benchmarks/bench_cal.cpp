@@ -106,7 +106,7 @@ void write_velmor_list(const fs::path& home, int events) {
     event_list.insert(r);
   }
   event_list.data_changed = 1;
-  if (save_events()) std::exit(2);
+  if (!save_events()) std::exit(2);
   unsetenv("XDG_DATA_HOME");
 }
 

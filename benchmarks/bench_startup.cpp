@@ -74,8 +74,8 @@ std::string home_with_events(int events) {
   }
   batch.file_into_list();
   event_list.data_changed = 1;
-  if (const char* message = save_events()) {
-    std::fprintf(stderr, "bench_startup: %s\n", message);
+  if (const platform::Result message = save_events(); !message) {
+    std::fprintf(stderr, "bench_startup: %s\n", message.reason().c_str());
     std::exit(2);
   }
   event_list.clear();

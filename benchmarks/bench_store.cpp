@@ -49,7 +49,7 @@ void fill_list(int events) {
 
 void save_now() {
   event_list.data_changed = 1;
-  if (save_events() != nullptr) std::abort();
+  if (!save_events()) std::abort();
 }
 
 void BM_Load(benchmark::State& state) {
@@ -57,7 +57,7 @@ void BM_Load(benchmark::State& state) {
   fill_list(static_cast<int>(state.range(0)));
   save_now();
   for (auto _ : state) {
-    if (load_events() != nullptr) std::abort();
+    if (!load_events()) std::abort();
     benchmark::DoNotOptimize(event_list.event_count);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -103,7 +103,7 @@ void write_file_in_order(int events, bool shuffled) {
 
 double timed_load() {
   auto start = std::chrono::steady_clock::now();
-  if (load_events() != nullptr) std::abort();
+  if (!load_events()) std::abort();
   benchmark::DoNotOptimize(event_list.event_count);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -59,9 +59,8 @@ void run_agenda(const AgendaOptions& options, CalRun& run) {
   }
   const std::string text =
       options.json ? interop::agenda_json(entries) : interop::agenda_text(entries);
-  std::string error;
-  if (!platform::write_standard_output(text, error))
-    throw CalError(exit_write, "can't write the agenda: " + error);
+  if (const platform::Result written = platform::write_standard_output(text); !written)
+    throw CalError(exit_write, "can't write the agenda: " + written.reason());
 }
 
 }  // namespace

@@ -49,10 +49,10 @@ namespace {
 // The store's words, with the list's path and the system's reason where
 // it could not open the file.
 // The store's or the load's message, naming the list file.
-std::string list_message(const char* message) {
-  if (std::string_view(message) != "can't open file") return list_file_name() + ": " + message;
+std::string list_message(const std::string& message) {
+  if (message != "can't open file") return list_file_name() + ": " + message;
   const std::string reason = platform::failure_reason();
-  return std::string(message) + " " + list_file_name() + ": " + reason;
+  return message + " " + list_file_name() + ": " + reason;
 }
 
 }  // namespace
@@ -64,7 +64,8 @@ void load_list(const char* argv0) {
   if (!platform::drive_known(event_list.data_path[0]))
     throw CalError(exit_usage, "can't find the list: HOME is not set (nor XDG_DATA_HOME to a full path)");
   event_list.create_head();
-  if (const char* message = load_events()) throw CalError(exit_usage, list_message(message));
+  if (const platform::Result loaded = load_events(); !loaded)
+    throw CalError(exit_usage, list_message(loaded.reason()));
 }
 
 void store_list_keeping_stamp() {
@@ -95,8 +96,8 @@ void store_list_keeping_stamp() {
   };
   // Nothing of the run is lost when the store fails: the list goes to a
   // rescue file, named in the message.
-  if (const char* message = save_events(wait))
-    throw CalError(exit_write, list_message(message) + "\n" + rescue_unsaved_events());
+  if (const platform::Result stored = save_events(wait); !stored)
+    throw CalError(exit_write, list_message(stored.reason()) + "\n" + rescue_unsaved_events());
   event_list.data_changed = 0;
   if (platform::FileHandle file = platform::open_read(event_list.data_path); file >= 0) {
     platform::set_file_date(file, stamp);

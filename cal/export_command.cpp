@@ -49,9 +49,9 @@ void add_export_command(CLI::App& app, CalRun& run) {
     interop::make_unique(ids);
     // One event at a time into the file: a large list takes no more memory
     // than a small one beside the list itself.
-    std::string error;
-    const bool written = interop::write_icalendar_file(*file, events, ids, error);
-    if (!written) throw CalError(exit_write, "can't write " + platform::printable_text(*file) + ": " + error);
+    const platform::Result written = interop::write_icalendar_file(*file, events, ids);
+    if (!written)
+      throw CalError(exit_write, "can't write " + platform::printable_text(*file) + ": " + written.reason());
   });
 }
 

@@ -53,8 +53,8 @@ bool begins_nocase(std::string_view line, std::string_view word) {
 
 FileEvents read_file(const std::string& name) {
   const platform::WholeRead read = platform::read_whole(name);
-  if (!read.error.empty())
-    throw CalError(exit_usage, "can't read " + platform::printable_text(name) + ": " + read.error);
+  if (!read.status)
+    throw CalError(exit_usage, "can't read " + platform::printable_text(name) + ": " + read.status.reason());
   const std::string& content = read.text;
   FileEvents file{name == "-" ? "standard input" : platform::printable_text(name), {}};
   const std::string_view head = first_line(content);
@@ -63,11 +63,11 @@ FileEvents read_file(const std::string& name) {
   else if (begins_nocase(head, "BEGIN:VCALENDAR"))
     file.reading = interop::read_icalendar(content);
   else
-    file.reading.error = "neither an iCalendar (BEGIN:VCALENDAR) nor a vCard (BEGIN:VCARD) file";
-  if (!file.reading.error.empty()) {
+    file.reading.status = platform::fail("neither an iCalendar (BEGIN:VCALENDAR) nor a vCard (BEGIN:VCARD) file");
+  if (!file.reading.status) {
     const std::string where =
         file.reading.error_line > 0 ? file.name + ":" + std::to_string(file.reading.error_line) : file.name;
-    throw CalError(exit_usage, where + ": " + file.reading.error + "; nothing imported");
+    throw CalError(exit_usage, where + ": " + file.reading.status.reason() + "; nothing imported");
   }
   return file;
 }
@@ -294,10 +294,10 @@ void run_import(const ImportOptions& options, CalRun& run) {
     event_list.data_changed = 1;
     store_list_keeping_stamp();
   }
-  std::string error;
   // The report quotes the files' names and texts.
-  if (!platform::write_standard_output(platform::printable_lines(report + summary), error))
-    throw CalError(exit_write, "can't write the summary: " + error);
+  const std::string lines = platform::printable_lines(report + summary);
+  if (const platform::Result written = platform::write_standard_output(lines); !written)
+    throw CalError(exit_write, "can't write the summary: " + written.reason());
   run.exit_code = 0;
 }
 

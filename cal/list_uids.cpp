@@ -8,22 +8,26 @@ namespace cal {
 
 ListUids ListUids::for_export() {
   ListUids uids;
-  if (const char* why = identity::list_tag(false, uids.tag_)) throw CalError(exit_usage, why);
-  if (std::string why = caldav::load_state(caldav::state_path(), uids.state_); !why.empty())
-    throw CalError(exit_usage, why);
+  const platform::ResultOf<std::string> tag = identity::list_tag(false);
+  if (!tag) throw CalError(exit_usage, tag.reason());
+  uids.tag_ = tag.value();
+  if (platform::Result why = caldav::load_state(caldav::state_path(), uids.state_); !why)
+    throw CalError(exit_usage, why.reason());
   uids.take_state();
   return uids;
 }
 
 void ListUids::make_tag() {
   if (!tag_.empty()) return;
-  if (const char* why = identity::list_tag(true, tag_)) throw CalError(exit_write, why);
+  const platform::ResultOf<std::string> tag = identity::list_tag(true);
+  if (!tag) throw CalError(exit_write, tag.reason());
+  tag_ = tag.value();
 }
 
 ListUids ListUids::for_import() {
   ListUids uids;
-  if (identity::list_tag(false, uids.tag_)) uids.tag_.clear();
-  if (!caldav::load_state(caldav::state_path(), uids.state_).empty()) uids.state_ = {};
+  uids.tag_ = identity::list_tag(false).value();  // none when it can't be read
+  if (!caldav::load_state(caldav::state_path(), uids.state_)) uids.state_ = {};
   uids.take_state();
   return uids;
 }

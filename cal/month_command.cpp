@@ -143,9 +143,8 @@ void run_month(const MonthOptions& options, CalRun& run) {
     for (std::size_t i = 0; i < months.size(); ++i)
       text += (i ? "\n" : "") + month_text(months[i], options.monday, terminal);
   }
-  std::string error;
-  if (!platform::write_standard_output(text, error))
-    throw CalError(exit_write, "can't write the months: " + error);
+  if (const platform::Result written = platform::write_standard_output(text); !written)
+    throw CalError(exit_write, "can't write the months: " + written.reason());
 }
 
 }  // namespace

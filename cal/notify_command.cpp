@@ -134,9 +134,8 @@ void print_due(const std::vector<EventRecord>& events) {
   std::vector<interop::AgendaEntry> entries;
   for (const EventRecord& e : events)
     entries.push_back({e, e.remind_date - today_day, true, is_holiday(e.description)});
-  std::string error;
-  if (!platform::write_standard_output(interop::agenda_text(entries), error))
-    throw CalError(exit_write, "can't write the events: " + error);
+  if (const platform::Result written = platform::write_standard_output(interop::agenda_text(entries)); !written)
+    throw CalError(exit_write, "can't write the events: " + written.reason());
 }
 
 std::vector<EventRecord> due_events() {
@@ -229,7 +228,8 @@ void run_notify(const NotifyOptions& options, CalRun& run) {
   }
   load_list(run.argv0);
   std::vector<EventRecord> taken;
-  if (const char* message = take_unnotified(due_events(), taken)) throw CalError(exit_write, message);
+  if (const platform::Result noted = take_unnotified(due_events(), taken); !noted)
+    throw CalError(exit_write, noted.reason());
   if (options.print) {
     print_due(taken);
     return;

@@ -77,7 +77,7 @@ const char* const kNotWritten = "; the settings were not written";
 std::string settle_calendar(const SyncArgs& args, const caldav::SyncConfig& config) {
   caldav::SetupServer server;
   caldav::Discovery found;
-  if (std::string why = server.explore(config, found); !why.empty()) fail(why + kNotWritten);
+  if (platform::Result explored = server.explore(config, found); !explored) fail(explored.reason() + kNotWritten);
   if (found.calendars.size() == 1) return config.url;
   if (found.calendars.empty()) {
     const std::string where = caldav::url_path(found.home_url);
@@ -87,8 +87,8 @@ std::string settle_calendar(const SyncArgs& args, const caldav::SyncConfig& conf
       fail("no calendar for events at " + where + " (--create makes one named " + kNewCalendarName + ")" +
            kNotWritten);
     caldav::Collection made;
-    if (std::string why = server.make_calendar(found.home_url, kNewCalendarName, made); !why.empty())
-      fail(why + kNotWritten);
+    if (platform::Result created = server.make_calendar(found.home_url, kNewCalendarName, made); !created)
+      fail(created.reason() + kNotWritten);
     platform::print_message(stdout, std::string("Calendar ") + kNewCalendarName + " made: " + made.url);
     return made.url;
   }
@@ -107,7 +107,9 @@ std::string settle_calendar(const SyncArgs& args, const caldav::SyncConfig& conf
 void run_setup(const SyncArgs& args) {
   const std::string path = args.config.empty() ? caldav::config_path() : args.config;
   caldav::SyncConfig config;
-  caldav::load_config(path, config);  // the settings there so far, if any
+  // The settings there so far, if any, as the defaults of the questions: one
+  // that can't be read is no reason to stop.
+  (void)caldav::load_config(path, config);
   std::string command;
   for (const std::string& w : config.password_command) command += (command.empty() ? "" : " ") + w;
   config.url = args.url.empty() ? ask("Calendar URL (the calendar, your principal or the server)", config.url)
@@ -124,19 +126,19 @@ void run_setup(const SyncArgs& args) {
     config.has_password = true;
     config.password_command.clear();
   } else if (!command.empty()) {
-    if (std::string why = caldav::split_words(command, config.password_command); !why.empty())
-      fail("password command: " + why);
+    if (platform::Result why = caldav::split_words(command, config.password_command); !why)
+      fail("password command: " + why.reason());
     config.has_password = false;
     config.password.clear();
   }
   // What the file would hold must read back as valid settings.
   caldav::SyncConfig check;
-  if (std::string why = caldav::parse_config(caldav::config_text(config), check); !why.empty())
-    fail("settings not written: " + why);
+  if (platform::Result why = caldav::parse_config(caldav::config_text(config), check); !why)
+    fail("settings not written: " + why.reason());
   // The settings must lead to one calendar before they are written: a
   // sync that can't find one fails every time.
   config.url = settle_calendar(args, config);
-  if (std::string why = caldav::write_config(path, config); !why.empty()) fail(why);
+  if (platform::Result why = caldav::write_config(path, config); !why) fail(why.reason());
   platform::print_message(stdout, "Settings written to " + path);
 }
 
@@ -150,8 +152,8 @@ void run_sync(const SyncArgs& args, CalRun& run) {
   options.accept_deletions = args.accept_deletions;
   if (!args.max_delete.empty()) {
     caldav::DeleteLimit limit;
-    if (std::string why = caldav::parse_delete_limit(args.max_delete, limit); !why.empty())
-      throw CalError(exit_usage, "sync: --max-delete: " + why);
+    if (platform::Result why = caldav::parse_delete_limit(args.max_delete, limit); !why)
+      throw CalError(exit_usage, "sync: --max-delete: " + why.reason());
     options.max_delete = limit;
   }
   DriveList list(run.argv0);
@@ -160,7 +162,7 @@ void run_sync(const SyncArgs& args, CalRun& run) {
     for (const std::string& line : report.notes) platform::print_message(stdout, line);
     for (const std::string& line : report.outcome.lines) platform::print_message(stdout, line);
   }
-  if (!report.error.empty()) fail(report.error);
+  if (!report.status) fail(report.status.reason());
   if (args.dry_run) std::printf("dry run, nothing changed: %s\n", caldav::summary_line(report.outcome).c_str());
   else std::printf("%s\n", caldav::summary_line(report.outcome).c_str());
   std::fflush(stdout);

@@ -120,15 +120,15 @@ int store_dialog(int form) {
     con.flush();
     // A failed store ends the program: what it could not store is kept in
     // a rescue file, and the report says where.
-    const char* message = nullptr;
+    platform::Result stored;
     {
       TurnWaitBox waiting(frame_fg, bg);
-      message = save_events([&waiting] { return waiting.keep_waiting(); });
+      stored = save_events([&waiting] { return waiting.keep_waiting(); });
     }
-    if (message == turn_given_up_message) {
+    if (stored.reason() == turn_given_up_message) {
       result = kStorePutOff;
-    } else if (message) {
-      fatal_error("%s\n   %s", message, rescue_unsaved_events().c_str());
+    } else if (!stored) {
+      fatal_error("%s\n   %s", stored.reason().c_str(), rescue_unsaved_events().c_str());
     } else {
       event_list.data_changed = 0;
     }

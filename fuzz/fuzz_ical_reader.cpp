@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   set_today({2026, 16, 12});
   const interop::IcalRead read =
       interop::read_icalendar(std::string(reinterpret_cast<const char*>(data), size));
-  if (!read.error.empty()) {
+  if (!read.status) {
     if (!read.events.empty()) __builtin_trap();  // all or nothing
     return 0;
   }
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       held.push_back(r.record);
     }
   const interop::IcalRead again = interop::read_icalendar(interop::write_icalendar(held));
-  if (!again.error.empty() || again.events.size() != held.size()) __builtin_trap();
+  if (!again.status || again.events.size() != held.size()) __builtin_trap();
   for (std::size_t i = 0; i < held.size(); ++i) {
     const EventRecord& a = held[i];
     const EventRecord& b = again.events[i].record;

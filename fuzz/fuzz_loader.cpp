@@ -75,14 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file < 0 || (size > 0 && !platform::write_file(file, data, size))) std::abort();
   platform::close_file(file);
 
-  const char* message = load_events();
-  if (message) {
-    if (std::strcmp(message, invalid_message) != 0) std::abort();
+  const platform::Result message = load_events();
+  if (!message) {
+    if (message.reason() != invalid_message) std::abort();
     return 0;
   }
   std::vector<std::string> first = snapshot();
   event_list.data_changed = 1;
-  if (save_events() != nullptr || load_events() != nullptr) std::abort();
+  if (!save_events() || !load_events()) std::abort();
   if (snapshot() != first) std::abort();
 
   // Another copy stores the same bytes meanwhile (a new file under the
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   event_list.insert(added);
   std::vector<std::string> expected = snapshot();
   event_list.data_changed = 1;
-  if (save_events() != nullptr || load_events() != nullptr) std::abort();
+  if (!save_events() || !load_events()) std::abort();
   if (snapshot() != expected) std::abort();
   return 0;
 }

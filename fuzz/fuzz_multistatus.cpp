@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   caldav::Multistatus ms = caldav::read_multistatus(text);
-  if (!ms.error.empty() && !ms.responses.empty()) std::abort();
+  if (!ms.status && !ms.responses.empty()) std::abort();
   for (const caldav::DavResponse& r : ms.responses)
     if (r.href.empty()) std::abort();
   std::string path;

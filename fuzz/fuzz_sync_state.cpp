@@ -10,9 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   caldav::SyncState state;
-  if (!caldav::parse_state(text, state).empty()) return 0;
+  if (!caldav::parse_state(text, state).ok()) return 0;
   const std::string written = caldav::state_text(state);
   caldav::SyncState again;
-  if (!caldav::parse_state(written, again).empty() || caldav::state_text(again) != written) std::abort();
+  if (!caldav::parse_state(written, again).ok() || caldav::state_text(again) != written) std::abort();
   return 0;
 }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   set_today({2026, 16, 12});
   const interop::FileReading read =
       interop::read_vcards(std::string(reinterpret_cast<const char*>(data), size));
-  if (!read.error.empty() && !read.events.empty()) __builtin_trap();  // all or nothing
+  if (!read.status && !read.events.empty()) __builtin_trap();  // all or nothing
   for (const interop::VeventReading& r : read.events) {
     if (!r.held) continue;
     const EventRecord& e = r.record;

@@ -28,7 +28,9 @@ const char* check_user_file(const std::string& name, const std::string& cannot_w
   static std::string message;
   done = false;
   text.clear();
-  if (!platform::find_user_file(name.c_str(), file)) return (message = "Can't read " + name).c_str();
+  platform::ResultOf<platform::UserFile> found = platform::find_user_file(name.c_str());
+  file = found.value();
+  if (!found) return (message = "Can't read " + name).c_str();
   // Dotfile managers link the start-up files into the user's own folder;
   // a link anywhere else must not carry a change into a file of another
   // (as root, into a system file, which root owns too).
@@ -52,7 +54,7 @@ void remove_leftovers(const std::string& name, const platform::UserFile& file) {
   for (int n = 1; n <= 999; ++n) {
     const std::string backup = backup_name(name, n);
     if (!platform::host_file_exists(backup.c_str())) break;
-    if (platform::is_second_name(backup.c_str(), file)) platform::remove_user_file(backup.c_str());
+    if (platform::is_second_name(backup.c_str(), file)) (void)platform::remove_user_file(backup.c_str());
   }
 }
 
@@ -65,14 +67,15 @@ const char* write_user_file(const std::string& name, const platform::UserFile& f
   }
   // The new file first, complete: a backup is made only of a file that is
   // about to change.
-  std::string temp;
-  if (!platform::prepare_user_replacement(file, text, temp)) return (message = failed).c_str();
+  const platform::ResultOf<std::string> prepared = platform::prepare_user_replacement(file, text);
+  if (!prepared) return (message = failed).c_str();
+  const std::string& temp = prepared.value();
   std::string backup;
   bool saved = false;
   for (int n = 1; n <= 999 && !saved; ++n) {
     backup = backup_name(name, n);
     if (platform::host_file_exists(backup.c_str())) continue;
-    saved = platform::back_up_user_file(file, backup.c_str());
+    saved = platform::back_up_user_file(file, backup.c_str()).ok();
     if (!saved && errno != EEXIST) break;  // else taken meanwhile: the next
   }
   if (!saved) {
@@ -82,7 +85,7 @@ const char* write_user_file(const std::string& name, const platform::UserFile& f
   if (platform::commit_user_replacement(file, temp)) return nullptr;
   platform::discard_user_replacement(temp);
   // Nothing changed: the backup of an unchanged file would only mislead.
-  platform::remove_user_file(backup.c_str());
+  (void)platform::remove_user_file(backup.c_str());
   return (message = failed).c_str();
 }
 

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "interop/ical_event.h"
+#include "platform/result.h"
 
 namespace interop {
 
 struct FileReading {
   std::vector<VeventReading> events;  // in file order
   int not_events = 0;                 // to-dos and journal entries, passed over
-  std::string error;                  // empty when the file could be read
+  platform::Result status;            // fails with the fault that keeps every event out
   int error_line = 0;                 // 1-based, 0 when no line is to blame
 };
 

@@ -77,7 +77,7 @@ void locate_error(const std::vector<Line>& lines, IcalRead& out) {
     Component c(icalparser_parse_string(probe.c_str()));
     const char* text = c ? first_error_text(c.get()) : nullptr;
     if (!c || text) {
-      out.error = text ? text : "not an iCalendar line";
+      out.status = platform::fail(text ? text : "not an iCalendar line");
       out.error_line = lines[i].number;
       return;
     }
@@ -294,18 +294,18 @@ IcalRead read_icalendar(std::string_view text) {
   text = without_byte_order_mark(text);
   const std::vector<Line> lines = split_lines(text);
   if (const int line = control_byte_line(lines)) {
-    out.error = "a control byte, not text";
+    out.status = platform::fail("a control byte, not text");
     out.error_line = line;
     return out;
   }
   if (const int line = non_utf8_line(lines)) {
-    out.error = "bytes that are not UTF-8 text";
+    out.status = platform::fail("bytes that are not UTF-8 text");
     out.error_line = line;
     return out;
   }
   const Frame structure = check_frame(lines, "VCALENDAR", "VEVENT");
   if (!structure.error.empty()) {
-    out.error = structure.error;
+    out.status = platform::fail(structure.error);
     out.error_line = structure.error_line;
     return out;
   }
@@ -316,14 +316,14 @@ IcalRead read_icalendar(std::string_view text) {
 
   for (const Part& part : parts) {
     if (part.unreadable) {
-      out.error = "not an iCalendar file";
+      out.status = platform::fail("not an iCalendar file");
       return out;
     }
   }
   for (const Part& part : parts) {
     if (!part.errors) continue;
     locate_error(lines, out);
-    if (out.error.empty()) out.error = part.first_error.empty() ? "not an iCalendar file" : part.first_error;
+    if (out.status) out.status = platform::fail(part.first_error.empty() ? "not an iCalendar file" : part.first_error);
     return out;
   }
   std::size_t i = 0;
@@ -335,7 +335,7 @@ IcalRead read_icalendar(std::string_view text) {
       ++i;
       if (span) reading.line = span->begin;
       if (!reading.error.empty()) {
-        out.error = reading.error;
+        out.status = platform::fail(reading.error);
         out.error_line = span ? property_line(lines, *span, "DTSTART") : 0;
         out.events.clear();
         return out;
@@ -347,12 +347,17 @@ IcalRead read_icalendar(std::string_view text) {
   return out;
 }
 
-bool write_icalendar_file(const std::string& path, const std::vector<EventRecord>& events,
-                          const std::vector<std::string>& uids, std::string& error) {
+platform::Result write_icalendar_file(const std::string& path, const std::vector<EventRecord>& events,
+                                      const std::vector<std::string>& uids) {
   platform::WholeWriter out(platform::WholeMode::keep_owner_and_mode);
-  return out.open(path, error) &&
-         write_icalendar(events, uids, [&](std::string_view text) { return out.write(text, error); }) &&
-         out.commit(error);
+  if (platform::Result opened = out.open(path); !opened) return opened;
+  platform::Result written;
+  write_icalendar(events, uids, [&](std::string_view text) {
+    written = out.write(text);
+    return written.ok();
+  });
+  if (!written) return written;
+  return out.commit();
 }
 
 }  // namespace interop

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interop/file_reading.h"
+#include "platform/result.h"
 #include "store/event_list.h"
 
 namespace interop {
@@ -23,10 +24,9 @@ std::string write_icalendar(const std::vector<EventRecord>& events);
 
 // The same into the file at path ("-": standard output), one VEVENT at a
 // time, written whole (platform/files/whole_files.h): the old file is kept until
-// the new one is complete, with its owner and mode, behind its links. false
-// with the reason.
-bool write_icalendar_file(const std::string& path, const std::vector<EventRecord>& events,
-                          const std::vector<std::string>& uids, std::string& error);
+// the new one is complete, with its owner and mode, behind its links.
+platform::Result write_icalendar_file(const std::string& path, const std::vector<EventRecord>& events,
+                                      const std::vector<std::string>& uids);
 
 using IcalRead = FileReading;
 

@@ -265,7 +265,7 @@ bool card_name(const Card& card, bool escaped, std::string& name) {
 
 void fault(FileReading& out, std::string what, int line) {
   out.events.clear();
-  out.error = std::move(what);
+  out.status = platform::fail(std::move(what));
   out.error_line = line;
 }
 
@@ -413,7 +413,7 @@ FileReading read_vcards(std::string_view text) {
   icalparser_free(parser);
   for (const Card& card : cards) {
     read_card(card, out);
-    if (!out.error.empty()) return out;
+    if (!out.status) return out;
   }
   return out;
 }

@@ -91,21 +91,21 @@ bool written_by_velmor(const unsigned char* bytes, const EventRecord& record, st
   return record.notify_date == notify || raw_notify == notify;
 }
 
-const char* ensure_data_dir() {
+platform::Result ensure_data_dir() {
   if (!platform::file_exists(event_list.data_dir)) {
     // The whole data folder may have gone while the program ran: it is
     // made again as at the first start.
     if (!platform::make_directory(event_list.data_dir) &&
         !(platform::remake_drive(event_list.data_dir[0]) && platform::make_directory(event_list.data_dir))) {
-      return mkdir_message;
+      return platform::fail(mkdir_message);
     }
-    return nullptr;
+    return {};
   }
   char remembered[85];
-  if (!platform::current_directory(remembered, sizeof remembered)) return chdir_message;
-  if (!platform::change_directory(event_list.data_dir)) return blocked_message;
-  if (!platform::change_directory(remembered)) return chdir_message;
-  return nullptr;
+  if (!platform::current_directory(remembered, sizeof remembered)) return platform::fail(chdir_message);
+  if (!platform::change_directory(event_list.data_dir)) return platform::fail(blocked_message);
+  if (!platform::change_directory(remembered)) return platform::fail(chdir_message);
+  return {};
 }
 
 }  // namespace
@@ -132,28 +132,29 @@ bool write_event_list(const ListSink& put) {
 namespace {
 
 // The new content into a file of this save's own beside the real data
-// file; null, or the message.
-const char* write_replacement(platform::Replacement& target) {
+// file.
+platform::Result write_replacement(platform::Replacement& target) {
   platform::FileHandle file = platform::create_replacement(target);
-  if (file < 0) return open_message;
+  if (file < 0) return platform::fail(open_message);
   const auto put = [file](const unsigned char* bytes, std::size_t count) {
     return platform::write_file(file, bytes, count);
   };
   bool written = write_event_list(put) && platform::sync_file(file);
   bool closed = platform::close_file(file);
-  return written && closed ? nullptr : write_message;
+  if (!written || !closed) return platform::fail(write_message);
+  return {};
 }
 
 // Reads the records of an open data file of `length` bytes, each handed
-// to add with its dates converted and its handled mark cleared; null, or
-// the message. A record no version of the program writes makes the whole
-// file invalid, as a wrong length does; records before it may have been
-// handed to add already.
+// to add with its dates converted and its handled mark cleared. A record
+// no version of the program writes makes the whole file invalid, as a
+// wrong length does; records before it may have been handed to add
+// already.
 template <class Add>
-const char* read_records(platform::FileHandle file, std::int64_t length, Add&& add) {
-  if (length < 0) return open_message;
+platform::Result read_records(platform::FileHandle file, std::int64_t length, Add&& add) {
+  if (length < 0) return platform::fail(open_message);
   std::int64_t extra = length % static_cast<std::int64_t>(record_size);
-  if (extra != 0 && extra != 1) return invalid_message;
+  if (extra != 0 && extra != 1) return platform::fail(invalid_message);
   std::vector<unsigned char> chunk(records_per_read * record_size);
   std::int64_t left = length / static_cast<std::int64_t>(record_size);
   while (left > 0) {
@@ -161,7 +162,7 @@ const char* read_records(platform::FileHandle file, std::int64_t length, Add&& a
                            ? static_cast<std::size_t>(left)
                            : records_per_read;
     long got = platform::read_file(file, chunk.data(), want * record_size);
-    if (got < 0) return open_message;
+    if (got < 0) return platform::fail(open_message);
     std::size_t records = static_cast<std::size_t>(got) / record_size;
     for (std::size_t i = 0; i < records; ++i) {
       const unsigned char* bytes = chunk.data() + i * record_size;
@@ -169,32 +170,32 @@ const char* read_records(platform::FileHandle file, std::int64_t length, Add&& a
       const std::int32_t raw_notify = record.notify_date;
       record.remind_date = stored_date(record.remind_date);
       record.notify_date = stored_date(record.notify_date);
-      if (!written_by_velmor(bytes, record, raw_notify)) return invalid_message;
+      if (!written_by_velmor(bytes, record, raw_notify)) return platform::fail(invalid_message);
       record.handled = 0;
       add(record);
     }
     if (records < want) break;  // the file became shorter while being read
     left -= static_cast<std::int64_t>(records);
   }
-  return nullptr;
+  return {};
 }
 
 // What another copy added or removed since this one loaded or stored comes
 // into the list before the list is written; when none stored, the merge
 // changes nothing. A file that is not a list is replaced as before, and
 // kept as the backup.
-const char* take_in_other_changes() {
-  if (!base.known) return nullptr;  // nothing loaded: the list is all there is
+platform::Result take_in_other_changes() {
+  if (!base.known) return {};  // nothing loaded: the list is all there is
   platform::FileHandle file = platform::open_read(event_list.data_path);
-  if (file < 0) return platform::failed_not_found() ? nullptr : open_message;
+  if (file < 0) return platform::failed_not_found() ? platform::Result() : platform::fail(open_message);
   std::vector<EventRecord> theirs;
-  const char* message = read_records(file, platform::file_length(file),
-                                     [&theirs](const EventRecord& record) { theirs.push_back(record); });
+  const platform::Result read = read_records(file, platform::file_length(file),
+                                             [&theirs](const EventRecord& record) { theirs.push_back(record); });
   platform::close_file(file);
-  if (message == invalid_message) return nullptr;
-  if (message) return message;
+  if (read.reason() == invalid_message) return {};
+  if (!read) return read;
   merged_at_last_save = merge_into_list(base.fingerprints, theirs);
-  return nullptr;
+  return {};
 }
 
 }  // namespace
@@ -226,16 +227,16 @@ void build_paths(const char* program_path) {
   base = Base{};
 }
 
-const char* load_events() {
+platform::Result load_events() {
   event_list.create_head();
   event_list.clear();
   base = Base{};
   platform::FileHandle file = platform::open_read(event_list.data_path);
   if (file < 0) {
-    if (!platform::failed_not_found()) return open_message;
+    if (!platform::failed_not_found()) return platform::fail(open_message);
     event_list.data_changed = 0;
     base.known = true;
-    return nullptr;
+    return {};
   }
   // Filed at the end in one sort: a file in any order loads in n log n.
   // The fingerprints are taken while each record is at hand; a duplicate the
@@ -245,16 +246,16 @@ const char* load_events() {
   RecordFingerprints fingerprints;
   const std::int64_t length = platform::file_length(file);
   if (length > 0) fingerprints.reserve(static_cast<std::size_t>(length) / record_size);
-  const char* message = read_records(file, length, [&batch, &fingerprints](const EventRecord& record) {
+  const platform::Result read = read_records(file, length, [&batch, &fingerprints](const EventRecord& record) {
     batch.add(record);
     fingerprints.push_back(record_fingerprint(record));
   });
   platform::close_file(file);
-  if (message) return message;
+  if (!read) return read;
   batch.file_into_list();
   event_list.data_changed = 0;
   base = Base{true, std::move(fingerprints)};
-  return nullptr;
+  return {};
 }
 
 // Two copies of the program (a menu in one terminal, the login reminder in
@@ -266,21 +267,21 @@ const char* load_events() {
 // is never held while the user is asked anything.
 namespace {
 
-const char* save_holding(platform::FileLock& lock) {
-  if (lock.busy()) return turn_given_up_message;
+platform::Result save_holding(platform::FileLock& lock) {
+  if (lock.busy()) return platform::fail(turn_given_up_message);
   platform::Replacement target;
-  if (!platform::find_replacement(event_list.data_path, target)) return open_message;
-  if (target.exists && !target.regular) return open_message;  // a directory, a FIFO...
+  if (!platform::find_replacement(event_list.data_path, target)) return platform::fail(open_message);
+  if (target.exists && !target.regular) return platform::fail(open_message);  // a directory, a FIFO...
   if (target.exists) platform::clear_read_only(event_list.data_path);
   platform::clear_read_only(event_list.backup_path);
   // What a save cut off by a kill left; only while no other save runs.
   if (lock.locked()) platform::remove_leftovers(target);
   if (target.exists) {
-    if (const char* message = take_in_other_changes()) return message;
+    if (platform::Result taken = take_in_other_changes(); !taken) return taken;
   }
-  if (const char* message = write_replacement(target)) {
+  if (platform::Result written = write_replacement(target); !written) {
     platform::discard_replacement(target);
-    return message;
+    return written;
   }
   // The program never reads the backup, so a velmor.bak that cannot be
   // replaced (a directory of that name, say) stays as it is and does not
@@ -288,26 +289,27 @@ const char* save_holding(platform::FileLock& lock) {
   platform::back_up_replaced(target, event_list.data_path, event_list.backup_path);
   if (!platform::commit_replacement(target, event_list.data_path)) {
     platform::discard_replacement(target);
-    return write_message;
+    return platform::fail(write_message);
   }
   // In place now, even when the flush of its name fails: what the next
   // store merges against.
   const bool flushed = platform::sync_replacement_directory(target, event_list.data_dir);
   base = Base{true, list_fingerprints()};
-  return flushed ? nullptr : write_message;
+  if (!flushed) return platform::fail(write_message);
+  return {};
 }
 
 }  // namespace
 
-const char* save_events(const TurnWait& wait) {
+platform::Result save_events(const TurnWait& wait) {
   merged_at_last_save = false;
-  if (event_list.data_changed == 0) return nullptr;
-  if (const char* message = ensure_data_dir()) return message;
+  if (event_list.data_changed == 0) return {};
+  if (platform::Result dir = ensure_data_dir(); !dir) return dir;
   platform::FileLock lock(event_list.lock_path, wait);
   return save_holding(lock);
 }
 
-const char* save_events() {
+platform::Result save_events() {
   const std::int64_t until = platform::monotonic_ms() + unwatched_wait_ms;
   return save_events([until] {
     if (platform::monotonic_ms() >= until) return false;

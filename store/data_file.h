@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "store/event_list.h"
+#include "platform/result.h"
 
 // Inserts front before the content of text, in place; text holds size bytes.
 // Content that would not fit is cut, the terminator always stays.
@@ -16,15 +17,15 @@ void prepend_text(char* text, std::size_t size, const char* front);
 void build_paths(const char* program_path);
 
 // Empties the list and loads the data file; a missing file is an empty list.
-// Null or the message for fatal_error. What it loaded is what the next
+// Fails with the message for fatal_error. What it loaded is what the next
 // store merges against. A file of the wrong length, or holding a record no
 // version of the program writes (a notice outside 0-45, a date outside
 // 1970-2069...), is refused with the invalid-file message and left as it is.
-const char* load_events();
+platform::Result load_events();
 
 // Writes the list when event_list.data_changed is 1. At every moment velmor.dat holds
 // either the previous content or the new content in full; velmor.bak holds
-// the previous content afterwards. Null or the message for fatal_error.
+// the previous content afterwards. Fails with the message for fatal_error.
 // event_list.data_changed is left for the caller to clear.
 //
 // When another copy of the program stored the file since this copy loaded
@@ -35,13 +36,13 @@ const char* load_events();
 // Stores of every copy take turns (a lock), and none writes without its
 // turn. While another copy stores, `wait` is called about every 10 ms: it
 // may show that the store waits and pause a moment itself; false gives the
-// store up, which then returns turn_given_up_message with nothing written.
+// store up, which then fails with turn_given_up_message, nothing written.
 using TurnWait = std::function<bool()>;
 extern const char* const turn_given_up_message;
-const char* save_events(const TurnWait& wait);
+platform::Result save_events(const TurnWait& wait);
 // save_events for the stores no one watches (a termination signal, the
 // first start's holidays): waits up to a minute.
-const char* save_events();
+platform::Result save_events();
 
 // The list in the data file's form, handed to put in pieces of about 64 KiB:
 // every record with its handled mark 1 (0 in memory afterwards), then the

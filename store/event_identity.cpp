@@ -35,42 +35,41 @@ bool is_tag(std::string_view text) {
 
 // The tag in velmor.id: false when there is no such file; message set when
 // it cannot be read or holds no tag.
-bool read_tag(std::string& tag, const char*& message) {
+// The tag in velmor.id; empty when there is none.
+platform::ResultOf<std::string> read_tag() {
   const std::string path = beside_list("velmor.id");
   platform::FileHandle file = platform::open_read(path.c_str());
   if (file < 0) {
-    if (!platform::failed_not_found()) message = "can't read the list's tag (velmor.id)";
-    return false;
+    if (!platform::failed_not_found()) return platform::fail("can't read the list's tag (velmor.id)");
+    return std::string();
   }
   char text[64];
   const long got = platform::read_file(file, text, sizeof text);
   platform::close_file(file);
   std::string_view content(text, got > 0 ? static_cast<std::size_t>(got) : 0);
   if (content.ends_with('\n')) content.remove_suffix(1);
-  if (!is_tag(content)) {
-    message = "velmor.id beside the list holds no tag (remove it: a new one is made, and events go out under new UIDs)";
-    return false;
-  }
-  tag = content;
-  return true;
+  if (!is_tag(content))
+    return platform::fail(
+        "velmor.id beside the list holds no tag (remove it: a new one is made, and events go out under new UIDs)");
+  return std::string(content);
 }
 
 // A new tag, written whole into a file of its own and linked in under its
 // name only when none stands there: of two copies making one at the same
 // time, both take the tag that was linked first.
-const char* make_tag() {
+platform::Result make_tag() {
   const std::string tag = random_hex();
   const std::string temp = beside_list("velmor.id-" + random_hex());
   platform::FileHandle file = platform::create_new_file(temp.c_str());
-  if (file < 0) return "can't write the list's tag (velmor.id)";
+  if (file < 0) return platform::fail("can't write the list's tag (velmor.id)");
   const std::string line = tag + "\n";
   const bool written = platform::write_file(file, line.data(), line.size()) && platform::sync_file(file);
   const bool closed = platform::close_file(file);
   const bool linked = written && closed && platform::link_file(temp.c_str(), beside_list("velmor.id").c_str());
   platform::delete_file(temp.c_str());
-  if (!written || !closed) return "can't write the list's tag (velmor.id)";
+  if (!written || !closed) return platform::fail("can't write the list's tag (velmor.id)");
   if (linked) platform::sync_directory(event_list.data_dir);
-  return nullptr;
+  return {};
 }
 
 }  // namespace
@@ -165,13 +164,11 @@ std::string number_uid(std::string_view tag, Number n) {
   return "velmor-" + std::string(tag) + "-" + std::to_string(n);
 }
 
-const char* list_tag(bool make, std::string& tag) {
-  tag.clear();
-  const char* message = nullptr;
-  if (read_tag(tag, message) || message || !make) return message;
-  if ((message = make_tag())) return message;
-  read_tag(tag, message);
-  return message;
+platform::ResultOf<std::string> list_tag(bool make) {
+  platform::ResultOf<std::string> tag = read_tag();
+  if (!tag || !tag.value().empty() || !make) return tag;
+  if (platform::Result made = make_tag(); !made) return platform::fail(made.reason());
+  return read_tag();
 }
 
 }  // namespace identity

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/result.h"
 #include "store/event_list.h"
 
 namespace identity {
@@ -82,8 +83,8 @@ std::string number_uid(std::string_view tag, Number n);
 
 // The list's tag: read from velmor.id beside the list, or made there when
 // make is true and there is none (a store made at the same time by another
-// copy wins, and both use its tag). Null, or the reason; tag empty when
-// there is none and make is false.
-const char* list_tag(bool make, std::string& tag);
+// copy wins, and both use its tag). Empty when there is none and make is
+// false.
+platform::ResultOf<std::string> list_tag(bool make);
 
 }  // namespace identity

@@ -84,10 +84,9 @@ bool write_notes(const std::vector<std::string>& notes) {
 
 }  // namespace
 
-const char* take_unnotified(const std::vector<EventRecord>& events,
-                            std::vector<EventRecord>& taken) {
+platform::Result take_unnotified(const std::vector<EventRecord>& events, std::vector<EventRecord>& taken) {
   taken.clear();
-  if (events.empty()) return nullptr;
+  if (events.empty()) return {};
   const std::string lock_path = beside_list("velmor.ntl");
   platform::FileLock lock(lock_path.c_str(), lock_wait_ms);
   std::vector<std::string> notes = read_notes();
@@ -98,12 +97,12 @@ const char* take_unnotified(const std::vector<EventRecord>& events,
     notes.push_back(std::move(note));
     taken.push_back(e);
   }
-  if (notes.size() == before) return nullptr;
+  if (notes.size() == before) return {};
   if (!write_notes(notes)) {
     taken.clear();
-    return "can't write the notes of today's notifications (velmor.ntf)";
+    return platform::fail("can't write the notes of today's notifications (velmor.ntf)");
   }
-  return nullptr;
+  return {};
 }
 
 void forget_notified(const std::vector<EventRecord>& events) {

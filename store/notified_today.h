@@ -7,14 +7,13 @@
 // reminder's once a day) is another matter and stays untouched.
 #include <vector>
 
+#include "platform/result.h"
 #include "store/event_list.h"
 
 // Of events, those not yet noted for today_day; they are noted before the
 // call returns, under a lock, so that two runs at once never both take
-// one. Null, or the message when the notes cannot be written (then none
-// is taken).
-const char* take_unnotified(const std::vector<EventRecord>& events,
-                            std::vector<EventRecord>& taken);
+// one. Fails when the notes cannot be written (then none is taken).
+platform::Result take_unnotified(const std::vector<EventRecord>& events, std::vector<EventRecord>& taken);
 
 // Takes the notes of events back (they could not be shown after all).
 void forget_notified(const std::vector<EventRecord>& events);

@@ -15,16 +15,11 @@ constexpr int kMaxNames = 100;  // rescues within one second
 
 }  // namespace
 
-bool rescue_events(std::string& result) {
+platform::ResultOf<std::string> rescue_events() {
   const std::string dir = platform::state_directory();
-  if (dir.empty()) {
-    result = "no home folder to keep them in";
-    return false;
-  }
-  if (!platform::make_host_directories(dir)) {
-    result = dir + ": " + platform::failure_reason();
-    return false;
-  }
+  if (dir.empty()) return platform::fail("no home folder to keep them in");
+  if (platform::Result made = platform::make_host_directories(dir); !made)
+    return platform::fail(dir + ": " + made.reason());
   std::string bytes;
   write_event_list([&bytes](const unsigned char* data, std::size_t count) {
     bytes.append(reinterpret_cast<const char*>(data), count);
@@ -34,21 +29,18 @@ bool rescue_events(std::string& result) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "/velmor-%04d%02d%02d-%02d%02d%02d", now.year, now.month,
                 now.day, now.hour, now.minute, now.second);
-  std::string reason;
+  platform::Result written;
   for (int n = 1; n <= kMaxNames; ++n) {
     const std::string name = dir + stamp + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".dat";
-    if (platform::write_whole(name, bytes, platform::WholeMode::new_only, reason, 0600)) {
-      result = name;
-      return true;
-    }
+    written = platform::write_whole(name, bytes, platform::WholeMode::new_only, 0600);
+    if (written) return name;
     if (errno != EEXIST) break;
   }
-  result = reason;
-  return false;
+  return platform::fail(written.reason());
 }
 
 std::string rescue_unsaved_events() {
-  std::string result;
-  if (rescue_events(result)) return "The unsaved events are kept in " + result;
-  return "The unsaved events could not be kept: " + result;
+  const platform::ResultOf<std::string> rescued = rescue_events();
+  if (rescued) return "The unsaved events are kept in " + rescued.value();
+  return "The unsaved events could not be kept: " + rescued.reason();
 }

@@ -9,9 +9,10 @@
 // only then given its name, so a rescue file is never part of a list.
 #include <string>
 
-// Writes the list; true with the rescue file's host path in `result`, false
-// with the reason.
-bool rescue_events(std::string& result);
+#include "platform/result.h"
+
+// Writes the list; the rescue file's host path, or the reason.
+platform::ResultOf<std::string> rescue_events();
 
 // rescue_events as the sentence a failure report adds to its message: where
 // the unsaved events are kept, or why they could not be kept.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace caldav {
 
 struct ServerItem {
@@ -43,8 +45,8 @@ class CalendarServer {
   // The items new or changed since token (empty: every item). known holds
   // the ETags the last sync saw, so that a server without change tokens
   // sends only the data of what changed.
-  virtual bool changes(const std::string& token, const std::map<std::string, std::string>& known,
-                       ServerChanges& out, std::string& error) = 0;
+  virtual platform::Result changes(const std::string& token, const std::map<std::string, std::string>& known,
+                                   ServerChanges& out) = 0;
   // if_match empty: a new item (If-None-Match: *).
   virtual WriteResult put(const std::string& href, const std::string& data,
                           const std::string& if_match) = 0;

@@ -38,17 +38,11 @@ std::string quoted_etag(const std::string& etag) {
   return "\"" + etag + "\"";
 }
 
-bool multistatus(const HttpResponse& r, Multistatus& out, std::string& error, const std::string& what) {
-  if (r.status != 207) {
-    error = answer_error(r, what);
-    return false;
-  }
+platform::Result multistatus(const HttpResponse& r, Multistatus& out, const std::string& what) {
+  if (r.status != 207) return platform::fail(answer_error(r, what));
   out = read_multistatus(r.body);
-  if (!out.error.empty()) {
-    error = what + ": " + out.error;
-    return false;
-  }
-  return true;
+  if (!out.status) return platform::fail(what + ": " + out.status.reason());
+  return {};
 }
 
 }  // namespace
@@ -94,23 +88,20 @@ std::string calendar_lines(const std::vector<Collection>& calendars) {
   return out;
 }
 
-bool DavServer::discover(HttpTransport& http, const std::string& start, Collection& out, std::string& error) {
+platform::Result DavServer::discover(HttpTransport& http, const std::string& start, Collection& out) {
   Discovery found;
-  if (!explore(http, start, found, error)) return false;
+  if (platform::Result explored = explore(http, start, found); !explored) return explored;
   if (found.calendars.size() == 1) {
     out = found.calendars[0];
-    return true;
+    return {};
   }
-  if (found.calendars.empty()) {
-    error = "finding the calendar: no calendar for events at " + url_path(found.home_url) +
-            " (velmor-cal sync --setup --create makes one)";
-    return false;
-  }
-  error = "several calendars: give one of these as url in sync.conf:" + calendar_lines(found.calendars);
-  return false;
+  if (found.calendars.empty())
+    return platform::fail("finding the calendar: no calendar for events at " + url_path(found.home_url) +
+                          " (velmor-cal sync --setup --create makes one)");
+  return platform::fail("several calendars: give one of these as url in sync.conf:" + calendar_lines(found.calendars));
 }
 
-bool DavServer::explore(HttpTransport& http, const std::string& start, Discovery& out, std::string& error) {
+platform::Result DavServer::explore(HttpTransport& http, const std::string& start, Discovery& out) {
   out = Discovery{};
   std::string url = start;
   const std::string origin = url_origin(start);
@@ -127,32 +118,28 @@ bool DavServer::explore(HttpTransport& http, const std::string& start, Discovery
       if (!redirect || r.location.empty() || hop == kMaxRedirects) break;
       std::string next = r.location[0] == '/' ? origin + r.location : r.location;
       if (url_origin(next) != origin) {
-        error = elsewhere;
-        return false;
+        return platform::fail(elsewhere);
       }
       url = next;
     }
     Multistatus ms;
-    if (!multistatus(r, ms, error, "finding the calendar")) return false;
+    if (platform::Result read = multistatus(r, ms, "finding the calendar"); !read) return read;
     if (ms.responses.empty()) {
-      error = "finding the calendar: the server said nothing about " + url_path(url);
-      return false;
+      return platform::fail("finding the calendar: the server said nothing about " + url_path(url));
     }
     const DavResponse& here = ms.responses.front();
     if (here.is_calendar) {
       out.calendars.push_back({url_at(unescape(url_path(url))), here.offers_sync_collection, here.name});
-      return true;
+      return {};
     }
     std::string home_path;
     if (!here.calendar_home.empty() && !href_on_server(here.calendar_home, url, home_path)) {
-      error = elsewhere;
-      return false;
+      return platform::fail(elsewhere);
     }
     if (home_path.empty() && !here.principal.empty() && seen.insert(here.principal).second) {
       std::string principal;
       if (!href_on_server(here.principal, url, principal)) {
-        error = elsewhere;
-        return false;
+        return platform::fail(elsewhere);
       }
       url = origin + escape_path(principal);
       continue;
@@ -161,20 +148,19 @@ bool DavServer::explore(HttpTransport& http, const std::string& start, Discovery
     out.home_url = url_at(home_path);
     HttpResponse list = http.request("PROPFIND", out.home_url, xml_headers("1"), calendars_body());
     Multistatus cals;
-    if (!multistatus(list, cals, error, "finding the calendar")) return false;
+    if (platform::Result read = multistatus(list, cals, "finding the calendar"); !read) return read;
     for (const DavResponse& c : cals.responses) {
       std::string path;
       if (c.is_calendar && c.offers_vevent && !c.damaged && href_on_server(c.href, out.home_url, path))
         out.calendars.push_back({url_at(path), c.offers_sync_collection, c.name});
     }
-    return true;
+    return {};
   }
-  error = "finding the calendar: the server's principals lead nowhere";
-  return false;
+  return platform::fail("finding the calendar: the server's principals lead nowhere");
 }
 
-bool DavServer::make_calendar(HttpTransport& http, const std::string& home_url, const std::string& name,
-                              Collection& out, std::string& error) {
+platform::Result DavServer::make_calendar(HttpTransport& http, const std::string& home_url,
+                                          const std::string& name, Collection& out) {
   // The path: the name's letters and digits in lower case; a path taken
   // (by an address book, say) gets a number.
   std::string slug;
@@ -187,20 +173,18 @@ bool DavServer::make_calendar(HttpTransport& http, const std::string& home_url, 
     HttpResponse r = http.request("MKCALENDAR", url, kXml, mkcalendar_body(name));
     if (r.status == 201) {
       out = {url, false, name};
-      return true;
+      return {};
     }
     // Taken: RFC 4791 answers 405; some servers 409.
     if (r.status != 405 && r.status != 409) {
-      error = answer_error(r, "making the calendar");
-      return false;
+      return platform::fail(answer_error(r, "making the calendar"));
     }
   }
-  error = "making the calendar: every name tried is taken in " + url_path(home);
-  return false;
+  return platform::fail("making the calendar: every name tried is taken in " + url_path(home));
 }
 
-bool DavServer::sync_report(const std::string& token, const std::map<std::string, std::string>& known,
-                            ServerChanges& out, std::string& error, bool& token_refused) {
+platform::Result DavServer::sync_report(const std::string& token, const std::map<std::string, std::string>& known,
+                                        ServerChanges& out, bool& token_refused) {
   token_refused = false;
   std::string from = token;
   std::vector<std::string> missing;
@@ -212,10 +196,10 @@ bool DavServer::sync_report(const std::string& token, const std::map<std::string
     // full listing is always right, and tells a broken server by failing.
     if (!token.empty() && r.status >= 400) {
       token_refused = true;
-      return false;
+      return platform::fail(answer_error(r, "reading the calendar's changes"));
     }
     Multistatus ms;
-    if (!multistatus(r, ms, error, "reading the calendar's changes")) return false;
+    if (platform::Result read = multistatus(r, ms, "reading the calendar's changes"); !read) return read;
     bool truncated = false;
     for (DavResponse& item : ms.responses) {
       std::string path;
@@ -253,16 +237,15 @@ bool DavServer::sync_report(const std::string& token, const std::map<std::string
   }
   out.complete = token.empty();
   bool all_sent = true;
-  if (!fetch_data(missing, known, out, error, all_sent)) return false;
+  if (platform::Result fetched = fetch_data(missing, known, out, all_sent); !fetched) return fetched;
   if (!all_sent || !all_read) out.token = token;  // which lists it again next time
-  return true;
+  return {};
 }
 
-bool DavServer::full_listing(const std::map<std::string, std::string>& known, ServerChanges& out,
-                             std::string& error) {
+platform::Result DavServer::full_listing(const std::map<std::string, std::string>& known, ServerChanges& out) {
   HttpResponse r = http_.request("PROPFIND", collection_.url, xml_headers("1"), etags_body());
   Multistatus ms;
-  if (!multistatus(r, ms, error, "listing the calendar")) return false;
+  if (platform::Result read = multistatus(r, ms, "listing the calendar"); !read) return read;
   out.complete = true;
   std::vector<std::string> wanted;
   for (const DavResponse& item : ms.responses) {
@@ -282,17 +265,18 @@ bool DavServer::full_listing(const std::map<std::string, std::string>& known, Se
     else out.changed.push_back({path, item.etag, {}});  // unchanged: no data needed
   }
   bool all_sent = true;
-  return fetch_data(wanted, known, out, error, all_sent);
+  return fetch_data(wanted, known, out, all_sent);
 }
 
-bool DavServer::fetch_data(const std::vector<std::string>& paths, const std::map<std::string, std::string>& known,
-                           ServerChanges& out, std::string& error, bool& all_sent) {
+platform::Result DavServer::fetch_data(const std::vector<std::string>& paths,
+                                       const std::map<std::string, std::string>& known, ServerChanges& out,
+                                       bool& all_sent) {
   std::set<std::string> sent;
   for (std::size_t i = 0; i < paths.size(); i += kMultigetBatch) {
     std::vector<std::string> part(paths.begin() + i, paths.begin() + std::min(paths.size(), i + kMultigetBatch));
     HttpResponse r = http_.request("REPORT", collection_.url, xml_headers("1"), multiget_body(part));
     Multistatus ms;
-    if (!multistatus(r, ms, error, "reading the calendar's events")) return false;
+    if (platform::Result read = multistatus(r, ms, "reading the calendar's events"); !read) return read;
     const std::set<std::string> asked(part.begin(), part.end());
     for (DavResponse& item : ms.responses) {
       std::string path;
@@ -314,21 +298,20 @@ bool DavServer::fetch_data(const std::vector<std::string>& paths, const std::map
     all_sent = false;
     if (auto k = known.find(path); k != known.end()) out.changed.push_back({path, k->second, {}});
   }
-  return true;
+  return {};
 }
 
-bool DavServer::changes(const std::string& token, const std::map<std::string, std::string>& known,
-                        ServerChanges& out, std::string& error) {
+platform::Result DavServer::changes(const std::string& token, const std::map<std::string, std::string>& known,
+                                    ServerChanges& out) {
   out = ServerChanges{};
   if (collection_.sync_collection) {
     bool refused = false;
-    if (sync_report(token, known, out, error, refused)) return true;
-    if (!refused) return false;
+    platform::Result read = sync_report(token, known, out, refused);
+    if (read || !refused) return read;
     out = ServerChanges{};
-    if (sync_report("", known, out, error, refused)) return true;
-    return false;
+    return sync_report("", known, out, refused);
   }
-  return full_listing(known, out, error);
+  return full_listing(known, out);
 }
 
 WriteResult DavServer::put(const std::string& href, const std::string& data, const std::string& if_match) {

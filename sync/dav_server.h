@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "sync/calendar_server.h"
 #include "sync/dav_xml.h"
 #include "sync/http_client.h"
@@ -36,17 +37,17 @@ class DavServer : public CalendarServer {
 
   // Follows the URL to the one calendar collection it leads to. Several
   // calendars and no collection named: an error that lists them.
-  static bool discover(HttpTransport& http, const std::string& url, Collection& out, std::string& error);
+  static platform::Result discover(HttpTransport& http, const std::string& url, Collection& out);
   // The calendars the URL leads to, however many (none, or several).
-  static bool explore(HttpTransport& http, const std::string& url, Discovery& out, std::string& error);
+  static platform::Result explore(HttpTransport& http, const std::string& url, Discovery& out);
   // A new calendar for events in home_url (a calendar home on the server
   // explore found it on), with this display name; its path is made of the
   // name, numbered when taken.
-  static bool make_calendar(HttpTransport& http, const std::string& home_url, const std::string& name,
-                            Collection& out, std::string& error);
+  static platform::Result make_calendar(HttpTransport& http, const std::string& home_url, const std::string& name,
+                                        Collection& out);
 
-  bool changes(const std::string& token, const std::map<std::string, std::string>& known,
-               ServerChanges& out, std::string& error) override;
+  platform::Result changes(const std::string& token, const std::map<std::string, std::string>& known,
+                           ServerChanges& out) override;
   WriteResult put(const std::string& href, const std::string& data, const std::string& if_match) override;
   WriteResult remove(const std::string& href, const std::string& if_match) override;
   WriteResult fetch(const std::string& href, ServerItem& out) override;
@@ -55,13 +56,14 @@ class DavServer : public CalendarServer {
   const Collection& collection() const { return collection_; }
 
  private:
-  bool full_listing(const std::map<std::string, std::string>& known, ServerChanges& out, std::string& error);
-  bool sync_report(const std::string& token, const std::map<std::string, std::string>& known,
-                   ServerChanges& out, std::string& error, bool& token_refused);
+  platform::Result full_listing(const std::map<std::string, std::string>& known, ServerChanges& out);
+  // token_refused: failed because the server would not take the token.
+  platform::Result sync_report(const std::string& token, const std::map<std::string, std::string>& known,
+                               ServerChanges& out, bool& token_refused);
   // The data of these items, by calendar-multiget in batches, into out.
   // all_sent: false when the server left some of paths out.
-  bool fetch_data(const std::vector<std::string>& paths, const std::map<std::string, std::string>& known,
-                  ServerChanges& out, std::string& error, bool& all_sent);
+  platform::Result fetch_data(const std::vector<std::string>& paths, const std::map<std::string, std::string>& known,
+                              ServerChanges& out, bool& all_sent);
   std::string url_of(const std::string& path) const;
   enum class Place { kSelf, kItem, kOutside };
   // Where a response's href leads; path: the item's path when kItem.

@@ -226,7 +226,7 @@ constexpr const char* kHead =
 Multistatus read_multistatus(std::string_view xml) {
   Multistatus out;
   if (xml.size() > kMaxAnswer || xml.size() > static_cast<std::size_t>(INT32_MAX)) {
-    out.error = "the server's answer is too large";
+    out.status = platform::fail("the server's answer is too large");
     return out;
   }
   bool marked = false;
@@ -239,13 +239,13 @@ Multistatus read_multistatus(std::string_view xml) {
   xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "answer.xml", nullptr,
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!doc) {
-    out.error = "the server's answer is not XML";
+    out.status = platform::fail("the server's answer is not XML");
     return out;
   }
   const xmlNode* root = xmlDocGetRootElement(doc);
   if (!root || !is(root, kDav, "multistatus")) {
     xmlFreeDoc(doc);
-    out.error = "the server's answer is not a WebDAV multistatus";
+    out.status = platform::fail("the server's answer is not a WebDAV multistatus");
     return out;
   }
   for (const xmlNode* n = root->children; n; n = n->next) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace caldav {
 
 // One <response> of a multistatus, with the properties its 200 propstats
@@ -32,7 +34,7 @@ struct DavResponse {
 struct Multistatus {
   std::vector<DavResponse> responses;
   std::string sync_token;
-  std::string error;  // empty when the answer was a multistatus
+  platform::Result status;  // fails when the answer was no multistatus
 };
 
 // A damaged response does not fail the answer; a damaged structure does.

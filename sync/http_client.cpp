@@ -134,14 +134,15 @@ std::string failure_text(CURLcode code, const Transfer& transfer, const char* er
 
 }  // namespace
 
-std::string check_url(const std::string& url) {
+platform::Result check_url(const std::string& url) {
   UrlParts parts = split_url(url);
-  if (!parts.error.empty()) return parts.error;
-  if (parts.userinfo) return "the URL holds a user name or password: give them in user and password_command";
-  if (parts.scheme != "https" && parts.scheme != "http") return "the URL is neither https nor http";
-  if (parts.host.empty()) return "the URL names no server";
+  if (!parts.error.empty()) return platform::fail(parts.error);
+  if (parts.userinfo)
+    return platform::fail("the URL holds a user name or password: give them in user and password_command");
+  if (parts.scheme != "https" && parts.scheme != "http") return platform::fail("the URL is neither https nor http");
+  if (parts.host.empty()) return platform::fail("the URL names no server");
   if (parts.scheme == "http" && !loopback_host(parts.host))
-    return "plain http is only for this machine (127.0.0.1, ::1, localhost): use https";
+    return platform::fail("plain http is only for this machine (127.0.0.1, ::1, localhost): use https");
   return {};
 }
 
@@ -174,8 +175,8 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& u
     response.error = "no memory for a connection";
     return response;
   }
-  if (std::string why = check_url(url); !why.empty()) {
-    response.error = why;
+  if (platform::Result why = check_url(url); !why) {
+    response.error = why.reason();
     return response;
   }
   Transfer transfer{&response, settings_.max_answer_bytes};

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace caldav {
 
 struct HttpSettings {
@@ -59,7 +61,7 @@ class HttpClient : public HttpTransport {
 
 // A URL the client will talk to: http or https, a host, no user or password
 // in it, plain http only to a loopback name or address. Empty or the reason.
-std::string check_url(const std::string& url);
+platform::Result check_url(const std::string& url);
 
 // The scheme, host and port of a URL ("https://dav.example.com:8443"), for
 // joining the paths a server answers with.

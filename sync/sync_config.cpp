@@ -57,7 +57,7 @@ std::string config_path() {
   return (config.empty() ? std::string("/.config") : config) + "/velmor/sync.conf";
 }
 
-std::string split_words(std::string_view text, std::vector<std::string>& out) {
+platform::Result split_words(std::string_view text, std::vector<std::string>& out) {
   out.clear();
   std::string word;
   bool in_word = false;
@@ -79,12 +79,12 @@ std::string split_words(std::string_view text, std::vector<std::string>& out) {
       else word += c;
     }
   }
-  if (quote) return "a quote is not closed";
+  if (quote) return platform::fail("a quote is not closed");
   if (in_word) out.push_back(word);
   return {};
 }
 
-std::string parse_config(std::string_view text, SyncConfig& out) {
+platform::Result parse_config(std::string_view text, SyncConfig& out) {
   out = SyncConfig{};
   int number = 0;
   std::size_t pos = 0;
@@ -101,7 +101,7 @@ std::string parse_config(std::string_view text, SyncConfig& out) {
     }
     std::string where = "line " + std::to_string(number) + ": ";
     std::size_t eq = line.find('=');
-    if (eq == std::string::npos) return where + "not of the form key = value";
+    if (eq == std::string::npos) return platform::fail(where + "not of the form key = value");
     std::string key = trim(std::string_view(line).substr(0, eq));
     std::string value = trim(std::string_view(line).substr(eq + 1));
     if (key == "url") {
@@ -109,9 +109,9 @@ std::string parse_config(std::string_view text, SyncConfig& out) {
     } else if (key == "user") {
       out.user = value;
     } else if (key == "password_command") {
-      if (std::string why = split_words(value, out.password_command); !why.empty())
-        return where + "password_command: " + why;
-      if (out.password_command.empty()) return where + "password_command is empty";
+      if (platform::Result why = split_words(value, out.password_command); !why)
+        return platform::fail(where + "password_command: " + why.reason());
+      if (out.password_command.empty()) return platform::fail(where + "password_command is empty");
     } else if (key == "password") {
       out.password = value;  // the value itself never goes into a message
       out.has_password = true;
@@ -119,17 +119,18 @@ std::string parse_config(std::string_view text, SyncConfig& out) {
       out.ca_file = value;
     } else if (key == "timeout") {
       if (!number_from(value, 1, 600, out.timeout_seconds))
-        return where + "timeout must be a number of seconds from 1 to 600";
+        return platform::fail(where + "timeout must be a number of seconds from 1 to 600");
     } else if (key == "password_timeout") {
       if (!number_from(value, 1, 3600, out.password_timeout_seconds))
-        return where + "password_timeout must be a number of seconds from 1 to 3600";
+        return platform::fail(where + "password_timeout must be a number of seconds from 1 to 3600");
     } else if (key == "max_delete") {
-      if (std::string why = parse_delete_limit(value, out.max_delete); !why.empty()) return where + "max_delete: " + why;
+      if (platform::Result why = parse_delete_limit(value, out.max_delete); !why)
+        return platform::fail(where + "max_delete: " + why.reason());
     } else if (key == "max_answer") {
       if (!number_from(value, 1, 1024, out.max_answer_mib))
-        return where + "max_answer must be a number of MiB from 1 to 1024";
+        return platform::fail(where + "max_answer must be a number of MiB from 1 to 1024");
     } else if (key == "holidays") {
-      if (!yes_no(value, out.holidays)) return where + "holidays must be yes or no";
+      if (!yes_no(value, out.holidays)) return platform::fail(where + "holidays must be yes or no");
     } else {
       // Named only when it reads as a setting's name (small letters and
       // '_'): a line like "password s3cret = x" must not put its password
@@ -137,43 +138,45 @@ std::string parse_config(std::string_view text, SyncConfig& out) {
       bool name = !key.empty() && key.size() <= 24;
       for (char c : key)
         if (!((c >= 'a' && c <= 'z') || c == '_')) name = false;
-      return where + (name ? "unknown setting '" + key + "'" : std::string("unknown setting"));
+      return platform::fail(where + (name ? "unknown setting '" + key + "'" : std::string("unknown setting")));
     }
     if (end == text.size()) break;
   }
-  if (out.url.empty()) return "no url is set";
-  if (std::string why = check_url(out.url); !why.empty()) return "url: " + why;
+  if (out.url.empty()) return platform::fail("no url is set");
+  if (platform::Result why = check_url(out.url); !why) return platform::fail("url: " + why.reason());
   if (out.has_password && !out.password_command.empty())
-    return "both password and password_command are set: keep one";
+    return platform::fail("both password and password_command are set: keep one");
   return {};
 }
 
-std::string load_config(const std::string& path, SyncConfig& out) {
+platform::Result load_config(const std::string& path, SyncConfig& out) {
   const platform::WholeRead file = platform::read_whole(path, kMaxFile);
-  if (!file.exists) return path + " does not exist: run velmor-cal sync --setup";
-  if (!file.error.empty()) return "can't read " + path + ": " + file.error;
-  if (std::string why = parse_config(file.text, out); !why.empty()) return path + ": " + why;
+  if (!file.exists) return platform::fail(path + " does not exist: run velmor-cal sync --setup");
+  if (!file.status) return platform::fail("can't read " + path + ": " + file.status.reason());
+  if (platform::Result why = parse_config(file.text, out); !why) return platform::fail(path + ": " + why.reason());
   // As mail and ssh tools do: a password others can read is no secret.
   if (out.has_password && !file.private_to_user)
-    return path + " holds a password but others can read it or it is not yours: chmod 600 it, or use password_command";
+    return platform::fail(
+        path + " holds a password but others can read it or it is not yours: chmod 600 it, or use password_command");
   return {};
 }
 
-std::string resolve_password(SyncConfig& config) {
+platform::Result resolve_password(SyncConfig& config) {
   if (config.password_command.empty()) return {};
   std::string output;
   int status = platform::run_for_output(config.password_command, output, 65536,
                                         static_cast<int>(config.password_timeout_seconds * 1000));
   if (status == platform::kCommandTimedOut)
-    return "password_command gave no password within " + std::to_string(config.password_timeout_seconds) +
-           " s and was ended (password_timeout in the settings sets this limit)";
+    return platform::fail("password_command gave no password within " +
+                          std::to_string(config.password_timeout_seconds) +
+                          " s and was ended (password_timeout in the settings sets this limit)");
   if (status == 127 || status < 0)
-    return "password_command: can't start " + config.password_command[0];
-  if (status != 0) return "password_command failed (exit " + std::to_string(status) + ")";
+    return platform::fail("password_command: can't start " + config.password_command[0]);
+  if (status != 0) return platform::fail("password_command failed (exit " + std::to_string(status) + ")");
   std::size_t line = output.find('\n');
   if (line != std::string::npos) output.resize(line);
   if (!output.empty() && output.back() == '\r') output.pop_back();
-  if (output.empty()) return "password_command gave no password";
+  if (output.empty()) return platform::fail("password_command gave no password");
   config.password = output;
   return {};
 }
@@ -205,10 +208,10 @@ std::string config_text(const SyncConfig& config) {
   return text;
 }
 
-std::string write_config(const std::string& path, const SyncConfig& config) {
-  std::string error;
-  if (!platform::write_whole(path, config_text(config), platform::WholeMode::private_to_user, error))
-    return "can't write " + path + ": " + error;
+platform::Result write_config(const std::string& path, const SyncConfig& config) {
+  if (platform::Result written = platform::write_whole(path, config_text(config), platform::WholeMode::private_to_user);
+      !written)
+    return platform::fail("can't write " + path + ": " + written.reason());
   return {};
 }
 

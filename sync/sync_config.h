@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
 #include "sync/sync_plan.h"
 #include "sync/http_client.h"
 
@@ -30,20 +31,20 @@ std::string config_path();
 
 // Reads `key = value` lines ('#' starts a comment line). Empty or the
 // reason, with the line number; the reason never holds the password.
-std::string parse_config(std::string_view text, SyncConfig& out);
+platform::Result parse_config(std::string_view text, SyncConfig& out);
 
 // The words of password_command: blanks separate, '...' and "..." quote,
 // a backslash takes the next character as it is. Empty or the reason.
-std::string split_words(std::string_view text, std::vector<std::string>& out);
+platform::Result split_words(std::string_view text, std::vector<std::string>& out);
 
 // Reads the file; a password in a file that others may read, or one not
 // owned by this user, is refused. Empty or the reason.
-std::string load_config(const std::string& path, SyncConfig& out);
+platform::Result load_config(const std::string& path, SyncConfig& out);
 
 // The password: the first line of password_command's output, or the one
 // from the file. Empty or the reason; a command still running after
 // password_timeout_seconds is ended.
-std::string resolve_password(SyncConfig& config);
+platform::Result resolve_password(SyncConfig& config);
 
 // What the HTTP client is given of the settings.
 HttpSettings http_settings(const SyncConfig& config);
@@ -52,6 +53,6 @@ HttpSettings http_settings(const SyncConfig& config);
 std::string config_text(const SyncConfig& config);
 
 // Writes the file private (0600), whole or not at all, making its folder.
-std::string write_config(const std::string& path, const SyncConfig& config);
+platform::Result write_config(const std::string& path, const SyncConfig& config);
 
 }  // namespace caldav

@@ -394,12 +394,12 @@ SyncPlan make_plan(const std::vector<EventRecord>& list, const SyncState& state,
   return Planner(list, state, changes, codec, holidays).make();
 }
 
-std::string parse_delete_limit(const std::string& text, DeleteLimit& out) {
+platform::Result parse_delete_limit(const std::string& text, DeleteLimit& out) {
   DeleteLimit limit;
   limit.percent = !text.empty() && text.back() == '%';
   limit.value = whole_number(limit.percent ? text.substr(0, text.size() - 1) : text);
   if (limit.value < 0 || (limit.percent && limit.value > 100))
-    return "'" + text + "' is not a number of events (N) or a share of them (N%, up to 100%)";
+    return platform::fail("'" + text + "' is not a number of events (N) or a share of them (N%, up to 100%)");
   out = limit;
   return {};
 }
@@ -408,21 +408,21 @@ std::string delete_limit_text(const DeleteLimit& limit) {
   return std::to_string(limit.value) + (limit.percent ? "%" : "");
 }
 
-std::string deletion_guard(const SyncPlan& plan, const DeleteLimit& limit) {
+platform::Result deletion_guard(const SyncPlan& plan, const DeleteLimit& limit) {
   const long synced = plan.synced_count;
   auto too_many = [&](long n) {
     if (!limit.percent) return n > limit.value;
     return n > kFewDeletions && n * 100 > limit.value * synced;
   };
-  auto text = [&](long n, const char* where, const char* why) {
-    return "this sync would delete " + std::to_string(n) + " of the " + std::to_string(synced) +
-           " synced events " + where + " (" + why + "), more than the " + delete_limit_text(limit) +
-           " a sync may delete: nothing was changed on either side";
+  auto refusal = [&](long n, const char* where, const char* why) {
+    return platform::fail("this sync would delete " + std::to_string(n) + " of the " + std::to_string(synced) +
+                          " synced events " + where + " (" + why + "), more than the " + delete_limit_text(limit) +
+                          " a sync may delete: nothing was changed on either side");
   };
   if (too_many(plan.deletions_in_list))
-    return text(plan.deletions_in_list, "from the list", "they are gone from the calendar");
+    return refusal(plan.deletions_in_list, "from the list", "they are gone from the calendar");
   if (too_many(plan.deletions_on_server))
-    return text(plan.deletions_on_server, "from the calendar", "they are gone from the list");
+    return refusal(plan.deletions_on_server, "from the calendar", "they are gone from the list");
   return {};
 }
 

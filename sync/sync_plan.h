@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/result.h"
 #include "store/event_list.h"
 #include "sync/calendar_server.h"
 #include "sync/event_codec.h"
@@ -113,7 +114,7 @@ struct DeleteLimit {
 };
 
 // "N" or "N%". Empty or the reason.
-std::string parse_delete_limit(const std::string& text, DeleteLimit& out);
+platform::Result parse_delete_limit(const std::string& text, DeleteLimit& out);
 std::string delete_limit_text(const DeleteLimit& limit);
 
 struct SyncPlan {
@@ -148,6 +149,6 @@ NewItemPlan plan_new_item(const ServerItem& item, EventCodec& codec, bool holida
                           const PlannedList& contents);
 
 // Empty, or why the plan deletes too many of the synced events on one side.
-std::string deletion_guard(const SyncPlan& plan, const DeleteLimit& limit);
+platform::Result deletion_guard(const SyncPlan& plan, const DeleteLimit& limit);
 
 }  // namespace caldav

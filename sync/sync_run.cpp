@@ -38,7 +38,11 @@ std::string file_name(const std::string& uid) {
 }
 
 // What a step's write came to.
-enum class Written { kDone, kAgain, kFailed };
+// A write's step: carried out, or to be decided again with what the server
+// holds now.
+enum class Written { kDone, kAgain };
+// What becomes of a synced event's entry in the state after its step.
+enum class Entry { kKeep, kDrop };
 
 class Sync {
  public:
@@ -46,16 +50,17 @@ class Sync {
        const SyncOptions& options)
       : server_(server), codec_(codec), list_(list), state_(state), options_(options) {}
 
-  SyncOutcome run();
+  SyncOutcome run() {
+    outcome_.status = carry_out();
+    return std::move(outcome_);
+  }
 
  private:
   std::string label(const EventRecord& e) { return iso_day(e.remind_date) + " " + codec_.text(e); }
   void say(const std::string& line) { outcome_.lines.push_back(line); }
-  bool fail(const std::string& error) {
-    outcome_.error = error;
-    return false;
-  }
-  bool stopped_by_guard(const SyncPlan& plan);
+  platform::Result carry_out();
+  platform::Result guard(const SyncPlan& plan);
+  platform::Result settle_synced(SyncPlan& plan, const ServerChanges& changes);
 
   std::uint16_t new_id();
   std::uint16_t number_for(const EventRecord& mine);
@@ -65,15 +70,17 @@ class Sync {
   void take_server(SyncedEvent& e, const ServerSide& server);
   void leave_alone(const std::string& href, const std::string& etag, const DecodedItem& item, bool copy = false);
 
-  bool settle(SyncedEvent& e, std::optional<std::size_t> local, Side local_side, ServerSide server, Step step);
-  Written send_change(SyncedEvent& e, std::size_t local, ServerSide& server);
-  Written delete_on_server(SyncedEvent& e, ServerSide& server);
-  bool both_changed(SyncedEvent& e, std::size_t local, const ServerSide& server, bool queue);
-  bool write(const std::string& href, const std::string& data, const std::string& if_match, WriteResult& w);
-  bool refetch(const std::string& href, ServerSide& out);
-  bool take_new(const NewItemPlan& n);
-  bool look_again(const std::string& href);
-  bool upload_new(const Upload& item);
+  platform::ResultOf<Entry> settle(SyncedEvent& e, std::optional<std::size_t> local, Side local_side,
+                                   ServerSide server, Step step);
+  platform::ResultOf<Written> send_change(SyncedEvent& e, std::size_t local, ServerSide& server);
+  platform::ResultOf<Written> delete_on_server(SyncedEvent& e, ServerSide& server);
+  Entry both_changed(SyncedEvent& e, std::size_t local, const ServerSide& server, bool queue);
+  platform::Result write(const std::string& href, const std::string& data, const std::string& if_match,
+                         WriteResult& w);
+  platform::Result refetch(const std::string& href, ServerSide& out);
+  platform::Result take_new(const NewItemPlan& n);
+  platform::Result look_again(const std::string& href);
+  platform::Result upload_new(const Upload& item);
 
   CalendarServer& server_;
   EventCodec& codec_;
@@ -135,37 +142,37 @@ void Sync::leave_alone(const std::string& href, const std::string& etag, const D
   if (item.kind != DecodedItem::kNoEvent) say("left alone: " + item.summary + " (" + item.reason + ")");
 }
 
-bool Sync::write(const std::string& href, const std::string& data, const std::string& if_match,
-                 WriteResult& w) {
+platform::Result Sync::write(const std::string& href, const std::string& data, const std::string& if_match,
+                             WriteResult& w) {
   if (options_.dry_run) {
     w.kind = WriteResult::kDone;
-    return true;
+    return {};
   }
   w = data.empty() ? server_.remove(href, if_match) : server_.put(href, data, if_match);
-  if (w.kind == WriteResult::kFailed) return fail(w.error);
-  return true;
+  if (w.kind == WriteResult::kFailed) return platform::fail(w.error);
+  return {};
 }
 
-bool Sync::refetch(const std::string& href, ServerSide& out) {
+platform::Result Sync::refetch(const std::string& href, ServerSide& out) {
   ServerItem item;
   WriteResult w = server_.fetch(href, item);
-  if (w.kind == WriteResult::kFailed) return fail(w.error);
+  if (w.kind == WriteResult::kFailed) return platform::fail(w.error);
   if (w.kind == WriteResult::kGone) {
     out.side = Side::kDeleted;
-    return true;
+    return {};
   }
   out.side = Side::kChanged;
   out.etag = item.etag;
   out.item = codec_.decode(item.data);
-  return true;
+  return {};
 }
 
 // queue: the list's side of a conflict is not in the plan's uploads yet.
-bool Sync::both_changed(SyncedEvent& e, std::size_t local, const ServerSide& server, bool queue) {
+Entry Sync::both_changed(SyncedEvent& e, std::size_t local, const ServerSide& server, bool queue) {
   const EventRecord mine = list_[local];
   if (server.item.kind == DecodedItem::kHeld && same_event(server.item.record, mine)) {
     take_server(e, server);  // the same change on both sides, or our own write cut off
-    return true;
+    return Entry::kKeep;
   }
   ++outcome_.conflicts;
   say("conflict: " + label(mine) + " was changed on both sides: both kept");
@@ -174,22 +181,19 @@ bool Sync::both_changed(SyncedEvent& e, std::size_t local, const ServerSide& ser
   if (queue) uploads_.push_back({local, {}, true});
   if (server.item.kind != DecodedItem::kHeld) {
     leave_alone(e.href, server.etag, server.item);
-    return false;
+    return Entry::kDrop;
   }
   add_local(server.item.record, e.id);
   take_server(e, server);
-  return true;
+  return Entry::kKeep;
 }
 
-Written Sync::send_change(SyncedEvent& e, std::size_t local, ServerSide& server) {
+platform::ResultOf<Written> Sync::send_change(SyncedEvent& e, std::size_t local, ServerSide& server) {
   // The item as it stands, so that what the list does not hold of it (a
   // phone's notes, place, other alarms) survives the change.
   ServerItem current;
   WriteResult got = server_.fetch(e.href, current);
-  if (got.kind == WriteResult::kFailed) {
-    fail(got.error);
-    return Written::kFailed;
-  }
+  if (got.kind == WriteResult::kFailed) return platform::fail(got.error);
   if (got.kind == WriteResult::kGone) {
     server.side = Side::kDeleted;
     return Written::kAgain;
@@ -204,7 +208,9 @@ Written Sync::send_change(SyncedEvent& e, std::size_t local, ServerSide& server)
   }
   WriteResult w;
   const EventRecord mine = list_[local];
-  if (!write(e.href, codec_.encode_over(current.data, mine, e.uid, e.yearly), e.etag, w)) return Written::kFailed;
+  if (platform::Result written = write(e.href, codec_.encode_over(current.data, mine, e.uid, e.yearly), e.etag, w);
+      !written)
+    return platform::fail(written.reason());
   if (w.kind == WriteResult::kDone) {
     say("out: changed " + label(mine));
     ++outcome_.out;
@@ -213,47 +219,49 @@ Written Sync::send_change(SyncedEvent& e, std::size_t local, ServerSide& server)
     return Written::kDone;
   }
   if (w.kind == WriteResult::kGone) server.side = Side::kDeleted;
-  else if (!refetch(e.href, server)) return Written::kFailed;
+  else if (platform::Result fetched = refetch(e.href, server); !fetched) return platform::fail(fetched.reason());
   return Written::kAgain;
 }
 
-Written Sync::delete_on_server(SyncedEvent& e, ServerSide& server) {
+platform::ResultOf<Written> Sync::delete_on_server(SyncedEvent& e, ServerSide& server) {
   WriteResult w;
-  if (!write(e.href, "", e.etag, w)) return Written::kFailed;
+  if (platform::Result written = write(e.href, "", e.etag, w); !written) return platform::fail(written.reason());
   if (w.kind == WriteResult::kDone || w.kind == WriteResult::kGone) {
     say("out: deleted " + label(e.base));
     ++outcome_.out;
     return Written::kDone;
   }
-  return refetch(e.href, server) ? Written::kAgain : Written::kFailed;
+  if (platform::Result fetched = refetch(e.href, server); !fetched) return platform::fail(fetched.reason());
+  return Written::kAgain;
 }
 
 // Carries out one synced event's step; a write the server refuses decides
-// the step again with what it holds now. False when the entry is to go.
-bool Sync::settle(SyncedEvent& e, std::optional<std::size_t> local, Side local_side, ServerSide server, Step step) {
+// the step again with what it holds now.
+platform::ResultOf<Entry> Sync::settle(SyncedEvent& e, std::optional<std::size_t> local, Side local_side,
+                                       ServerSide server, Step step) {
   for (int round = 0; round < kRounds; ++round, step = decide(local_side, server)) {
     const bool planned = round == 0;  // its upload, if any, is queued by the plan
-    Written written = Written::kDone;
+    platform::ResultOf<Written> written = Written::kDone;
     switch (step) {
       case Step::kNothing:
-        return true;
+        return Entry::kKeep;
       case Step::kBringChange:
         say("in: changed " + label(server.item.record));
         ++outcome_.in;
         set_local(*local, server.item.record, e.id);
         take_server(e, server);
-        return true;
+        return Entry::kKeep;
       case Step::kDropFromList:
         say("in: deleted " + label(list_[*local]) + ": the server's event changed into one the list can't hold");
         ++outcome_.in;
         remove_local(*local);
         leave_alone(e.href, server.etag, server.item);
-        return false;
+        return Entry::kDrop;
       case Step::kDeleteInList:
         say("in: deleted " + label(list_[*local]));
         ++outcome_.in;
         remove_local(*local);
-        return false;
+        return Entry::kDrop;
       case Step::kSendChange:
         written = send_change(e, *local, server);
         break;
@@ -263,37 +271,38 @@ bool Sync::settle(SyncedEvent& e, std::optional<std::size_t> local, Side local_s
         // The change wins: the event comes back on the server.
         set_local(*local, list_[*local], 0);
         if (!planned) uploads_.push_back({*local, e.uid, false});
-        return false;
+        return Entry::kDrop;
       case Step::kDeleteOnServer:
         written = delete_on_server(e, server);
-        if (written == Written::kDone) return false;
+        if (written && written.value() == Written::kDone) return Entry::kDrop;
         break;
       case Step::kBringBack:
         if (server.item.kind != DecodedItem::kHeld) {
           leave_alone(e.href, server.etag, server.item);
-          return false;
+          return Entry::kDrop;
         }
         say("in: added " + label(server.item.record) + " (changed on the server, deleted in the list)");
         ++outcome_.in;
         add_local(server.item.record, e.id);
         take_server(e, server);
-        return true;
+        return Entry::kKeep;
       case Step::kForget:
-        return false;
+        return Entry::kDrop;
     }
-    if (written != Written::kAgain) return true;  // done, or failed with the error set
+    if (!written) return platform::fail(written.reason());
+    if (written.value() == Written::kDone) return Entry::kKeep;
   }
-  return fail("the server keeps changing " + e.href + ": try again later");
+  return platform::fail("the server keeps changing " + e.href + ": try again later");
 }
 
-bool Sync::take_new(const NewItemPlan& n) {
+platform::Result Sync::take_new(const NewItemPlan& n) {
   if (n.kind == NewItemPlan::kLeave) {
     leave_alone(n.item.href, n.item.etag, n.decoded, n.copy);
-    return true;
+    return {};
   }
   const EventRecord& theirs = n.decoded.record;
   std::uint16_t id = n.kind == NewItemPlan::kPair ? number_for(list_[n.pair]) : new_id();
-  if (id == 0) return fail("more events than a sync can number (65,535)");
+  if (id == 0) return platform::fail("more events than a sync can number (65,535)");
   if (n.kind == NewItemPlan::kPair) {
     if (!same_event(list_[n.pair], theirs)) {
       say("in: changed " + label(theirs) + " (paired with the server's)");
@@ -309,26 +318,26 @@ bool Sync::take_new(const NewItemPlan& n) {
   }
   // The server's UID stays the server's; the sync names items by href.
   state_.events.push_back({id, n.decoded.uid, n.item.href, n.item.etag, theirs, n.decoded.yearly});
-  return true;
+  return {};
 }
 
 // A second copy whose twin the list no longer holds: taken as it stands.
-bool Sync::look_again(const std::string& href) {
+platform::Result Sync::look_again(const std::string& href) {
   ServerItem item;
   WriteResult got = server_.fetch(href, item);
-  if (got.kind == WriteResult::kFailed) return fail(got.error);
-  if (got.kind == WriteResult::kGone) return true;
+  if (got.kind == WriteResult::kFailed) return platform::fail(got.error);
+  if (got.kind == WriteResult::kGone) return {};
   PlannedList contents;
   for (std::size_t i = 0; i < list_.size(); ++i)
     if (!removed_[i]) contents.add(list_[i]);
   return take_new(plan_new_item(item, codec_, options_.holidays, {}, contents));
 }
 
-bool Sync::upload_new(const Upload& item) {
+platform::Result Sync::upload_new(const Upload& item) {
   EventRecord mine = list_[item.index];
   // Numbered before its UID is made: the UID comes from the number.
   const std::uint16_t id = number_for(mine);
-  if (id == 0) return fail("more events than a sync can number (65,535)");
+  if (id == 0) return platform::fail("more events than a sync can number (65,535)");
   mine.reserved = id;
   std::string base_uid = item.uid.empty() ? codec_.new_uid(mine) : item.uid;
   for (int attempt = 0; attempt < kUidTries; ++attempt) {
@@ -341,56 +350,53 @@ bool Sync::upload_new(const Upload& item) {
     }
     hrefs_taken_.insert(href);
     WriteResult w;
-    if (!write(href, codec_.encode(mine, uid, false), "", w)) return false;
+    if (platform::Result written = write(href, codec_.encode(mine, uid, false), "", w); !written) return written;
     if (w.kind == WriteResult::kDone) {
       say(std::string(item.conflict ? "out: added (the list's side of a conflict) " : "out: added ") + label(mine));
       if (!item.conflict) ++outcome_.out;
       set_local(item.index, mine, id);
       state_.events.push_back({id, uid, href, w.etag, mine, false, true});
-      return true;
+      return {};
     }
     if (w.kind != WriteResult::kPreconditionFailed) continue;
     // Taken meanwhile: by this very event (an earlier sync cut off), or by
     // another one, which the next sync brings in.
     ServerSide there;
-    if (!refetch(href, there)) return false;
+    if (platform::Result fetched = refetch(href, there); !fetched) return fetched;
     if (there.side == Side::kChanged && there.item.kind == DecodedItem::kHeld &&
         std::strcmp(there.item.record.description, mine.description) == 0 &&
         there.item.record.remind_date == mine.remind_date) {
       set_local(item.index, there.item.record, id);
       state_.events.push_back({id, there.item.uid.empty() ? uid : there.item.uid, href, there.etag,
                                there.item.record, there.item.yearly, true});
-      return true;
+      return {};
     }
   }
-  return fail("the server refuses new events: try again later");
+  return platform::fail("the server refuses new events: try again later");
 }
 
-bool Sync::stopped_by_guard(const SyncPlan& plan) {
-  if (options_.accept_deletions) return false;
+// Fails when the plan deletes more than the sync may without being told.
+platform::Result Sync::guard(const SyncPlan& plan) {
+  if (options_.accept_deletions) return {};
   if (plan.emptied_calendar_held) {
     outcome_.calendar_emptied = true;
-    outcome_.error = "every event synced with the calendar is gone from it (was it emptied or made again?), "
-                     "and the list still holds " + std::to_string(plan.emptied_calendar_held) +
-                     " of them: nothing was changed on either side";
-    return true;
+    return platform::fail("every event synced with the calendar is gone from it (was it emptied or made again?), "
+                          "and the list still holds " + std::to_string(plan.emptied_calendar_held) +
+                          " of them: nothing was changed on either side");
   }
-  outcome_.error = deletion_guard(plan, options_.max_delete);
-  outcome_.too_many_deletions = !outcome_.error.empty();
-  return outcome_.too_many_deletions;
+  platform::Result allowed = deletion_guard(plan, options_.max_delete);
+  outcome_.too_many_deletions = !allowed;
+  return allowed;
 }
 
-SyncOutcome Sync::run() {
+platform::Result Sync::carry_out() {
   std::map<std::string, std::string> known;
   for (const SyncedEvent& e : state_.events) known[e.href] = e.etag;
   for (const LeftAlone& o : state_.others) known[o.href] = o.etag;
   ServerChanges changes;
-  if (std::string error; !server_.changes(state_.token, known, changes, error)) {
-    outcome_.error = error;
-    return outcome_;
-  }
+  if (platform::Result listed = server_.changes(state_.token, known, changes); !listed) return listed;
   SyncPlan plan = make_plan(list_, state_, changes, codec_, options_.holidays);
-  if (stopped_by_guard(plan)) return outcome_;
+  if (platform::Result allowed = guard(plan); !allowed) return allowed;
   std::unordered_set<std::string> events_left;
   for (const LeftAlone& o : state_.others)
     if (o.event) events_left.insert(o.href);
@@ -410,30 +416,13 @@ SyncOutcome Sync::run() {
   }
   uploads_ = std::move(plan.uploads);
   state_.others = std::move(plan.others);
-  state_.events.clear();
-  for (SyncedPlan& p : plan.synced) {
-    state_.events.push_back(std::move(p.event));
-    if (!p.in_scope) continue;
-    bool keep = settle(state_.events.back(), p.local, p.local_side, std::move(p.server), p.step);
-    if (!outcome_.error.empty()) return outcome_;
-    if (!keep) state_.events.back().id = 0;  // dropped below
-  }
-  {
-    // Every event kept stood in this listing, whose token is the next one
-    // (unless the server made the sync keep the old one).
-    std::vector<SyncedEvent> kept;
-    for (SyncedEvent& e : state_.events) {
-      if (changes.token != state_.token) e.after_token = false;
-      if (e.id) kept.push_back(std::move(e));
-    }
-    state_.events = std::move(kept);
-  }
+  if (platform::Result settled = settle_synced(plan, changes); !settled) return settled;
   for (const NewItemPlan& n : plan.new_items)
-    if (!take_new(n)) return outcome_;
+    if (platform::Result taken = take_new(n); !taken) return taken;
   for (const std::string& href : plan.look_again)
-    if (!look_again(href)) return outcome_;
+    if (platform::Result taken = look_again(href); !taken) return taken;
   for (std::size_t i = 0; i < uploads_.size(); ++i)
-    if (!upload_new(Upload(uploads_[i]))) return outcome_;
+    if (platform::Result sent = upload_new(Upload(uploads_[i])); !sent) return sent;
 
   std::vector<EventRecord> kept;
   for (std::size_t i = 0; i < list_.size(); ++i)
@@ -442,7 +431,29 @@ SyncOutcome Sync::run() {
   state_.token = changes.token;
   for (const LeftAlone& o : state_.others)
     if (o.event) ++outcome_.left;
-  return outcome_;
+  return {};
+}
+
+// Each synced event's step; the state keeps the entries that stay.
+platform::Result Sync::settle_synced(SyncPlan& plan, const ServerChanges& changes) {
+  state_.events.clear();
+  for (SyncedPlan& p : plan.synced) {
+    state_.events.push_back(std::move(p.event));
+    if (!p.in_scope) continue;
+    const platform::ResultOf<Entry> entry =
+        settle(state_.events.back(), p.local, p.local_side, std::move(p.server), p.step);
+    if (!entry) return entry.status();
+    if (entry.value() == Entry::kDrop) state_.events.back().id = 0;  // dropped below
+  }
+  // Every event kept stood in this listing, whose token is the next one
+  // (unless the server made the sync keep the old one).
+  std::vector<SyncedEvent> kept;
+  for (SyncedEvent& e : state_.events) {
+    if (changes.token != state_.token) e.after_token = false;
+    if (e.id) kept.push_back(std::move(e));
+  }
+  state_.events = std::move(kept);
+  return {};
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "store/event_list.h"
 #include "sync/calendar_server.h"
 #include "sync/event_codec.h"
@@ -59,7 +60,7 @@ struct SyncOutcome {
   // on one side than max_delete allows.
   bool too_many_deletions = false;
   std::vector<std::string> lines;  // one per event, for -v
-  std::string error;               // empty when the sync finished
+  platform::Result status;         // success when the sync finished
 };
 
 // list holds the list's events in list order and comes back as it should

@@ -18,19 +18,15 @@ class Session {
  public:
   Session(const SessionOptions& options, ListAccess& list) : options_(options), list_(list) {}
   SessionReport run() {
-    sync();
+    report_.status = sync();
     return std::move(report_);
   }
 
  private:
-  bool sync();
-  bool fail(const std::string& why) {
-    report_.error = why;
-    return false;
-  }
-  bool prepare();
+  platform::Result sync();
+  platform::Result prepare();
   bool missing_list() const;
-  bool find_calendar(HttpClient& http);
+  platform::Result find_calendar(HttpClient& http);
   std::string stop_hint() const;
 
   const SessionOptions& options_;
@@ -42,15 +38,15 @@ class Session {
 };
 
 // The settings, the list's folder and the state file's path.
-bool Session::prepare() {
+platform::Result Session::prepare() {
   config_path_ = options_.config_path.empty() ? config_path() : options_.config_path;
-  if (std::string why = load_config(config_path_, config_); !why.empty()) return fail(why);
-  if (options_.program_path.empty()) return fail("can't find the program's own path");
+  if (platform::Result loaded = load_config(config_path_, config_); !loaded) return loaded;
+  if (options_.program_path.empty()) return platform::fail("can't find the program's own path");
   build_paths(options_.program_path.c_str());
   if (!platform::is_directory(event_list.data_dir)) platform::make_directory(event_list.data_dir);
   state_path_ = state_path();
-  if (state_path_.empty()) return fail("can't find the list's folder");
-  return true;
+  if (state_path_.empty()) return platform::fail("can't find the list's folder");
+  return {};
 }
 
 // A list file that is gone (an emptied list is still an empty file) while
@@ -60,11 +56,10 @@ bool Session::missing_list() const {
   return !state_.events.empty() && !platform::file_exists(event_list.data_path);
 }
 
-bool Session::find_calendar(HttpClient& http) {
-  if (state_.config_url == config_.url && !state_.collection_url.empty()) return true;
+platform::Result Session::find_calendar(HttpClient& http) {
+  if (state_.config_url == config_.url && !state_.collection_url.empty()) return {};
   Collection found;
-  std::string error;
-  if (!DavServer::discover(http, config_.url, found, error)) return fail(error);
+  if (platform::Result discovered = DavServer::discover(http, config_.url, found); !discovered) return discovered;
   // Another calendar: nothing of the old state applies, and equal events
   // pair. The same one under another URL keeps it.
   if (!state_.collection_url.empty() && found.url != state_.collection_url) {
@@ -74,7 +69,7 @@ bool Session::find_calendar(HttpClient& http) {
   state_.config_url = config_.url;
   state_.collection_url = found.url;
   state_.sync_collection = found.sync_collection;
-  return true;
+  return {};
 }
 
 // How to go on after a guard stopped the sync.
@@ -89,50 +84,50 @@ std::string Session::stop_hint() const {
   return {};
 }
 
-bool Session::sync() {
-  if (!prepare()) return false;
+platform::Result Session::sync() {
+  if (platform::Result prepared = prepare(); !prepared) return prepared;
   // One sync of a list at a time, from before its password and load to
   // after its state is stored: a second one would find the state newer
   // than its list.
   const std::string lock_path = std::string(event_list.data_dir) + "\\sync.lck";
   platform::FileLock lock(lock_path.c_str(), 0);
-  if (!lock.locked()) return fail("another sync of this list is running");
-  if (std::string why = resolve_password(config_); !why.empty()) return fail(why);
+  if (!lock.locked()) return platform::fail("another sync of this list is running");
+  if (platform::Result password = resolve_password(config_); !password) return password;
   std::vector<EventRecord> events = list_.load();
-  if (std::string why = load_state(state_path_, state_); !why.empty()) return fail(why);
+  if (platform::Result loaded = load_state(state_path_, state_); !loaded) return loaded;
   const bool had_state = platform::host_file_exists(state_path_.c_str());
   const SyncState loaded = state_;
   if (missing_list()) {
     std::string list_file;
     if (!platform::host_path(event_list.data_path, list_file)) list_file = event_list.data_path;
-    return fail("the list " + list_file + " is missing, but " + std::to_string(state_.events.size()) +
+    return platform::fail("the list " + list_file + " is missing, but " + std::to_string(state_.events.size()) +
                 " of its events are on the server: nothing was changed there. Put the list back, or, to take "
                 "the calendar's events into a new list, remove " + state_path_);
   }
   HttpClient http(http_settings(config_));
-  if (!find_calendar(http)) return false;
+  if (platform::Result found = find_calendar(http); !found) return found;
   report_.notes.push_back("calendar: " + state_.collection_url);
 
   DavServer server(http, {state_.collection_url, state_.sync_collection});
   // New items get their UIDs from the list's tag and their numbers, as the
   // export's. Only a list with events sends any (its folder is there); a
   // dry run makes no tag.
-  std::string tag;
-  if (const char* why = identity::list_tag(!options_.dry_run && !events.empty(), tag)) return fail(why);
-  IcalCodec codec(tag);
+  const platform::ResultOf<std::string> tag = identity::list_tag(!options_.dry_run && !events.empty());
+  if (!tag) return tag.status();
+  IcalCodec codec(tag.value());
   SyncOptions sync;
   sync.dry_run = options_.dry_run;
   sync.holidays = options_.holidays || config_.holidays;
   sync.accept_deletions = options_.accept_deletions;
   sync.max_delete = options_.max_delete.value_or(config_.max_delete);
   report_.outcome = run_sync(server, codec, events, state_, sync);
-  if (!report_.outcome.error.empty()) return fail(report_.outcome.error + stop_hint());
-  if (options_.dry_run) return true;
+  if (const platform::Result& synced = report_.outcome.status; !synced)
+    return platform::fail(synced.reason() + stop_hint());
+  if (options_.dry_run) return {};
   // The list first, then the state: a state never names an event the
   // stored list has not got.
   if (report_.outcome.list_changed) list_.store(events);
-  if (std::string why = save_state(state_path_, state_, had_state ? &loaded : nullptr); !why.empty()) return fail(why);
-  return true;
+  return save_state(state_path_, state_, had_state ? &loaded : nullptr);
 }
 
 }  // namespace
@@ -141,20 +136,17 @@ SessionReport run_session(const SessionOptions& options, ListAccess& list) {
   return Session(options, list).run();
 }
 
-std::string SetupServer::explore(const SyncConfig& settings, Discovery& out) {
+platform::Result SetupServer::explore(const SyncConfig& settings, Discovery& out) {
   SyncConfig config = settings;
-  if (std::string why = resolve_password(config); !why.empty()) return why;
+  if (platform::Result password = resolve_password(config); !password) return password;
   http_ = std::make_unique<HttpClient>(http_settings(config));
-  std::string error;
-  DavServer::explore(*http_, config.url, out, error);
-  return error;
+  return DavServer::explore(*http_, config.url, out);
 }
 
-std::string SetupServer::make_calendar(const std::string& home_url, const std::string& name, Collection& out) {
-  std::string error;
-  if (http_) DavServer::make_calendar(*http_, home_url, name, out, error);
-  else error = "making the calendar: no server found yet";
-  return error;
+platform::Result SetupServer::make_calendar(const std::string& home_url, const std::string& name,
+                                            Collection& out) {
+  if (!http_) return platform::fail("making the calendar: no server found yet");
+  return DavServer::make_calendar(*http_, home_url, name, out);
 }
 
 }  // namespace caldav

@@ -41,7 +41,7 @@ struct SessionOptions {
 struct SessionReport {
   std::vector<std::string> notes;  // for -v, before the outcome's lines
   SyncOutcome outcome;
-  std::string error;  // empty when the sync is done (and stored, unless a dry run)
+  platform::Result status;  // success when the sync is done (and stored, unless a dry run)
 };
 
 SessionReport run_session(const SessionOptions& options, ListAccess& list);
@@ -50,10 +50,10 @@ SessionReport run_session(const SessionOptions& options, ListAccess& list);
 // none, over one connection to the server with the password asked once.
 class SetupServer {
  public:
-  // Empty or the reason (the password command's or the server's).
-  std::string explore(const SyncConfig& config, Discovery& out);
+  // Fails with the password command's or the server's reason.
+  platform::Result explore(const SyncConfig& config, Discovery& out);
   // After explore: a calendar with this name in the home it found.
-  std::string make_calendar(const std::string& home_url, const std::string& name, Collection& out);
+  platform::Result make_calendar(const std::string& home_url, const std::string& name, Collection& out);
 
  private:
   std::unique_ptr<HttpClient> http_;

@@ -108,11 +108,11 @@ std::string state_text(const SyncState& state) {
   return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-std::string parse_state(const std::string& text, SyncState& out) {
+platform::Result parse_state(const std::string& text, SyncState& out) {
   out = SyncState{};
   try {
     nlohmann::json j = nlohmann::json::parse(text);
-    if (j.at("format").get<int>() != kFormat) return "a sync state of another format";
+    if (j.at("format").get<int>() != kFormat) return platform::fail("a sync state of another format");
     out.config_url = j.at("config_url").get<std::string>();
     out.collection_url = j.at("collection_url").get<std::string>();
     out.sync_collection = j.at("sync_collection").get<bool>();
@@ -126,12 +126,12 @@ std::string parse_state(const std::string& text, SyncState& out) {
       s.yearly = e.at("yearly").get<bool>();
       s.after_token = e.at("after_token").get<bool>();
       if (!from_hex(e.at("description").get<std::string>(), s.base.description, description_size))
-        return "a damaged description";
+        return platform::fail("a damaged description");
       s.base.advance_days = e.at("advance_days").get<std::int16_t>();
       s.base.reference_year = e.at("reference_year").get<std::int16_t>();
       set_remind_date(s.base, e.at("remind_date").get<DayNumber>());
       s.base.reserved = s.id;
-      if (s.id == 0) return "an event without its number";
+      if (s.id == 0) return platform::fail("an event without its number");
       out.events.push_back(std::move(s));
     }
     for (const auto& o : j.at("others")) {
@@ -143,13 +143,13 @@ std::string parse_state(const std::string& text, SyncState& out) {
       LeftAlone& l = out.others.back();
       l.copy = true;
       if (!from_hex(c.at("description").get<std::string>(), l.record.description, description_size))
-        return "a damaged description";
+        return platform::fail("a damaged description");
       l.record.advance_days = c.at("advance_days").get<std::int16_t>();
       l.record.reference_year = c.at("reference_year").get<std::int16_t>();
       set_remind_date(l.record, c.at("remind_date").get<DayNumber>());
     }
   } catch (const nlohmann::json::exception&) {
-    return "not a sync state";
+    return platform::fail("not a sync state");
   }
   return {};
 }
@@ -161,25 +161,27 @@ std::string state_path() {
   return out;
 }
 
-std::string load_state(const std::string& path, SyncState& out) {
+platform::Result load_state(const std::string& path, SyncState& out) {
   out = SyncState{};
   const platform::WholeRead file = platform::read_whole(path, kMaxFile);
   if (!file.exists) return {};
-  if (!file.error.empty()) return "can't read " + path + ": " + file.error;
-  if (std::string why = parse_state(file.text, out); !why.empty())
-    return path + " is damaged (" + why + "): remove it, and the next sync pairs the list and the calendar afresh";
+  if (!file.status) return platform::fail("can't read " + path + ": " + file.status.reason());
+  if (platform::Result why = parse_state(file.text, out); !why)
+    return platform::fail(path + " is damaged (" + why.reason() +
+                          "): remove it, and the next sync pairs the list and the calendar afresh");
   return {};
 }
 
-std::string save_state(const std::string& path, const SyncState& state) {
-  std::string error;
-  if (!platform::write_whole(path, state_text(state), platform::WholeMode::private_to_user, error))
-    return "can't write " + path + ": " + error;
+platform::Result save_state(const std::string& path, const SyncState& state) {
+  if (platform::Result written = platform::write_whole(path, state_text(state), platform::WholeMode::private_to_user);
+      !written)
+    return platform::fail("can't write " + path + ": " + written.reason());
   return {};
 }
 
-std::string save_state(const std::string& path, const SyncState& state, const SyncState* stored) {
-  return stored && same_state(state, *stored) ? std::string{} : save_state(path, state);
+platform::Result save_state(const std::string& path, const SyncState& state, const SyncState* stored) {
+  if (stored && same_state(state, *stored)) return {};
+  return save_state(path, state);
 }
 
 }  // namespace caldav

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "store/event_list.h"
 
 namespace caldav {
@@ -48,7 +49,7 @@ struct SyncState {
 
 std::string state_text(const SyncState& state);
 // Empty or the reason.
-std::string parse_state(const std::string& text, SyncState& out);
+platform::Result parse_state(const std::string& text, SyncState& out);
 
 // The host path of the state file: sync-state.json beside the list.
 std::string state_path();
@@ -56,10 +57,10 @@ std::string state_path();
 bool same_state(const SyncState& a, const SyncState& b);
 
 // A missing file is an empty state. Empty or the reason.
-std::string load_state(const std::string& path, SyncState& out);
-std::string save_state(const std::string& path, const SyncState& state);
+platform::Result load_state(const std::string& path, SyncState& out);
+platform::Result save_state(const std::string& path, const SyncState& state);
 // Written only when it differs from the state loaded (stored: null when
 // there was no file): a sync that changed nothing rewrites no state file.
-std::string save_state(const std::string& path, const SyncState& state, const SyncState* stored);
+platform::Result save_state(const std::string& path, const SyncState& state, const SyncState* stored);
 
 }  // namespace caldav

@@ -161,7 +161,7 @@ std::string drive_root(char letter) {
   if (!drives.c_ready) {
     // Not made yet: every call on it fails as on a missing file.
     if (!drives.make_c) return drives.c_root;
-    drives.c_ready = make_host_directories(drives.c_root);
+    drives.c_ready = make_host_directories(drives.c_root).ok();
   }
   return drives.c_ready ? drives.c_root : std::string();
 }
@@ -178,7 +178,7 @@ bool remake_drive(char letter) {
     errno = ENXIO;
     return false;
   }
-  drives.c_ready = make_host_directories(drives.c_root);
+  drives.c_ready = make_host_directories(drives.c_root).ok();
   return drives.c_ready;
 }
 

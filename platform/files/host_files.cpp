@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/files/dos_files_internal.h"
 
@@ -27,14 +28,16 @@ bool host_file_exists(const char* path) {
   return count_file_call() && path && ::stat(path, &info) == 0;
 }
 
-bool make_host_directories(const std::string& path) {
+Result make_host_directories(const std::string& path) {
   for (std::size_t at = 1; at <= path.size(); ++at) {
     if (at != path.size() && path[at] != '/') continue;
     std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
   }
   struct stat info{};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (::stat(path.c_str(), &info) != 0) return fail(std::strerror(errno));
+  if (!S_ISDIR(info.st_mode)) return fail(std::strerror(ENOTDIR));
+  return {};
 }
 
 std::string state_directory() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/files/dos_files.h"
+#include "platform/result.h"
 
 namespace platform {
 
@@ -17,9 +18,9 @@ FileHandle open_host_read(const char* host_path);
 // start-up files.
 bool host_file_exists(const char* host_path);
 
-// Makes every missing directory of an absolute host path, mode 0700; true
-// when the path is a directory afterwards.
-bool make_host_directories(const std::string& path);
+// Makes every missing directory of an absolute host path, mode 0700;
+// success when the path is a directory afterwards, else the system's reason.
+Result make_host_directories(const std::string& path);
 
 // The programs' folder for state kept between runs (rescued lists):
 // $XDG_STATE_HOME/velmor when that is an absolute path, else

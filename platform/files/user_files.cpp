@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "platform/files/dos_files_internal.h"
@@ -48,16 +49,25 @@ void discard(const std::string& temp) {
   errno = saved;
 }
 
+// The reason of the call that just failed; errno stays for the caller.
+Failure system_failure() {
+  const int saved = errno;
+  Failure failed = fail(std::strerror(saved));
+  errno = saved;
+  return failed;
+}
+
 }  // namespace
 
-bool find_user_file(const char* host_path, UserFile& file) {
-  file = UserFile{};
-  if (!count_file_call() || !host_path || !*host_path) return false;
+ResultOf<UserFile> find_user_file(const char* host_path) {
+  UserFile file;
+  if (!host_path || !*host_path) return fail("no file named");
+  if (!count_file_call()) return system_failure();
   std::string path = host_path;
   struct stat info{};
   bool found = false;
   int links = 0;
-  if (!detail::follow_links(path, info, found, links)) return false;
+  if (!detail::follow_links(path, info, found, links)) return system_failure();
   file.through_link = links > 0;
   if (found) {
     file.exists = true;
@@ -74,7 +84,7 @@ bool find_user_file(const char* host_path, UserFile& file) {
     const char* home = std::getenv("HOME");
     file.in_home = home && *home == '/' && inside(real_path(path), real_path(home));
   }
-  return true;
+  return file;
 }
 
 bool running_as_root() { return ::geteuid() == 0; }
@@ -88,61 +98,67 @@ bool user_file_writable(const UserFile& file) {
   return true;
 }
 
-bool prepare_user_replacement(const UserFile& file, const std::string& text, std::string& temp) {
-  temp.clear();
-  if (!count_file_call()) return false;
+ResultOf<std::string> prepare_user_replacement(const UserFile& file, const std::string& text) {
+  if (!count_file_call()) return system_failure();
+  std::string temp;
   int fd = create_beside(file.path, 0600, temp);
-  if (fd < 0) return false;
+  if (fd < 0) return system_failure();
   // The owner first: a change of owner may clear mode bits.
   bool owner_kept = ::fchown(fd, file.owner, file.group) == 0 || file.owner == ::geteuid();
   if (!owner_kept || ::fchmod(fd, static_cast<mode_t>(file.mode)) != 0) {
+    Failure failed = system_failure();
     ::close(fd);
     discard(temp);
-    temp.clear();
-    return false;
+    return failed;
   }
   if (!fill(fd, text)) {
+    Failure failed = system_failure();
     discard(temp);
-    temp.clear();
-    return false;
+    return failed;
   }
-  return true;
+  return temp;
 }
 
-bool commit_user_replacement(const UserFile& file, const std::string& temp) {
-  if (!count_file_call()) return false;
+Result commit_user_replacement(const UserFile& file, const std::string& temp) {
+  if (!count_file_call()) return system_failure();
   note_file_call("rename", temp, file.path);
-  if (::rename(temp.c_str(), file.path.c_str()) != 0) return false;
+  if (::rename(temp.c_str(), file.path.c_str()) != 0) return system_failure();
   forget_removal();
   // The new file is in place now, whatever the directory's sync says.
   sync_directory_of(file.path);
-  return true;
+  return {};
 }
 
 void discard_user_replacement(const std::string& temp) {
   if (!temp.empty()) discard(temp);
 }
 
-bool back_up_user_file(const UserFile& file, const char* backup_path) {
-  if (!count_file_call() || !backup_path) return false;
+Result back_up_user_file(const UserFile& file, const char* backup_path) {
+  if (!backup_path) return fail("no backup named");
+  if (!count_file_call()) return system_failure();
   note_file_call("link", file.path, backup_path);
   if (::link(file.path.c_str(), backup_path) == 0) {
-    if (sync_directory_of(backup_path)) return true;
-    remove_user_file(backup_path);
-    return false;
+    if (sync_directory_of(backup_path)) return {};
+    Result failed = system_failure();
+    (void)remove_user_file(backup_path);
+    return failed;
   }
   // EEXIST: the name is taken. Other refusals: a file system without hard
   // links, or one that keeps them from this user; a copy serves there.
-  if (errno == EEXIST) return false;
+  if (errno == EEXIST) return system_failure();
   int fd = detail::open_retrying(file.path.c_str(), O_RDONLY | O_NOFOLLOW);
-  if (fd < 0) return false;
+  if (fd < 0) return system_failure();
   std::string text;
   char buffer[8192];
   ssize_t got;
   while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
     if (got > 0) text.append(buffer, static_cast<std::size_t>(got));
+  if (got < 0) {
+    Result failed = system_failure();
+    ::close(fd);
+    return failed;
+  }
   ::close(fd);
-  if (got < 0) return false;
   return publish_user_file(backup_path, text, file.mode & 0666);
 }
 
@@ -185,16 +201,17 @@ void remove_user_leftovers(const char* host_path) {
   ::closedir(listing);
 }
 
-bool publish_user_file(const char* host_path, const std::string& text, unsigned mode) {
-  if (!host_path) return false;
-  std::string error;
-  return write_whole(host_path, text, WholeMode::new_only, error, mode);
+Result publish_user_file(const char* host_path, const std::string& text, unsigned mode) {
+  if (!host_path) return fail("no file named");
+  return write_whole(host_path, text, WholeMode::new_only, mode);
 }
 
-bool remove_user_file(const char* host_path) {
-  if (!count_file_call() || !host_path) return false;
+Result remove_user_file(const char* host_path) {
+  if (!host_path) return fail("no file named");
+  if (!count_file_call()) return system_failure();
   note_file_call("delete", host_path);
-  return ::unlink(host_path) == 0;
+  if (::unlink(host_path) != 0) return system_failure();
+  return {};
 }
 
 }  // namespace platform

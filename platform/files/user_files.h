@@ -8,6 +8,8 @@
 // user's and may fail without harm.
 #include <string>
 
+#include "platform/result.h"
+
 namespace platform {
 
 struct UserFile {
@@ -22,9 +24,9 @@ struct UserFile {
   unsigned long long device = 0, inode = 0;  // which file it is
 };
 
-// Looks at a host path, following its links; false when the links loop or
+// Looks at a host path, following its links; fails when the links loop or
 // an entry cannot be looked at.
-bool find_user_file(const char* host_path, UserFile& file);
+ResultOf<UserFile> find_user_file(const char* host_path);
 
 // The process runs as root, who also owns every file of the system.
 bool running_as_root();
@@ -34,23 +36,23 @@ bool user_file_writable(const UserFile& file);
 
 // Replaces the existing real file by text in two steps, so that a backup
 // can be made between them, once the new file stands complete: prepare
-// creates a new file beside it (O_EXCL; its name in temp) with text and the
+// creates a new file beside it (O_EXCL; its name returned) with text and the
 // old file's owner, group and permission bits, synced and closed; commit
 // renames it over the real file and syncs the directory; discard removes
 // it after a commit that failed. A link stays a link to the same, now new,
-// file. A false leaves the old file as it was (the owner that cannot be
+// file. A failure leaves the old file as it was (the owner that cannot be
 // kept is a failure; a group that cannot be kept is not); prepare's leaves
 // no new file.
-bool prepare_user_replacement(const UserFile& file, const std::string& text, std::string& temp);
-bool commit_user_replacement(const UserFile& file, const std::string& temp);
+ResultOf<std::string> prepare_user_replacement(const UserFile& file, const std::string& text);
+Result commit_user_replacement(const UserFile& file, const std::string& temp);
 void discard_user_replacement(const std::string& temp);
 
 // The existing real file under a second name, backup_path, never over a
 // file there: a hard link where the file system has them (the very file,
 // nothing to copy), else a complete copy as publish_user_file makes it,
-// no more readable than the file. The directory is synced. false when the
+// no more readable than the file. The directory is synced. Fails when the
 // name is taken (errno EEXIST) or a step fails; nothing of it stays then.
-bool back_up_user_file(const UserFile& file, const char* backup_path);
+Result back_up_user_file(const UserFile& file, const char* backup_path);
 
 // host_path is another name of the very file that file is (a backup linked
 // to it that the file's replacement never followed).
@@ -64,11 +66,11 @@ void remove_user_leftovers(const char* host_path);
 // A new file host_path with text, created with mode as the umask allows,
 // that appears under its name only complete: written and synced under a
 // name of its own beside it, then given the name when that is still free.
-// false when the name is taken (errno EEXIST) or a step fails; nothing of
+// Fails when the name is taken (errno EEXIST) or a step fails; nothing of
 // it stays then.
-bool publish_user_file(const char* host_path, const std::string& text, unsigned mode);
+Result publish_user_file(const char* host_path, const std::string& text, unsigned mode);
 
 // Removes a file this program made (a backup no longer needed).
-bool remove_user_file(const char* host_path);
+Result remove_user_file(const char* host_path);
 
 }  // namespace platform

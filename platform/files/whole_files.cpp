@@ -21,20 +21,17 @@ using detail::note_file_call;
 
 constexpr std::size_t kWriteChunk = 1u << 16;
 
-bool read_all(int fd, std::string& text, std::size_t max_bytes, std::string& error) {
+Result read_all(int fd, std::string& text, std::size_t max_bytes) {
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return true;
+    if (got == 0) return {};
     if (got < 0) {
       if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      return false;
+      return platform::fail(std::strerror(errno));
     }
-    if (text.size() + static_cast<std::size_t>(got) > max_bytes) {
-      error = "larger than " + std::to_string(max_bytes) + " bytes";
-      return false;
-    }
+    if (text.size() + static_cast<std::size_t>(got) > max_bytes)
+      return platform::fail("larger than " + std::to_string(max_bytes) + " bytes");
     text.append(buffer, static_cast<std::size_t>(got));
   }
 }
@@ -95,8 +92,8 @@ WholeRead read_whole(const std::string& path, std::size_t max_bytes) {
   WholeRead out;
   if (path == "-") {
     out.exists = true;
-    if (!count_file_call()) out.error = std::strerror(errno);
-    else read_all(STDIN_FILENO, out.text, max_bytes, out.error);
+    if (!count_file_call()) out.status = platform::fail(std::strerror(errno));
+    else out.status = read_all(STDIN_FILENO, out.text, max_bytes);
     return out;
   }
   const int fd = count_file_call()
@@ -104,25 +101,25 @@ WholeRead read_whole(const std::string& path, std::size_t max_bytes) {
                      : -1;
   if (fd < 0) {
     out.exists = errno != ENOENT;
-    out.error = std::strerror(errno);
+    out.status = platform::fail(std::strerror(errno));
     return out;
   }
   out.exists = true;
   struct stat info{};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    out.error = S_ISDIR(info.st_mode) ? "a directory, not a file" : "not a regular file";
+    out.status = platform::fail(S_ISDIR(info.st_mode) ? "a directory, not a file" : "not a regular file");
   } else if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
-    out.error = "larger than " + std::to_string(max_bytes) + " bytes";
+    out.status = platform::fail("larger than " + std::to_string(max_bytes) + " bytes");
   } else {
     out.private_to_user = info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Room for all of it at once: a large calendar is not copied as it grows.
     out.text.reserve(static_cast<std::size_t>(info.st_size) + 1);
-    if (!count_file_call()) out.error = std::strerror(errno);
-    else read_all(fd, out.text, max_bytes, out.error);
+    if (!count_file_call()) out.status = platform::fail(std::strerror(errno));
+    else out.status = read_all(fd, out.text, max_bytes);
   }
-  if (!close_file(fd) && out.error.empty()) out.error = std::strerror(errno);
-  if (!out.error.empty()) out.text.clear();
+  if (!close_file(fd) && out.status) out.status = platform::fail(std::strerror(errno));
+  if (!out.status) out.text.clear();
   return out;
 }
 
@@ -130,12 +127,12 @@ WholeWriter::WholeWriter(WholeMode mode, unsigned new_mode) : mode_(mode), new_m
 
 WholeWriter::~WholeWriter() { discard(); }
 
-bool WholeWriter::fail(std::string& error) {
+Result WholeWriter::fail() {
   const int saved = errno;
-  error = std::strerror(saved);
+  Result failed = platform::fail(std::strerror(saved));
   discard();
   errno = saved;
-  return false;
+  return failed;
 }
 
 void WholeWriter::discard() {
@@ -154,76 +151,67 @@ void WholeWriter::discard() {
   errno = saved;
 }
 
-bool WholeWriter::open(const std::string& path, std::string& error) {
+Result WholeWriter::open(const std::string& path) {
   if (path == "-") {
     // A reader that went away is an error to report, not a signal to die of.
     std::signal(SIGPIPE, SIG_IGN);
     fd_ = STDOUT_FILENO;
     to_stdout_ = true;
-    return true;
+    return {};
   }
   target_ = path;
-  if (!count_file_call()) return fail(error);
+  if (!count_file_call()) return fail();
   struct stat info{};
   bool found = false;
   if (mode_ == WholeMode::keep_owner_and_mode) {
     int links = 0;
-    if (!detail::follow_links(target_, info, found, links)) return fail(error);
-    if (found && !S_ISREG(info.st_mode)) {
-      error = "not a regular file";
-      return false;
-    }
+    if (!detail::follow_links(target_, info, found, links)) return fail();
+    if (found && !S_ISREG(info.st_mode)) return platform::fail("not a regular file");
   } else if (mode_ == WholeMode::private_to_user) {
     const std::string dir = directory_of(target_);
-    if (!make_folders(dir)) {
-      error = "the folder " + dir + " could not be made (" + std::strerror(errno) + ")";
-      return false;
-    }
+    if (!make_folders(dir))
+      return platform::fail("the folder " + dir + " could not be made (" + std::strerror(errno) + ")");
   }
-  if (!count_file_call()) return fail(error);
+  if (!count_file_call()) return fail();
   const unsigned create_mode = found ? 0600 : mode_ == WholeMode::private_to_user ? 0600 : new_mode_;
   fd_ = create_beside(target_, create_mode, temp_);
-  if (fd_ < 0) return fail(error);
+  if (fd_ < 0) return fail();
   if (found) {
     // The owner first: a change of owner may clear mode bits.
     const bool owner_kept = ::fchown(fd_, info.st_uid, info.st_gid) == 0 || info.st_uid == ::geteuid();
     if (!owner_kept) errno = EPERM;
-    if (!owner_kept || ::fchmod(fd_, info.st_mode & 07777) != 0) return fail(error);
+    if (!owner_kept || ::fchmod(fd_, info.st_mode & 07777) != 0) return fail();
   }
-  return true;
+  return {};
 }
 
-bool WholeWriter::flush(std::string& error) {
+Result WholeWriter::flush() {
   const bool ok = write_file(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
-  return ok || fail(error);
+  if (!ok) return fail();
+  return {};
 }
 
-bool WholeWriter::write(std::string_view bytes, std::string& error) {
-  if (fd_ < 0) {
-    error = "not open";
-    return false;
-  }
+Result WholeWriter::write(std::string_view bytes) {
+  if (fd_ < 0) return platform::fail("not open");
   buffer_.append(bytes);
-  return buffer_.size() < kWriteChunk || flush(error);
+  if (buffer_.size() < kWriteChunk) return {};
+  return flush();
 }
 
-bool WholeWriter::commit(std::string& error) {
-  if (fd_ < 0) {
-    error = "not open";
-    return false;
-  }
-  if (!flush(error)) return false;
+Result WholeWriter::commit() {
+  if (fd_ < 0) return platform::fail("not open");
+  if (Result flushed = flush(); !flushed) return flushed;
   if (to_stdout_) {
     fd_ = -1;
-    return true;
+    return {};
   }
-  if (!sync_file(fd_)) return fail(error);
+  if (!sync_file(fd_)) return fail();
   const int fd = fd_;
   fd_ = -1;  // released by the close, whatever it says
-  if (!close_file(fd) || !count_file_call()) return fail(error);
+  if (!close_file(fd) || !count_file_call()) return fail();
   if (mode_ == WholeMode::new_only) {
-    if (!name_new_file(temp_, target_)) return fail(error);
+    if (!name_new_file(temp_, target_)) return fail();
     discard();  // the second name goes; the file stays under its own
     if (!sync_directory_of(target_)) {
       const int saved = errno;
@@ -232,28 +220,28 @@ bool WholeWriter::commit(std::string& error) {
         ::unlink(target_.c_str());
       }
       errno = saved;
-      error = std::strerror(saved);
-      return false;
+      return platform::fail(std::strerror(saved));
     }
-    return true;
+    return {};
   }
   note_file_call("rename", temp_, target_);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(error);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail();
   temp_.clear();
   forget_removal();
   // The new file is in place now, whatever the directory's sync says.
   sync_directory_of(target_);
-  return true;
+  return {};
 }
 
-bool write_whole(const std::string& path, std::string_view text, WholeMode mode, std::string& error,
-                 unsigned new_mode) {
+Result write_whole(const std::string& path, std::string_view text, WholeMode mode, unsigned new_mode) {
   WholeWriter file(mode, new_mode);
-  return file.open(path, error) && file.write(text, error) && file.commit(error);
+  if (Result opened = file.open(path); !opened) return opened;
+  if (Result written = file.write(text); !written) return written;
+  return file.commit();
 }
 
-bool write_standard_output(std::string_view text, std::string& error) {
-  return write_whole("-", text, WholeMode::keep_owner_and_mode, error);
+Result write_standard_output(std::string_view text) {
+  return write_whole("-", text, WholeMode::keep_owner_and_mode);
 }
 
 }  // namespace platform

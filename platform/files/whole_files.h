@@ -15,13 +15,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace platform {
 
 struct WholeRead {
   bool exists = false;           // an entry stands at the name ("-": always)
   std::string text;              // its bytes
   bool private_to_user = false;  // owned by this user, no group or other bits
-  std::string error;             // empty when read, or when nothing stands there
+  Result status;                 // failed with the reason when not read (also when nothing stands there)
 };
 
 // Only a regular file (or "-") of at most max_bytes is read: a directory or
@@ -43,7 +45,7 @@ enum class WholeMode {
 };
 
 // Writes a file piece by piece: open, write as often as needed, commit.
-// Each call false with the reason, after which nothing more is written;
+// Each call fails with the reason, after which nothing more is written;
 // left without a commit, the new bytes are removed.
 class WholeWriter {
  public:
@@ -51,13 +53,13 @@ class WholeWriter {
   WholeWriter(const WholeWriter&) = delete;
   WholeWriter& operator=(const WholeWriter&) = delete;
   ~WholeWriter();
-  bool open(const std::string& path, std::string& error);
-  bool write(std::string_view bytes, std::string& error);
-  bool commit(std::string& error);
+  Result open(const std::string& path);
+  Result write(std::string_view bytes);
+  Result commit();
 
  private:
-  bool flush(std::string& error);
-  bool fail(std::string& error);
+  Result flush();
+  Result fail();
   void discard();
   WholeMode mode_;
   unsigned new_mode_;
@@ -67,10 +69,9 @@ class WholeWriter {
 };
 
 // The whole text through a WholeWriter.
-bool write_whole(const std::string& path, std::string_view text, WholeMode mode, std::string& error,
-                 unsigned new_mode = 0666);
+Result write_whole(const std::string& path, std::string_view text, WholeMode mode, unsigned new_mode = 0666);
 
-// Every byte of text to standard output, or false with the reason.
-bool write_standard_output(std::string_view text, std::string& error);
+// Every byte of text to standard output, or the reason.
+Result write_standard_output(std::string_view text);
 
 }  // namespace platform

@@ -109,12 +109,12 @@ struct BootSearch : ::testing::Test {
     event_list.clear();
     for (const EventRecord& e : events) event_list.insert(e);
     event_list.data_changed = 1;
-    ASSERT_EQ(save_events(), nullptr);
+    ASSERT_EQ(save_events().reason(), "");
     platform::FileHandle h = platform::open_read(event_list.data_path);
     ASSERT_TRUE(platform::set_file_date(h, stamp));
     platform::close_file(h);
     event_list.clear();
-    ASSERT_EQ(load_events(), nullptr);
+    ASSERT_EQ(load_events().reason(), "");
   }
   platform::FileDate stamp() {
     platform::FileHandle h = platform::open_read(event_list.data_path);
@@ -185,7 +185,7 @@ TEST_F(BootSearch, ARefusedStoreSearchesTheStoredFileAgain) {
           boot_search(mode);
         },
         ::testing::ExitedWithCode(1), "steps: search dialog dimmed search\\.");
-    ASSERT_EQ(load_events(), nullptr);
+    ASSERT_EQ(load_events().reason(), "");
     EXPECT_EQ(event_list.event_count, 1);
   }
 }

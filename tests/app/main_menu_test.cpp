@@ -481,7 +481,7 @@ cursor 55,25 hidden lines 0-0
 TEST_F(Menu, CapitalWStoresOrUndoes) {
   event_list.insert(make_event("Stored", today_day + 30, 5));
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   struct Case {
     int answer;
     std::vector<std::string> list_after;
@@ -505,7 +505,7 @@ TEST_F(Menu, CapitalWStoresOrUndoes) {
     EXPECT_EQ(text(19, 18, 10), " 6.  Quit ");
     EXPECT_EQ(highlighted_when(2), 2);
     // The data file holds what the list holds.
-    ASSERT_EQ(load_events(), nullptr);
+    ASSERT_EQ(load_events().reason(), "");
     EXPECT_EQ(static_cast<std::size_t>(event_list.event_count), c.list_after.size());
   }
 }
@@ -530,7 +530,7 @@ TEST_F(Menu, UndoMovesTheHighlightOffAnItemThatCannotBeReached) {
     event_list.clear();
     add_events(0, c.saved_not_due);
     event_list.data_changed = 1;
-    ASSERT_EQ(save_events(), nullptr);
+    ASSERT_EQ(save_events().reason(), "");
     event_list.insert(make_event("Unsaved due", today_day + 1, 5));
     event_list.data_changed = 1;
     backend.seen.clear();
@@ -554,17 +554,17 @@ TEST_F(Menu, UndoMovesTheHighlightOffAnItemThatCannotBeReached) {
 TEST_F(Menu, CapitalWShowsWhatAnotherCopyStoredMeanwhile) {
   event_list.insert(make_event("Mine", today_day + 30, 5));
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   event_list.data_changed = 0;
   pid_t other = fork();
   ASSERT_GE(other, 0);
   if (other == 0) {
     build_paths("C:\\velmor");
-    if (load_events() != nullptr) _exit(1);
+    if (!load_events()) _exit(1);
     event_list.insert(make_event("Theirs", today_day + 60, 5));
     event_list.insert(make_event("Theirs due", today_day + 2, 5));
     event_list.data_changed = 1;
-    _exit(save_events() == nullptr ? 0 : 1);
+    _exit(save_events().ok() ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(other, &status, 0), other);

@@ -141,13 +141,13 @@ class CalProgram : public ::testing::Test {
   // The list written through the store, its date stamp two days back.
   void write_list(const std::vector<EventRecord>& events) {
     select();
-    ASSERT_EQ(test_support::store_records(events), nullptr);
+    ASSERT_EQ(test_support::store_records(events).reason(), "");
     fs::last_write_time(data_path(), fs::last_write_time(data_path()) - std::chrono::hours(48));
   }
   std::vector<EventRecord> read_list() {
     select();
     event_list.create_head();
-    EXPECT_EQ(load_events(), nullptr);
+    EXPECT_EQ(load_events().reason(), "");
     return event_list.snapshot();
   }
   // Another HOME: an empty list.

@@ -213,7 +213,7 @@ TEST_F(StoreDialog, AFailedStoreReportsWhereTheListIsKept) {
   for (long n = 1; n < 100 && failing == 0; ++n) {
     std::filesystem::remove_all(home_ + "/velmor");
     platform::arm_failure(n);
-    if (save_events() != nullptr) failing = n;
+    if (!save_events()) failing = n;
     platform::arm_failure(0);
   }
   ASSERT_NE(failing, 0);

@@ -59,14 +59,14 @@ class DataFile {
     std::vector<EventRecord> records;
     for (const Event& e : events)
       records.push_back(make_event(e.description, e.remind, e.advance, e.reference_year));
-    ASSERT_EQ(test_support::store_records(records), nullptr);
+    ASSERT_EQ(test_support::store_records(records).reason(), "");
     // Not yet searched today.
     fs::last_write_time(path(), fs::last_write_time(path()) - hours(48));
   }
   std::vector<EventRecord> read() {
     select();
     event_list.create_head();
-    EXPECT_EQ(load_events(), nullptr);
+    EXPECT_EQ(load_events().reason(), "");
     return event_list.snapshot();
   }
   // The list as another copy's store leaves it, written without the lock.

@@ -69,7 +69,7 @@ fs::path one_event_due(const std::string& home) {
   const DayNumber due = test_support::day_of(test_support::local_today());
   event_list.insert(make_event("Dentist at nine", due, 0));
   event_list.data_changed = 1;
-  EXPECT_EQ(save_events(), nullptr);
+  EXPECT_EQ(save_events().reason(), "");
   event_list.clear();
   fs::path list = fs::path(home) / ".local/share/velmor/bin/velmor.dat";
   fs::last_write_time(list, fs::last_write_time(list) - std::chrono::hours(24));

@@ -158,7 +158,7 @@ class InstallE2E : public ::testing::Test {
     platform::reset_drives();
     build_paths("C:\\velmor");
     event_list.create_head();
-    EXPECT_EQ(load_events(), nullptr);
+    EXPECT_EQ(load_events().reason(), "");
     int count = event_list.event_count;
     return count;
   }
@@ -677,7 +677,7 @@ TEST_F(InstallE2E, NextLoginShowsADueEvent) {
   const DayNumber remind = test_support::day_of(test_support::local_today());
   event_list.insert(make_event("Dentist at nine", remind, 0));
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   event_list.clear();
 
   // The next login: a login shell in a fresh terminal with that HOME.

@@ -96,7 +96,7 @@ struct Printout {
       event_list.insert(r);
     }
     event_list.data_changed = 1;
-    ASSERT_EQ(save_events(), nullptr);
+    ASSERT_EQ(save_events().reason(), "");
     event_list.data_changed = 0;
     event_list.clear();
     t.start({kVelmor});
@@ -274,7 +274,7 @@ TEST(Printout, AShutdownEndsALongPrintoutAndStoresTheChanges) {
   // than a second of printing here, and what the end may take.
   EXPECT_LT(bytes_of(out).size(), kFiller * 19u) << "the printout ran on";
   event_list.create_head();
-  ASSERT_EQ(load_events(), nullptr);
+  ASSERT_EQ(load_events().reason(), "");
   EXPECT_EQ(event_list.event_count, 3 + kFiller + 22);
   event_list.clear();
 }

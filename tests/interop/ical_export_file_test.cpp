@@ -64,14 +64,12 @@ TEST_F(IcalExportFile, AWriteThatFailsAtAnyCallKeepsTheUsersFile) {
         if (root) ASSERT_EQ(::chown(real.c_str(), 4321, 4322), 0);
       },
       [&] {
-        std::string error;
-        const bool written = interop::write_icalendar_file(link.string(), events, uids, error);
-        return std::make_pair(written, error);
+        return interop::write_icalendar_file(link.string(), events, uids);
       },
-      [&](const std::pair<bool, std::string>& result) {
-        const auto& [written, error] = result;
+      [&](const platform::Result& result) {
+        const bool written = result.ok();
         EXPECT_TRUE(fs::is_symlink(link));
-        EXPECT_EQ(written, error.empty()) << error;
+        EXPECT_EQ(written, result.reason().empty()) << result.reason();
         if (written) {
           const std::string text = bytes_of(real);
           EXPECT_EQ(text.size(), expected.size());

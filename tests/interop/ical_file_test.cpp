@@ -48,7 +48,7 @@ TEST_F(Ical, EveryKindOfEventComesBackExactly) {
   EXPECT_NE(text.find("DESCRIPTION:Born 1990\r\n"), std::string::npos);
   EXPECT_NE(text.find("DESCRIPTION:Since 2001\r\n"), std::string::npos);
   const IcalRead read = read_icalendar(text);
-  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.status.reason(), "");
   ASSERT_EQ(read.events.size(), list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
     SCOPED_TRACE(show(list[i]));
@@ -121,7 +121,7 @@ TEST_F(Ical, EventsFromOtherCalendarsTakeTheirNextDateNoticeAndYear) {
                                          "BEGIN:VEVENT\nUID:1\nDTSTAMP:20260101T000000Z\n") +
                              c.body + "END:VEVENT\nEND:VCALENDAR\n";
     const IcalRead read = read_icalendar(file);
-    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.status.reason(), "");
     ASSERT_EQ(read.events.size(), 1u);
     const VeventReading& r = read.events[0];
     EXPECT_EQ(r.skipped, c.skipped);
@@ -158,7 +158,7 @@ TEST_F(Ical, AUtcTimeTakesTheDateOfTheLocalZone) {
         "DTSTAMP:20260101T000000Z\nSUMMARY:Call\nDTSTART:20270301T200000Z\n"
         "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER;VALUE=DATE-TIME:20270227T060000Z\n"
         "END:VALARM\nEND:VEVENT\nEND:VCALENDAR\n");
-    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.status.reason(), "");
     ASSERT_EQ(read.events.size(), 1u);
     ASSERT_TRUE(read.events[0].held) << read.events[0].skipped;
     EXPECT_EQ(read.events[0].record.remind_date, c.date);
@@ -204,8 +204,8 @@ TEST_F(Ical, AFaultyFileNamesItsLineAndGivesNoEvents) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const IcalRead read = read_icalendar(c.text);
-    EXPECT_NE(read.error, "");
-    EXPECT_EQ(read.error_line, c.line) << read.error;
+    EXPECT_FALSE(read.status);
+    EXPECT_EQ(read.error_line, c.line) << read.status.reason();
     EXPECT_TRUE(read.events.empty());
   }
 }
@@ -214,7 +214,7 @@ TEST_F(Ical, AFaultyFileNamesItsLineAndGivesNoEvents) {
 // a byte order mark, a fold between the bytes of one character.
 TEST_F(Ical, FilesAsAppsWriteThemAreReadWhole) {
   const IcalRead google = read_icalendar(app_file("google.ics"));
-  ASSERT_EQ(google.error, "") << google.error_line;
+  ASSERT_EQ(google.status.reason(), "") << google.error_line;
   ASSERT_EQ(google.events.size(), 6u);
   EXPECT_TRUE(google.events[0].held) << google.events[0].skipped;
   EXPECT_STREQ(google.events[0].record.description, "Jos\x82's birthday");
@@ -238,15 +238,15 @@ TEST_F(Ical, FilesAsAppsWriteThemAreReadWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const IcalRead read = read_icalendar(c.text);
-    ASSERT_EQ(read.error, "") << read.error_line;
+    ASSERT_EQ(read.status.reason(), "") << read.error_line;
     ASSERT_EQ(read.events.size(), 1u);
     ASSERT_TRUE(read.events[0].held) << read.events[0].skipped;
     EXPECT_STREQ(read.events[0].record.description, c.description);
   }
   // What leaves no day stays a fault of the file: an empty DTSTART, a
   // character cut by the file's end.
-  EXPECT_NE(read_icalendar(head.substr(0, head.find("DTSTART")) + "DTSTART:\r\nSUMMARY:x\r\n" + tail).error, "");
-  EXPECT_EQ(read_icalendar(head + "SUMMARY:Caf\xC3\r\n" + tail).error, "bytes that are not UTF-8 text");
+  EXPECT_FALSE(read_icalendar(head.substr(0, head.find("DTSTART")) + "DTSTART:\r\nSUMMARY:x\r\n" + tail).status);
+  EXPECT_EQ(read_icalendar(head + "SUMMARY:Caf\xC3\r\n" + tail).status.reason(), "bytes that are not UTF-8 text");
 }
 
 }  // namespace
@@ -268,7 +268,7 @@ TEST_F(IcalLarge, ReadsBackInOrderAndNamesTheLineOfAFaultInAnyPart) {
   }
   const std::string text = write_icalendar(list);
   const IcalRead read = read_icalendar(text);
-  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.status.reason(), "");
   ASSERT_EQ(read.events.size(), list.size());
   for (std::size_t i = 0; i < list.size(); ++i)
     ASSERT_TRUE(same_event_and_notice(read.events[i].record, list[i])) << i << ": " << show(read.events[i].record);
@@ -278,7 +278,7 @@ TEST_F(IcalLarge, ReadsBackInOrderAndNamesTheLineOfAFaultInAnyPart) {
   for (int k = 0; k <= 4321; ++k) at = bad.find("DTSTART;VALUE=DATE:", at + 1);
   bad.replace(at + 19, 8, "20270230");
   const IcalRead faulty = read_icalendar(bad);
-  EXPECT_EQ(faulty.error, "not a date: 20270230");
+  EXPECT_EQ(faulty.status.reason(), "not a date: 20270230");
   EXPECT_EQ(faulty.error_line,
             1 + static_cast<int>(std::count(bad.begin(), bad.begin() + static_cast<long>(at), '\n')));
   EXPECT_TRUE(faulty.events.empty());
@@ -303,7 +303,7 @@ TEST_F(IcalLarge, TheCalendarsOwnLinesAroundTheEventsAreReadWithEveryPart) {
     return t;
   };
   const IcalRead read = read_icalendar(with(good_line, good_line));
-  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.status.reason(), "");
   ASSERT_EQ(read.events.size(), list.size());
   for (std::size_t i = 0; i < list.size(); ++i)
     ASSERT_TRUE(same_event_and_notice(read.events[i].record, list[i])) << i << ": " << show(read.events[i].record);
@@ -313,7 +313,7 @@ TEST_F(IcalLarge, TheCalendarsOwnLinesAroundTheEventsAreReadWithEveryPart) {
     const std::string t = in_middle ? with(bad_line, good_line) : with(good_line, bad_line);
     const std::size_t at = t.find(bad_line);
     const IcalRead faulty = read_icalendar(t);
-    EXPECT_NE(faulty.error.find("DURATION"), std::string::npos) << faulty.error;
+    EXPECT_NE(faulty.status.reason().find("DURATION"), std::string::npos) << faulty.status.reason();
     EXPECT_EQ(faulty.error_line,
               1 + static_cast<int>(std::count(t.begin(), t.begin() + static_cast<long>(at), '\n')));
     EXPECT_TRUE(faulty.events.empty());
@@ -354,7 +354,7 @@ class AppCalendars : public InteropTest {
     bool past = false;
   };
   static void expect(const IcalRead& read, const std::vector<Expected>& expected, int not_events = 0) {
-    ASSERT_EQ(read.error, "") << "line " << read.error_line;
+    ASSERT_EQ(read.status.reason(), "") << "line " << read.error_line;
     EXPECT_EQ(read.not_events, not_events);
     ASSERT_EQ(read.events.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -452,7 +452,7 @@ TEST_F(AppCalendars, OneMomentInEveryFormAndTheRulesParts) {
     const IcalRead read = read_icalendar(std::string("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:x\nBEGIN:VEVENT\n"
                                                      "UID:1\nDTSTAMP:20260101T000000Z\nSUMMARY:x\n") +
                                          c.body + "END:VEVENT\nEND:VCALENDAR\n");
-    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.status.reason(), "");
     ASSERT_EQ(read.events.size(), 1u);
     EXPECT_EQ(read.events[0].skipped, c.skipped);
     if (!c.skipped[0]) EXPECT_EQ(read.events[0].record.remind_date, c.date);

@@ -15,7 +15,7 @@ struct Expected {
 };
 
 void expect_events(const FileReading& read, const std::vector<Expected>& expected) {
-  ASSERT_EQ(read.error, "") << "line " << read.error_line;
+  ASSERT_EQ(read.status.reason(), "") << "line " << read.error_line;
   ASSERT_EQ(read.events.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].description);
@@ -98,8 +98,8 @@ TEST_F(Vcard, AFaultyFileNamesItsLineAndGivesNoEvents) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const FileReading read = read_vcards(c.text);
-    EXPECT_NE(read.error, "");
-    EXPECT_EQ(read.error_line, c.line) << read.error;
+    EXPECT_FALSE(read.status);
+    EXPECT_EQ(read.error_line, c.line) << read.status.reason();
     EXPECT_TRUE(read.events.empty());
   }
 }
@@ -108,7 +108,7 @@ TEST_F(Vcard, DatesThatAreNoDatesAreSkippedWithWhy) {
   const FileReading read = read_vcards(
       "BEGIN:VCARD\nVERSION:4.0\nFN:A\nBDAY;VALUE=text:circa 1800\nEND:VCARD\n"
       "BEGIN:VCARD\nVERSION:3.0\nBDAY:1990-04-15\nEND:VCARD\n");
-  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.status.reason(), "");
   ASSERT_EQ(read.events.size(), 2u);
   EXPECT_EQ(read.events[0].skipped, "BDAY is no date");
   EXPECT_EQ(read.events[0].line, 4);

@@ -39,8 +39,8 @@ class DataFileTest : public StoreTest {
   }
 
   std::vector<std::string> loaded() {
-    const char* message = load_events();
-    EXPECT_EQ(message, nullptr) << message;
+    const platform::Result message = load_events();
+    EXPECT_TRUE(message) << message.reason();
     return listing();
   }
 
@@ -64,7 +64,7 @@ TEST_F(DataFileTest, PrependTextKeepsTheTerminatorInsideTheBuffer) {
 TEST_F(DataFileTest, MissingFileIsAnEmptyList) {
   event_list.insert(event("stale", 1, 0));
   event_list.data_changed = 1;
-  EXPECT_EQ(load_events(), nullptr);
+  EXPECT_EQ(load_events().reason(), "");
   EXPECT_EQ(event_list.event_count, 0);
   EXPECT_EQ(event_list.list_head->next, nullptr);
   EXPECT_EQ(event_list.data_changed, 0);
@@ -90,11 +90,11 @@ TEST_F(DataFileTest, LengthRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_host("bin/velmor.dat", c.bytes);
-    const char* message = load_events();
+    const platform::Result message = load_events();
     if (c.accepted) {
-      EXPECT_EQ(message, nullptr);
+      EXPECT_TRUE(message) << message.reason();
     } else {
-      EXPECT_STREQ(message, "Invalid VELMOR.DAT file, invalid file ?? new version ??");
+      EXPECT_EQ(message.reason(), "Invalid VELMOR.DAT file, invalid file ?? new version ??");
     }
     EXPECT_EQ(event_list.event_count, c.events);
   }
@@ -150,7 +150,7 @@ TEST_F(DataFileTest, RecordsNoVersionWritesMakeTheFileInvalid) {
     write_host("bin/velmor.dat", file);
     const auto stamp = std::filesystem::last_write_time(host("bin/velmor.dat"));
     event_list.insert(event("held before", 300, 1));
-    EXPECT_STREQ(load_events(), "Invalid VELMOR.DAT file, invalid file ?? new version ??");
+    EXPECT_EQ(load_events().reason(), "Invalid VELMOR.DAT file, invalid file ?? new version ??");
     EXPECT_EQ(event_list.event_count, 0);
     EXPECT_EQ(event_list.list_head->next, nullptr);
     EXPECT_EQ(read_host("bin/velmor.dat"), file);
@@ -162,7 +162,7 @@ TEST_F(DataFileTest, RecordsNoVersionWritesMakeTheFileInvalid) {
     std::vector<unsigned char> noise(19 * record_size + 1);
     for (unsigned char& byte : noise) byte = static_cast<unsigned char>(random());
     write_host("bin/velmor.dat", noise);
-    EXPECT_STREQ(load_events(), "Invalid VELMOR.DAT file, invalid file ?? new version ??") << round;
+    EXPECT_EQ(load_events().reason(), "Invalid VELMOR.DAT file, invalid file ?? new version ??") << round;
     EXPECT_EQ(read_host("bin/velmor.dat"), noise);
   }
 }
@@ -195,7 +195,7 @@ TEST_F(DataFileTest, FilesOfEveryRoadLoad) {
   event_list.insert(synced);
   ASSERT_GT(event_list.event_count, 6);  // holidays among them
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   // Sorted: events equal in date and notice change places at each load.
   std::vector<std::string> stored = listing(), back = loaded();
   std::sort(stored.begin(), stored.end());
@@ -219,7 +219,7 @@ TEST_F(DataFileTest, FilesOfEveryRoadLoad) {
 // on a reused inode) is merged all the same.
 TEST_F(DataFileTest, AnotherCopysStoreIsSeenWhateverTheFileTimesSay) {
   write_host("bin/velmor.dat", bytes_of({event("Dentist", 100, 3), event("Plumber", 200, 3)}, true));
-  ASSERT_EQ(load_events(), nullptr);
+  ASSERT_EQ(load_events().reason(), "");
   const std::string path = host("bin/velmor.dat").string();
   struct stat before{};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
@@ -241,14 +241,14 @@ TEST_F(DataFileTest, AnotherCopysStoreIsSeenWhateverTheFileTimesSay) {
 
   event_list.insert(event("Added here", 300, 3));
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   EXPECT_TRUE(save_took_in_changes());
   EXPECT_EQ(loaded(), (std::vector<std::string>{"Dentist@100/3", "Painter@250/3", "Added here@300/3"}));
 }
 
 TEST_F(DataFileTest, DataFileThatCannotBeOpenedStopsTheLoad) {
   std::filesystem::create_directories(host("bin/velmor.dat"));
-  EXPECT_STREQ(load_events(), "can't open file");
+  EXPECT_EQ(load_events().reason(), "can't open file");
 }
 
 TEST_F(DataFileTest, FileNamesAreFoundInAnyCase) {
@@ -262,7 +262,7 @@ TEST_F(DataFileTest, SaveReplacesNamesInTheCaseTheyStandIn) {
   write_host("BIN/Velmor.Bak", {'o'});
   fill(three_);
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(host("BIN")))
     names.push_back(entry.path().filename().string());
@@ -278,7 +278,7 @@ TEST_F(DataFileTest, FileNamedBinInAnyCaseStopsTheSave) {
     write_host(name, {'x'});
     fill(three_);
     event_list.data_changed = 1;
-    EXPECT_STREQ(save_events(),
+    EXPECT_EQ(save_events().reason(),
                  "Can't Create \\bin directory, is disk write-protected?\n"
                  "                        filename already exists")
         << name;
@@ -289,14 +289,14 @@ TEST_F(DataFileTest, FileNamedBinInAnyCaseStopsTheSave) {
 
 TEST_F(DataFileTest, UnchangedListTouchesNoFile) {
   event_list.insert(event("a", 10, 0));
-  EXPECT_EQ(save_events(), nullptr);
+  EXPECT_EQ(save_events().reason(), "");
   EXPECT_FALSE(std::filesystem::exists(host("bin")));
 }
 
 TEST_F(DataFileTest, SaveWritesRecordsMarkedHandledAndTheEndByte) {
   fill(three_);
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   const std::vector<unsigned char> file = read_host("bin/velmor.dat");
   ASSERT_EQ(file.size(), 262u);
   EXPECT_EQ(file.back(), 'X');
@@ -328,7 +328,7 @@ TEST_F(DataFileTest, SaveKeepsThePreviousFileAsBackupAndStampsToday) {
     return std::vector<int>{local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
   };
   const std::vector<int> before = local_day();
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   const std::vector<int> after = local_day();
   EXPECT_EQ(read_host("bin/velmor.bak"), previous);
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
@@ -346,10 +346,10 @@ TEST_F(DataFileTest, SaveKeepsThePreviousFileAsBackupAndStampsToday) {
 TEST_F(DataFileTest, EmptiedListGivesAnEmptyFile) {
   const std::vector<unsigned char> previous = bytes_of(three_, true);
   write_host("bin/velmor.dat", previous);
-  ASSERT_EQ(load_events(), nullptr);
+  ASSERT_EQ(load_events().reason(), "");
   event_list.clear();
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   EXPECT_TRUE(std::filesystem::exists(host("bin/velmor.dat")));
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 0u);
   EXPECT_EQ(read_host("bin/velmor.bak"), previous);
@@ -362,7 +362,7 @@ TEST_F(DataFileTest, ReadOnlyDataFileIsSavedAndLosesTheBit) {
   ASSERT_TRUE(platform::set_read_only(event_list.backup_path));
   fill(three_);
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   EXPECT_EQ(platform::get_read_only(event_list.data_path), 0);
   EXPECT_EQ(platform::get_read_only(event_list.backup_path), 0);
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
@@ -375,7 +375,7 @@ TEST_F(DataFileTest, BackupThatCannotBeReplacedDoesNotStopTheSave) {
   std::filesystem::create_directories(host("bin/VELMOR.BAK/inside"));
   fill(three_);
   event_list.data_changed = 1;
-  EXPECT_EQ(save_events(), nullptr);
+  EXPECT_EQ(save_events().reason(), "");
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
   EXPECT_EQ(loaded(), (std::vector<std::string>{"one@100/1", "two@200/2", "three@300/3"}));
   EXPECT_TRUE(std::filesystem::is_directory(host("bin/VELMOR.BAK/inside")));
@@ -388,7 +388,7 @@ TEST_F(DataFileTest, LeftoverOfAnInterruptedSaveGivesWay) {
   std::filesystem::permissions(host("bin/VELMOR.NEW"), std::filesystem::perms::owner_read);
   fill(three_);
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   EXPECT_EQ(loaded(), (std::vector<std::string>{"one@100/1", "two@200/2", "three@300/3"}));
   EXPECT_FALSE(std::filesystem::exists(host("bin/VELMOR.NEW")));
   EXPECT_FALSE(std::filesystem::exists(host("bin/velmor.new")));
@@ -397,7 +397,7 @@ TEST_F(DataFileTest, LeftoverOfAnInterruptedSaveGivesWay) {
 TEST_F(DataFileTest, MissingBinDirectoryIsCreated) {
   fill(three_);
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   EXPECT_TRUE(std::filesystem::is_directory(host("bin")));
 }
 
@@ -407,12 +407,12 @@ TEST_F(DataFileTest, MissingBinDirectoryIsCreated) {
 TEST_F(DataFileTest, DataFolderRemovedWhileRunningIsMadeAgain) {
   fill(three_);
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
-  ASSERT_EQ(load_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
+  ASSERT_EQ(load_events().reason(), "");
   std::filesystem::remove_all(home_);
   event_list.insert(event("four", 400, 4));
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   EXPECT_EQ(loaded().size(), 4u);
   EXPECT_EQ(std::filesystem::status(host("")).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
@@ -420,7 +420,7 @@ TEST_F(DataFileTest, DataFolderRemovedWhileRunningIsMadeAgain) {
   std::filesystem::remove_all(home_);
   std::ofstream(home_) << "not a folder";  // where the drive's folder must go
   event_list.data_changed = 1;
-  EXPECT_STREQ(save_events(), "Can't create \\bin directory, is disk write-protected?");
+  EXPECT_EQ(save_events().reason(), "Can't create \\bin directory, is disk write-protected?");
 }
 
 TEST_F(DataFileTest, ListsLongerThan2002EventsAreSavedWhole) {
@@ -431,9 +431,9 @@ TEST_F(DataFileTest, ListsLongerThan2002EventsAreSavedWhole) {
   }
   ASSERT_EQ(event_list.event_count, 40000);
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 40000u * record_size + 1);
-  ASSERT_EQ(load_events(), nullptr);
+  ASSERT_EQ(load_events().reason(), "");
   EXPECT_EQ(event_list.event_count, 40000);
 }
 
@@ -460,7 +460,7 @@ class CrashSafetyTest : public DataFileTest {
     std::filesystem::remove_all(host("bin"));
     write_host("bin/velmor.dat", bytes_of(three_, true));
     write_host("bin/velmor.bak", older_);
-    ASSERT_EQ(load_events(), nullptr);
+    ASSERT_EQ(load_events().reason(), "");
     fill(new_list_);
     event_list.data_changed = 1;
   }
@@ -468,7 +468,7 @@ class CrashSafetyTest : public DataFileTest {
   long calls_of_one_save() {
     start_state();
     long before = platform::file_system_calls();
-    EXPECT_EQ(save_events(), nullptr);
+    EXPECT_EQ(save_events().reason(), "");
     return platform::file_system_calls() - before;
   }
 
@@ -487,7 +487,7 @@ class CrashSafetyTest : public DataFileTest {
   void expect_later_save_works() {
     fill(new_list_);
     event_list.data_changed = 1;
-    EXPECT_EQ(save_events(), nullptr);
+    EXPECT_EQ(save_events().reason(), "");
     EXPECT_EQ(loaded(), new_);
   }
 
@@ -503,9 +503,9 @@ TEST_F(CrashSafetyTest, FailingEachCall) {
     SCOPED_TRACE("failing call " + std::to_string(n));
     start_state();
     platform::arm_failure(n);
-    const char* message = save_events();
+    const platform::Result message = save_events();
     EXPECT_TRUE(platform::failure_fired());
-    expect_old_or_new(message == nullptr);
+    expect_old_or_new(message.ok());
     expect_later_save_works();
   }
 }
@@ -518,9 +518,9 @@ TEST_F(CrashSafetyTest, NewFileSyncedBeforeTheRenameAndTheDirectoryAfter) {
   start_state();
   std::vector<std::string> log;
   platform::record_calls(&log);
-  const char* message = save_events();
+  const platform::Result message = save_events();
   platform::record_calls(nullptr);
-  ASSERT_EQ(message, nullptr);
+  ASSERT_TRUE(message) << message.reason();
   std::vector<std::vector<std::string>> calls;
   std::string all;
   for (const std::string& line : log) {
@@ -564,7 +564,7 @@ TEST_F(CrashSafetyTest, KilledAtEachCall) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       platform::arm_failure(n, true);
-      save_events();
+      (void)save_events();  // ended inside by the armed failure
       _exit(0);
     }
     int status = 0;

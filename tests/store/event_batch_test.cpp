@@ -61,8 +61,8 @@ class EventBatchTest : public StoreTest {
     }
     if (!records.empty()) bytes.push_back('X');
     write_host("bin/velmor.dat", bytes);
-    const char* message = load_events();
-    EXPECT_EQ(message, nullptr) << message;
+    const platform::Result message = load_events();
+    EXPECT_TRUE(message) << message.reason();
     EXPECT_EQ(event_list.event_count, static_cast<std::int32_t>(listing().size()));
     return full_listing();
   }

@@ -103,20 +103,22 @@ TEST_F(ListNumbering, PastTheLastNumberTheEventsStayWithoutOne) {
 }
 
 TEST_F(ListNumbering, TheListsTagIsMadeOnceAndKept) {
-  std::string tag, again;
-  EXPECT_EQ(identity::list_tag(false, tag), nullptr);
-  EXPECT_EQ(tag, "");
+  const platform::ResultOf<std::string> none = identity::list_tag(false);
+  ASSERT_TRUE(none) << none.reason();
+  EXPECT_EQ(none.value(), "");
   std::filesystem::create_directories(host("bin"));
-  ASSERT_EQ(identity::list_tag(true, tag), nullptr);
-  EXPECT_EQ(tag.size(), 16u);
-  ASSERT_EQ(identity::list_tag(true, again), nullptr);
-  EXPECT_EQ(again, tag);
+  const platform::ResultOf<std::string> tag = identity::list_tag(true);
+  ASSERT_TRUE(tag) << tag.reason();
+  EXPECT_EQ(tag.value().size(), 16u);
+  const platform::ResultOf<std::string> again = identity::list_tag(true);
+  ASSERT_TRUE(again) << again.reason();
+  EXPECT_EQ(again.value(), tag.value());
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(host("bin"))) files += entry.is_regular_file();
   EXPECT_EQ(files, 1u);  // no new file of a make left behind
 
   write_host("bin/velmor.id", {'x', '\n'});
-  EXPECT_NE(identity::list_tag(true, again), nullptr);
+  EXPECT_FALSE(identity::list_tag(true));
   EXPECT_EQ(read_host("bin/velmor.id"), (std::vector<unsigned char>{'x', '\n'}));
 }
 

@@ -65,7 +65,7 @@ EventNode* before(const std::string& text) {
 }
 
 Step load(char copy) {
-  return {copy, [] { const char* m = load_events(); return std::string(m ? m : ""); }, "load"};
+  return {copy, [] { return load_events().reason(); }, "load"};
 }
 
 Step add(char copy, std::string text) {
@@ -121,8 +121,8 @@ Step fill(char copy) {
 Step store(char copy) {
   return {copy, [] {
             if (event_list.data_changed != 1) return std::string("nothing to store");
-            const char* m = save_events();
-            if (m) return std::string(m);
+            const platform::Result m = save_events();
+            if (!m) return m.reason();
             event_list.data_changed = 0;
             return std::string();
           },
@@ -134,7 +134,7 @@ Step store(char copy) {
 Step store_at_signal(char copy) {
   return {copy, [] {
             platform::terminal_session::set_termination_hook([](int) {
-              if (event_list.data_changed == 1 && save_events() == nullptr) event_list.data_changed = 0;
+              if (event_list.data_changed == 1 && save_events().ok()) event_list.data_changed = 0;
             });
             ::raise(SIGTERM);
             platform::terminal_session::honour_termination();
@@ -306,7 +306,7 @@ class ListMergeTest : public StoreTest {
     event_list.clear();
     for (const std::string& text : events) event_list.insert(make_event(text.c_str(), date_of(text), 3));
     event_list.data_changed = 1;
-    ASSERT_EQ(save_events(), nullptr);
+    ASSERT_EQ(save_events().reason(), "");
     event_list.data_changed = 0;
   }
 
@@ -350,7 +350,7 @@ class ListMergeTest : public StoreTest {
     copies.clear();
     const Events expected = expand(row.expected);
     build_paths("C:\\velmor");
-    ASSERT_EQ(load_events(), nullptr);
+    ASSERT_EQ(load_events().reason(), "");
     EXPECT_EQ(text_of(descriptions()), text_of(expected));
   }
 };
@@ -491,7 +491,7 @@ TEST_F(ListMergeTest, MergingStoreFailingAtAnyCallLosesNothing) {
     std::filesystem::remove_all(host("bin"));
     build_paths("C:\\velmor");
     store_start(kStart);
-    ASSERT_EQ(load_events(), nullptr);
+    ASSERT_EQ(load_events().reason(), "");
     // Another copy stores Bravo in place (same file, new content).
     std::vector<unsigned char> bytes;
     for (const char* text : {"Old one", "Old two", "Old three", "Bravo"}) {
@@ -506,21 +506,21 @@ TEST_F(ListMergeTest, MergingStoreFailingAtAnyCallLosesNothing) {
   };
   start();
   const long before = platform::file_system_calls();
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   const long calls = platform::file_system_calls() - before;
   for (long n = 1; n <= calls; ++n) {
     SCOPED_TRACE("failing call " + std::to_string(n));
     start();
     platform::arm_failure(n);
-    const char* message = save_events();
+    const platform::Result message = save_events();
     platform::arm_failure(0);
-    if (message) {
+    if (!message) {
       const Events now = stored_in(host("bin/velmor.dat"));
       EXPECT_TRUE(now == theirs || now == merged) << text_of(now);
-      ASSERT_EQ(save_events(), nullptr) << "tried again";
+      ASSERT_EQ(save_events().reason(), "") << "tried again";
     }
     build_paths("C:\\velmor");
-    ASSERT_EQ(load_events(), nullptr);
+    ASSERT_EQ(load_events().reason(), "");
     EXPECT_EQ(text_of(descriptions()), text_of(merged));
   }
 }

@@ -2,6 +2,7 @@
 // content (the data file's form), and that it is whole or absent whatever
 // call of its own write fails.
 #include <algorithm>
+#include <fstream>
 
 #include "platform/clock.h"
 #include "platform/files/host_files.h"
@@ -45,17 +46,30 @@ class RescueFileTest : public StoreTest {
   std::vector<std::string> put_back(const fs::path& rescue) {
     fs::create_directories(host("bin"));
     fs::copy_file(rescue, host("bin/velmor.dat"), fs::copy_options::overwrite_existing);
-    EXPECT_EQ(load_events(), nullptr);
+    EXPECT_EQ(load_events().reason(), "");
     return listing();
   }
 
   std::vector<std::string> listed_;
 };
 
+// The reason names what stands in the way, not what an earlier call left
+// behind: a file where the state folder should be is no folder.
+TEST_F(RescueFileTest, AFileWhereTheFolderGoesIsTheReason) {
+  fs::create_directories(home_ + "/state");
+  std::ofstream(home_ + "/state/velmor") << "x";
+  const platform::ResultOf<std::string> kept = rescue_events();
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(kept.reason(), home_ + "/state/velmor: Not a directory");
+  EXPECT_EQ(rescue_unsaved_events(), "The unsaved events could not be kept: " + home_ + "/state/velmor: Not a directory");
+}
+
 TEST_F(RescueFileTest, KeepsTheListPrivatelyUnderTheTime) {
-  std::string first, second;
-  ASSERT_TRUE(rescue_events(first)) << first;
-  ASSERT_TRUE(rescue_events(second)) << second;  // the same second
+  const platform::ResultOf<std::string> kept_first = rescue_events();
+  const platform::ResultOf<std::string> kept_second = rescue_events();  // the same second
+  ASSERT_TRUE(kept_first) << kept_first.reason();
+  ASSERT_TRUE(kept_second) << kept_second.reason();
+  const std::string first = kept_first.value(), second = kept_second.value();
   const std::string dir = home_ + "/state/velmor";
   EXPECT_EQ(first, dir + "/velmor-20271225-180000.dat");
   EXPECT_EQ(second, dir + "/velmor-20271225-180000-2.dat");
@@ -67,7 +81,7 @@ TEST_F(RescueFileTest, KeepsTheListPrivatelyUnderTheTime) {
             fs::perms::owner_read | fs::perms::owner_write);
   // The data file's form: what a store writes of the same list.
   event_list.data_changed = 1;
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   std::ifstream in(first, std::ios::binary);
   const std::vector<unsigned char> rescued{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_EQ(read_host("bin/velmor.dat"), rescued);
@@ -100,7 +114,7 @@ TEST_F(RescueFileTest, StateFolderFollowsTheEnvironment) {
 TEST_F(RescueFileTest, AStoreThatFailsAtAnyCallLeavesTheListInTheRescue) {
   event_list.data_changed = 1;
   const long before = platform::file_system_calls();
-  ASSERT_EQ(save_events(), nullptr);
+  ASSERT_EQ(save_events().reason(), "");
   const long calls = platform::file_system_calls() - before;
   int failed = 0;
   for (long n = 1; n <= calls; ++n) {
@@ -109,9 +123,9 @@ TEST_F(RescueFileTest, AStoreThatFailsAtAnyCallLeavesTheListInTheRescue) {
     fill_list();
     event_list.data_changed = 1;
     platform::arm_failure(n);
-    const char* message = save_events();
+    const platform::Result message = save_events();
     platform::arm_failure(0);
-    if (!message) continue;  // a failed call the store does without (the backup's)
+    if (message) continue;  // a failed call the store does without (the backup's)
     ++failed;
     const std::string said = rescue_unsaved_events();
     std::vector<fs::path> kept = rescues();
@@ -125,15 +139,14 @@ TEST_F(RescueFileTest, AStoreThatFailsAtAnyCallLeavesTheListInTheRescue) {
 // Each call of the rescue's own write fails in turn: the rescue file is
 // there whole, or no rescue file is there at all.
 TEST_F(RescueFileTest, ARescueIsWholeOrAbsent) {
-  std::string result;
   const long before = platform::file_system_calls();
-  ASSERT_TRUE(rescue_events(result));
+  ASSERT_TRUE(rescue_events());
   const long calls = platform::file_system_calls() - before;
   for (long n = 1; n <= calls; ++n) {
     SCOPED_TRACE("failing call " + std::to_string(n));
     fs::remove_all(home_ + "/state");
     platform::arm_failure(n);
-    const bool kept = rescue_events(result);
+    const platform::ResultOf<std::string> kept = rescue_events();
     platform::arm_failure(0);
     std::vector<fs::path> left = rescues();
     if (kept) {
@@ -141,8 +154,8 @@ TEST_F(RescueFileTest, ARescueIsWholeOrAbsent) {
       EXPECT_EQ(put_back(left[0]), listed_);
       fill_list();
     } else {
-      EXPECT_EQ(left, std::vector<fs::path>{}) << result;
-      EXPECT_FALSE(result.empty());
+      EXPECT_EQ(left, std::vector<fs::path>{}) << kept.reason();
+      EXPECT_FALSE(kept.reason().empty());
     }
   }
 }

@@ -55,16 +55,16 @@ class SaveSafetyTest : public StoreTest {
     return listing();
   }
 
-  // Saves the list; the message, null on success.
-  static const char* save(const std::vector<EventRecord>& records) {
+  // Saves the list.
+  static platform::Result save(const std::vector<EventRecord>& records) {
     fill(records);
     event_list.data_changed = 1;
     return save_events();
   }
 
   std::vector<std::string> fresh_load() {
-    const char* message = load_events();
-    EXPECT_EQ(message, nullptr) << message;
+    const platform::Result message = load_events();
+    EXPECT_TRUE(message) << message.reason();
     return listing();
   }
 
@@ -112,7 +112,7 @@ void start_second_copy(long call) {
     event_list.clear();
     for (const EventRecord& record : *second_list) event_list.insert(record);
     event_list.data_changed = 1;
-    _exit(save_events() == nullptr ? 0 : 1);
+    _exit(save_events().ok() ? 0 : 1);
   }
   for (int waited = 0; waited < 100; waited += 5) {
     int status = 0;
@@ -139,11 +139,11 @@ TEST_F(SaveSafetyTest, TwoCopiesSavingAtOnceKeepBothConfirmedLists) {
   auto load_old = [this] {
     fs::remove_all(host("bin"));
     write_host("bin/velmor.dat", bytes_of(old_));
-    ASSERT_EQ(load_events(), nullptr);
+    ASSERT_EQ(load_events().reason(), "");
   };
   load_old();
   long before = platform::file_system_calls();
-  ASSERT_EQ(save(first_), nullptr);
+  ASSERT_EQ(save(first_).reason(), "");
   const long calls = platform::file_system_calls() - before;
   std::vector<EventRecord> second = second_;
   second_list = &second;
@@ -157,10 +157,10 @@ TEST_F(SaveSafetyTest, TwoCopiesSavingAtOnceKeepBothConfirmedLists) {
     start_second_at = platform::file_system_calls() + n;
     second_copy = 0;
     platform::set_call_hook(start_second_copy);
-    const char* message = save(first_);
+    const platform::Result message = save(first_);
     platform::set_call_hook(nullptr);
     ASSERT_NE(second_copy, 0);
-    EXPECT_EQ(message, nullptr) << message;
+    EXPECT_TRUE(message) << message.reason();
     EXPECT_EQ(second_copy_status(), 0) << "the second copy's save failed";
     // Both saves were confirmed: the data file holds the events of both,
     // the backup the list of the save that came first, each complete, and
@@ -199,10 +199,10 @@ TEST_F(SaveSafetyTest, LockIsHeldFromTheFirstLookAtTheFilesToTheLastSync) {
   platform::record_calls(&log);
   held_at_call.clear();
   platform::set_call_hook(note_lock_held);
-  const char* message = save(first_);
+  const platform::Result message = save(first_);
   platform::set_call_hook(nullptr);
   platform::record_calls(nullptr);
-  ASSERT_EQ(message, nullptr) << message;
+  ASSERT_TRUE(message) << message.reason();
   ASSERT_FALSE(log.empty());
   ASSERT_TRUE(log.back().starts_with("sync_directory")) << log.back();
   const auto first_held = std::find(held_at_call.begin(), held_at_call.end(), true);
@@ -226,8 +226,8 @@ TEST_F(SaveSafetyTest, FileSizeLimitDuringTheSaveIsReported) {
     platform::terminal_session::install_handlers();
     rlimit limit{4096, 4096};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-    const char* message = save(first_);  // about 78 KB
-    _exit(message && std::strcmp(message, "can't create/write data file, is disk write-protected?") == 0
+    const platform::Result message = save(first_);  // about 78 KB
+    _exit(message.reason() == "can't create/write data file, is disk write-protected?"
               ? 0
               : 1);
   }
@@ -263,7 +263,7 @@ TEST_F(SaveSafetyTest, SymlinkedListIsSavedWhereTheLinkPoints) {
     fs::create_symlink(points_to, host("bin/velmor.dat"));
     ASSERT_EQ(fresh_load(), listing_of(old_));
 
-    ASSERT_EQ(save(second_), nullptr);
+    ASSERT_EQ(save(second_).reason(), "");
     EXPECT_TRUE(fs::is_symlink(host("bin/velmor.dat")));
     EXPECT_EQ(fs::read_symlink(host("bin/velmor.dat")), points_to);
     EXPECT_EQ(read_host("../synced/events.dat"), saved_bytes(second_));
@@ -286,8 +286,8 @@ TEST_F(SaveSafetyTest, NewFileKeepsTheOldFilesPermissionBits) {
     fs::remove_all(host("bin"));
     write_host("bin/velmor.dat", bytes_of(old_));
     ASSERT_EQ(::chmod(host("bin/velmor.dat").c_str(), c.before), 0);
-    ASSERT_EQ(load_events(), nullptr);
-    ASSERT_EQ(save(second_), nullptr);
+    ASSERT_EQ(load_events().reason(), "");
+    ASSERT_EQ(save(second_).reason(), "");
     EXPECT_EQ(mode_of(host("bin/velmor.dat")), c.after);
     EXPECT_EQ(fresh_load(), listing_of(second_));
   }
@@ -319,14 +319,14 @@ TEST_F(SaveSafetyTest, DataFileThatIsNoRegularFileIsRefusedAtOnce) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       alarm(10);  // a blocking open ends the child: the test fails, not hangs
-      const char* message = load_events();
-      _exit(message && std::strcmp(message, "can't open file") == 0 ? 0 : 1);
+      const platform::Result message = load_events();
+      _exit(message.reason() == "can't open file" ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the load blocked";
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_STREQ(save(second_), "can't open file");
+    EXPECT_EQ(save(second_).reason(), "can't open file");
     EXPECT_EQ(fs::symlink_status(host("bin/velmor.dat")).type(), kind);
     EXPECT_EQ(leftovers(host("bin")), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(host("bin/velmor.bak")));
@@ -370,8 +370,8 @@ TEST_F(SaveSafetyTest, EntriesThatAreNotOursAreLeftAlone) {
     const bool regular = fs::is_regular_file(fs::symlink_status(host("bin") / c.kept));
     const std::vector<unsigned char> content = regular ? read_host(std::string("bin/") + c.kept)
                                                        : std::vector<unsigned char>{};
-    ASSERT_EQ(load_events(), nullptr);
-    ASSERT_EQ(save(second_), nullptr);
+    ASSERT_EQ(load_events().reason(), "");
+    ASSERT_EQ(save(second_).reason(), "");
     EXPECT_EQ(fresh_load(), listing_of(second_));
     EXPECT_EQ(mode_of(host("bin") / c.kept), mode);
     if (regular) {
@@ -403,7 +403,7 @@ TEST_F(SaveSafetyTest, LeftoverOfAKilledSaveIsRemovedByTheNextSave) {
     event_list.data_changed = 1;
     platform::record_calls(&child_log);
     platform::set_call_hook(kill_after_first_write);
-    save_events();
+    (void)save_events();  // killed after its first write
     _exit(0);
   }
   int status = 0;
@@ -412,7 +412,7 @@ TEST_F(SaveSafetyTest, LeftoverOfAKilledSaveIsRemovedByTheNextSave) {
   ASSERT_EQ(WEXITSTATUS(status), 86);
   ASSERT_EQ(leftovers(host("bin")).size(), 1u) << "no new file left by the kill";
   write_host("bin/VELMOR.NEW", {'o', 'l', 'd'});  // an older version's leftover
-  ASSERT_EQ(save(second_), nullptr);
+  ASSERT_EQ(save(second_).reason(), "");
   EXPECT_EQ(leftovers(host("bin")), std::vector<std::string>{});
   EXPECT_EQ(fresh_load(), listing_of(second_));
 }

@@ -11,12 +11,12 @@
 
 namespace test_support {
 
-// The events stored as the program stores them; null or the store's message.
-inline const char* store_records(const std::vector<EventRecord>& events) {
+// The events stored as the program stores them.
+inline platform::Result store_records(const std::vector<EventRecord>& events) {
   event_list.replace(events);
-  const char* why = save_events();
+  const platform::Result stored = save_events();
   event_list.data_changed = 0;
-  return why;
+  return stored;
 }
 
 // The list file as another copy's store leaves it (a new file renamed over

@@ -27,24 +27,24 @@ TEST(CalendarSetup, AnEmptyAccountGetsACalendarThatTheSyncThenFinds) {
   FakeAccount account;
   account.members["/ann/contacts/"] = {"Contacts", false};  // an address book is no calendar
   Discovery found;
-  std::string error;
-  ASSERT_TRUE(DavServer::explore(account, kRoot, found, error)) << error;
+  platform::Result result;
+  ASSERT_TRUE(result = DavServer::explore(account, kRoot, found)) << result.reason();
   EXPECT_TRUE(found.calendars.empty());
   EXPECT_EQ(found.home_url, kHomeUrl);
   Collection any;
-  EXPECT_FALSE(DavServer::discover(account, kRoot, any, error));
-  EXPECT_EQ(error, "finding the calendar: no calendar for events at /ann/ (velmor-cal sync --setup --create makes one)");
+  EXPECT_FALSE(result = DavServer::discover(account, kRoot, any));
+  EXPECT_EQ(result.reason(), "finding the calendar: no calendar for events at /ann/ (velmor-cal sync --setup --create makes one)");
 
   Collection made;
-  ASSERT_TRUE(DavServer::make_calendar(account, found.home_url, "VELMOR", made, error)) << error;
+  ASSERT_TRUE(result = DavServer::make_calendar(account, found.home_url, "VELMOR", made)) << result.reason();
   EXPECT_EQ(made.url, kHomeUrl + "velmor/");
   EXPECT_EQ(account.asked.back(), "MKCALENDAR /ann/velmor/");
   EXPECT_NE(account.last_body.find("<d:displayname>VELMOR</d:displayname>"), std::string::npos);
   // Found from the root and from its own URL, as the sync finds it.
-  ASSERT_TRUE(DavServer::explore(account, kRoot, found, error)) << error;
+  ASSERT_TRUE(result = DavServer::explore(account, kRoot, found)) << result.reason();
   EXPECT_EQ(urls(found), std::vector<std::string>{kHomeUrl + "velmor/ VELMOR"});
   Collection calendar;
-  ASSERT_TRUE(DavServer::discover(account, made.url, calendar, error)) << error;
+  ASSERT_TRUE(result = DavServer::discover(account, made.url, calendar)) << result.reason();
   EXPECT_EQ(calendar.url, made.url);
 }
 
@@ -52,17 +52,17 @@ TEST(CalendarSetup, APathTakenGetsANumberAndARefusalIsTheServersReason) {
   FakeAccount account;
   account.members["/ann/velmor/"] = {"Old contacts", false};
   Collection made;
-  std::string error;
-  ASSERT_TRUE(DavServer::make_calendar(account, kHomeUrl, "VELMOR", made, error)) << error;
+  platform::Result result;
+  ASSERT_TRUE(result = DavServer::make_calendar(account, kHomeUrl, "VELMOR", made)) << result.reason();
   EXPECT_EQ(made.url, kHomeUrl + "velmor-2/");
   // Characters a path can't hold plainly are left out of it; the name keeps them.
-  ASSERT_TRUE(DavServer::make_calendar(account, kHomeUrl, "Ann's <dates>", made, error)) << error;
+  ASSERT_TRUE(result = DavServer::make_calendar(account, kHomeUrl, "Ann's <dates>", made)) << result.reason();
   EXPECT_EQ(made.url, kHomeUrl + "annsdates/");
   EXPECT_NE(account.last_body.find("Ann's &lt;dates&gt;"), std::string::npos) << account.last_body;
 
   account.mkcalendar_status = 403;
-  EXPECT_FALSE(DavServer::make_calendar(account, kHomeUrl, "VELMOR", made, error));
-  EXPECT_EQ(error, "making the calendar: the server refused access (HTTP 403)");
+  EXPECT_FALSE(result = DavServer::make_calendar(account, kHomeUrl, "VELMOR", made));
+  EXPECT_EQ(result.reason(), "making the calendar: the server refused access (HTTP 403)");
 }
 
 TEST(CalendarSetup, SeveralCalendarsAreListedWithTheirNames) {
@@ -70,12 +70,12 @@ TEST(CalendarSetup, SeveralCalendarsAreListedWithTheirNames) {
   account.members["/ann/work/"] = {"Work", true};
   account.members["/ann/home/"] = {"Zuhause &amp; Garten", true};
   Discovery found;
-  std::string error;
-  ASSERT_TRUE(DavServer::explore(account, kRoot, found, error)) << error;
+  platform::Result result;
+  ASSERT_TRUE(result = DavServer::explore(account, kRoot, found)) << result.reason();
   EXPECT_EQ(urls(found), (std::vector<std::string>{kHomeUrl + "home/ Zuhause & Garten", kHomeUrl + "work/ Work"}));
   Collection one;
-  EXPECT_FALSE(DavServer::discover(account, kRoot, one, error));
-  EXPECT_EQ(error, "several calendars: give one of these as url in sync.conf:\n  " + kHomeUrl +
+  EXPECT_FALSE(result = DavServer::discover(account, kRoot, one));
+  EXPECT_EQ(result.reason(), "several calendars: give one of these as url in sync.conf:\n  " + kHomeUrl +
                        "home/  (Zuhause & Garten)\n  " + kHomeUrl + "work/  (Work)");
 }
 

@@ -25,7 +25,7 @@ struct Device {
     std::vector<EventRecord> next = list;
     caldav::SyncState next_state = state;
     SyncOutcome o = caldav::run_sync(server, codec, next, next_state, {});
-    if (o.error.empty()) {
+    if (o.status.ok()) {
       list = next;
       state = next_state;
     }
@@ -83,7 +83,7 @@ TEST_P(DavClient, AnHrefIsUsedOnlyWhenItLeadsIntoTheCalendar) {
     laptop.list = {make_event("Mine", 100, 1)};
 
     SyncOutcome first = laptop.sync(server);
-    ASSERT_EQ(first.error, "");
+    ASSERT_EQ(first.status.reason(), "");
     EXPECT_EQ(laptop.holds("Named"), row.inside);
     EXPECT_TRUE(laptop.holds("Neighbour"));
     EXPECT_EQ(first.left, row.inside ? 0 : 1);
@@ -93,7 +93,7 @@ TEST_P(DavClient, AnHrefIsUsedOnlyWhenItLeadsIntoTheCalendar) {
     // Everything deleted in the list: deleted on the server only inside.
     laptop.list.clear();
     SyncOutcome second = laptop.sync(server);
-    ASSERT_EQ(second.error, "");
+    ASSERT_EQ(second.status.reason(), "");
     EXPECT_EQ(server.items.count(row.target), row.inside ? 0u : 1u);
     EXPECT_FALSE(server.items.count("/cal/n.ics"));
     for (const std::string& t : server.touched) {
@@ -128,7 +128,7 @@ TEST_P(DavClient, AnItemThatIsNotTextIsLeftAloneAndTheRestSyncs) {
     laptop.list = {make_event("Mine", 100, 1)};
 
     SyncOutcome o = laptop.sync(server);
-    ASSERT_EQ(o.error, "");
+    ASSERT_EQ(o.status.reason(), "");
     EXPECT_TRUE(laptop.holds("Good"));
     EXPECT_TRUE(laptop.holds("Mine"));
     EXPECT_EQ(laptop.list.size(), 2u);
@@ -142,13 +142,13 @@ TEST_P(DavClient, AnItemThatIsNotTextIsLeftAloneAndTheRestSyncs) {
     server.store("/cal/good.ics", "Good" + std::string(bytes) + "|1|-1|200|phone");
     server.store("/cal/trip.ics", "cannot:lasts" + std::string(bytes) + " several days");
     o = laptop.sync(server);
-    ASSERT_EQ(o.error, "");
+    ASSERT_EQ(o.status.reason(), "");
     EXPECT_TRUE(laptop.holds("Good"));
     EXPECT_EQ(o.left, 3);
     EXPECT_TRUE(says(o, "left alone: /cal/good.ics"));
     server.store("/cal/good.ics", phone_item("Better", 200));
     o = laptop.sync(server);
-    ASSERT_EQ(o.error, "");
+    ASSERT_EQ(o.status.reason(), "");
     EXPECT_TRUE(laptop.holds("Better"));
     EXPECT_FALSE(laptop.holds("Good"));
     EXPECT_EQ(o.in, 1);
@@ -190,9 +190,9 @@ TEST(Discovery, FollowsHrefsOnlyOnTheServerOfTheUrlGiven) {
     server.answers[root] =
         answer("/", "<d:current-user-principal><d:href>" + std::string(principal) + "</d:href></d:current-user-principal>");
     caldav::Collection found;
-    std::string error;
-    EXPECT_FALSE(caldav::DavServer::discover(server, root, found, error));
-    EXPECT_EQ(error, "the server sends the calendar to another server: give that URL in sync.conf");
+    platform::Result result;
+    EXPECT_FALSE(result = caldav::DavServer::discover(server, root, found));
+    EXPECT_EQ(result.reason(), "the server sends the calendar to another server: give that URL in sync.conf");
     EXPECT_EQ(server.asked, std::vector<std::string>{root});
   }
   ScriptedServer server;
@@ -208,8 +208,8 @@ TEST(Discovery, FollowsHrefsOnlyOnTheServerOfTheUrlGiven) {
       "<d:response><d:href>/cal/ann/my%20dates</d:href><d:propstat><d:prop>" + calendar +
       "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>";
   caldav::Collection found;
-  std::string error;
-  ASSERT_TRUE(caldav::DavServer::discover(server, root, found, error)) << error;
+  platform::Result result;
+  ASSERT_TRUE(result = caldav::DavServer::discover(server, root, found)) << result.reason();
   EXPECT_EQ(found.url, root + "cal/ann/my%20dates/");
   for (const std::string& url : server.asked) EXPECT_EQ(url.rfind(root, 0), 0u) << url;
 }

@@ -21,7 +21,7 @@ END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat
  <sync-token>http://radicale.org/ns/sync/42</sync-token>
 </multistatus>)";
   caldav::Multistatus ms = caldav::read_multistatus(answer);
-  ASSERT_EQ(ms.error, "");
+  ASSERT_TRUE(ms.status) << ms.status.reason();
   ASSERT_EQ(ms.responses.size(), 3u);
   EXPECT_EQ(ms.responses[0].href, "/ann/cal/a%20b.ics");  // as written: the server's client reads it
   EXPECT_EQ(ms.responses[0].etag, "\"e1\"");
@@ -62,9 +62,9 @@ TEST(Multistatus, DiscoveryProperties) {
 }
 
 TEST(Multistatus, HostileOrForeignAnswersAreRefusedOrInert) {
-  EXPECT_NE(caldav::read_multistatus("<html>oops</html>").error, "");
-  EXPECT_NE(caldav::read_multistatus("not xml at all").error, "");
-  EXPECT_NE(caldav::read_multistatus("").error, "");
+  EXPECT_FALSE(caldav::read_multistatus("<html>oops</html>").status);
+  EXPECT_FALSE(caldav::read_multistatus("not xml at all").status);
+  EXPECT_FALSE(caldav::read_multistatus("").status);
   // An entity is never expanded from a file.
   caldav::Multistatus ms = caldav::read_multistatus(R"(<?xml version="1.0"?>
 <!DOCTYPE m [<!ENTITY x SYSTEM "file:///etc/passwd">]>
@@ -103,7 +103,7 @@ TEST(Multistatus, AResponseThatIsNotTextIsMarkedAndTheRestRead) {
         "<c:calendar-data>SUMMARY:x" + row.bytes + "</c:calendar-data></d:prop>"
         "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>";
     caldav::Multistatus ms = caldav::read_multistatus(answer);
-    ASSERT_EQ(ms.error, "");
+    ASSERT_TRUE(ms.status) << ms.status.reason();
     ASSERT_EQ(ms.responses.size(), 2u);
     EXPECT_FALSE(ms.responses[0].damaged);
     EXPECT_EQ(ms.responses[0].calendar_data, "SUMMARY:caf\xc3\xa9 \xe2\x82\xac \xc3\xa9\t");
@@ -112,7 +112,7 @@ TEST(Multistatus, AResponseThatIsNotTextIsMarkedAndTheRestRead) {
     EXPECT_EQ(ms.responses[1].href.find(row.bytes), std::string::npos);
   }
   // Damage in the answer's structure still fails it whole.
-  EXPECT_NE(caldav::read_multistatus("<d:multistatus xmlns:d=\"DAV:\"><d:resp\xffonse/></d:multistatus>").error, "");
+  EXPECT_FALSE(caldav::read_multistatus("<d:multistatus xmlns:d=\"DAV:\"><d:resp\xffonse/></d:multistatus>").status);
   // An answer in another encoding it names is read in that one.
   caldav::Multistatus latin = caldav::read_multistatus(
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><multistatus xmlns=\"DAV:\"><response>"
@@ -200,7 +200,7 @@ TEST(Urls, PlainHttpOnlyToThisMachineAndNoCredentialsInTheUrl) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.url);
-    std::string why = caldav::check_url(row.url);
+    std::string why = caldav::check_url(row.url).reason();
     EXPECT_EQ(why.empty(), row.ok) << why;
     EXPECT_EQ(why.find("secret"), std::string::npos);
   }

@@ -72,9 +72,9 @@ class FakeCalendar : public caldav::CalendarServer, public caldav::HttpTransport
   FakeCalendar() { existed_.push_back({}); }
 
   // What the sync asks of a calendar, through the CalDAV client.
-  bool changes(const std::string& token, const std::map<std::string, std::string>& known,
-               caldav::ServerChanges& out, std::string& error) override {
-    return client().changes(token, known, out, error);
+  platform::Result changes(const std::string& token, const std::map<std::string, std::string>& known,
+                           caldav::ServerChanges& out) override {
+    return client().changes(token, known, out);
   }
   caldav::WriteResult put(const std::string& href, const std::string& data,
                           const std::string& if_match) override {

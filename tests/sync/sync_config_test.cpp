@@ -14,7 +14,7 @@ TEST(SyncConfig, ReadsEverySetting) {
   ASSERT_EQ(caldav::parse_config("# mine\n\nurl = https://dav.example.com/cal/\nuser = ann\n"
                                  "password_command = pass show 'dav box'\nca_file = /etc/ca.pem\n"
                                  "timeout = 5\nmax_answer = 8\nholidays = yes\n",
-                                 c),
+                                 c).reason(),
             "");
   EXPECT_EQ(c.url, "https://dav.example.com/cal/");
   EXPECT_EQ(c.user, "ann");
@@ -24,7 +24,7 @@ TEST(SyncConfig, ReadsEverySetting) {
   EXPECT_EQ(caldav::http_settings(c).max_answer_bytes, 8u << 20);
   EXPECT_TRUE(c.holidays);
   caldav::SyncConfig again;
-  ASSERT_EQ(caldav::parse_config(caldav::config_text(c), again), "");
+  ASSERT_EQ(caldav::parse_config(caldav::config_text(c), again).reason(), "");
   EXPECT_EQ(again.password_command, c.password_command);
   EXPECT_EQ(again.max_answer_mib, 8);
   EXPECT_EQ(caldav::http_settings(caldav::SyncConfig{}).max_answer_bytes, 64u << 20);
@@ -61,13 +61,13 @@ TEST(SyncConfig, EveryBadSettingNamesItsLineAndNeverThePassword) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     caldav::SyncConfig c;
-    std::string why = caldav::parse_config(row.text, c);
+    std::string why = caldav::parse_config(row.text, c).reason();
     EXPECT_EQ(why.rfind(row.reason, 0), 0u) << why;
     EXPECT_EQ(why.find("s3cret"), std::string::npos) << why;
   }
   // A URL the client is asked to use, whatever says so.
   for (const char* url : {"https://ann:s3cret@h/", "s3cret://h/", "https://h:99999/s3cret", "http://10.0.0.1/s3cret"}) {
-    std::string why = caldav::check_url(url);
+    std::string why = caldav::check_url(url).reason();
     EXPECT_NE(why, "") << url;
     EXPECT_EQ(why.find("s3cret"), std::string::npos) << why;
   }
@@ -75,7 +75,7 @@ TEST(SyncConfig, EveryBadSettingNamesItsLineAndNeverThePassword) {
 
 TEST(SyncConfig, SplitsWordsAsAShellWouldWithoutBeingOne) {
   std::vector<std::string> w;
-  ASSERT_EQ(caldav::split_words(R"(a "b c" 'd $e' f\ g "h\"i" ;rm)", w), "");
+  ASSERT_EQ(caldav::split_words(R"(a "b c" 'd $e' f\ g "h\"i" ;rm)", w).reason(), "");
   EXPECT_EQ(w, (std::vector<std::string>{"a", "b c", "d $e", "f g", "h\"i", ";rm"}));
 }
 
@@ -96,39 +96,39 @@ TEST_F(ConfigFile, APasswordOthersCanReadIsRefused) {
   c.user = "ann";
   c.password = "s3cret";
   c.has_password = true;
-  ASSERT_EQ(caldav::write_config(path_, c), "");
+  ASSERT_EQ(caldav::write_config(path_, c).reason(), "");
   struct stat st{};
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   caldav::SyncConfig read;
-  ASSERT_EQ(caldav::load_config(path_, read), "");
+  ASSERT_EQ(caldav::load_config(path_, read).reason(), "");
   EXPECT_EQ(read.password, "s3cret");
 
   chmod(path_.c_str(), 0644);
-  std::string why = caldav::load_config(path_, read);
+  std::string why = caldav::load_config(path_, read).reason();
   EXPECT_NE(why.find("holds a password but others can read it"), std::string::npos);
   EXPECT_EQ(why.find("s3cret"), std::string::npos);
   // Without a password in it, a readable file is fine.
   c.has_password = false;
   c.password_command = {"/bin/echo", "from the command"};
-  ASSERT_EQ(caldav::write_config(path_, c), "");
+  ASSERT_EQ(caldav::write_config(path_, c).reason(), "");
   chmod(path_.c_str(), 0644);
-  ASSERT_EQ(caldav::load_config(path_, read), "");
-  ASSERT_EQ(caldav::resolve_password(read), "");
+  ASSERT_EQ(caldav::load_config(path_, read).reason(), "");
+  ASSERT_EQ(caldav::resolve_password(read).reason(), "");
   EXPECT_EQ(read.password, "from the command");
 }
 
 TEST_F(ConfigFile, APasswordCommandThatFailsSaysSo) {
   caldav::SyncConfig c;
   c.password_command = {"/bin/false"};
-  EXPECT_EQ(caldav::resolve_password(c), "password_command failed (exit 1)");
+  EXPECT_EQ(caldav::resolve_password(c).reason(), "password_command failed (exit 1)");
   c.password_command = {"velmor-no-such-program"};
-  EXPECT_EQ(caldav::resolve_password(c), "password_command: can't start velmor-no-such-program");
+  EXPECT_EQ(caldav::resolve_password(c).reason(), "password_command: can't start velmor-no-such-program");
   c.password_command = {"/bin/true"};
-  EXPECT_EQ(caldav::resolve_password(c), "password_command gave no password");
+  EXPECT_EQ(caldav::resolve_password(c).reason(), "password_command gave no password");
   // Words are never read by a shell.
   c.password_command = {"/bin/echo", "$HOME;", "`id`"};
-  ASSERT_EQ(caldav::resolve_password(c), "");
+  ASSERT_EQ(caldav::resolve_password(c).reason(), "");
   EXPECT_EQ(c.password, "$HOME; `id`");
 }
 

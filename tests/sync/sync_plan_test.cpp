@@ -175,12 +175,12 @@ TEST(SyncPlanGuard, DeletionsAboveTheLimitAndAboveAFewStopTheSync) {
     plan.deletions_in_list = c.in_list;
     plan.deletions_on_server = c.on_server;
     caldav::DeleteLimit limit;
-    ASSERT_EQ(caldav::parse_delete_limit(c.limit, limit), "");
-    EXPECT_EQ(!caldav::deletion_guard(plan, limit).empty(), c.stops);
+    ASSERT_EQ(caldav::parse_delete_limit(c.limit, limit).reason(), "");
+    EXPECT_EQ(!caldav::deletion_guard(plan, limit).ok(), c.stops);
   }
   caldav::DeleteLimit limit;
   for (const char* bad : {"", "%", "-1", "101%", "5x", "1.5%", "50 %"})
-    EXPECT_NE(caldav::parse_delete_limit(bad, limit), "") << bad;
+    EXPECT_NE(caldav::parse_delete_limit(bad, limit).reason(), "") << bad;
   EXPECT_EQ(caldav::delete_limit_text(limit), "50%");
 }
 
@@ -199,14 +199,14 @@ class SyncGuard : public ::testing::TestWithParam<bool> {
 
   void first_sync(int events) {
     for (int i = 0; i < events; ++i) list.push_back(make_event(("E" + std::to_string(i)).c_str(), 100 + i, 3));
-    ASSERT_EQ(sync().error, "");
+    ASSERT_EQ(sync().status.reason(), "");
   }
   caldav::SyncOutcome sync() {
     TextCodec codec;
     std::vector<EventRecord> next = list;
     caldav::SyncState next_state = state;
     caldav::SyncOutcome o = caldav::run_sync(server, codec, next, next_state, options);
-    if (o.error.empty() && !options.dry_run) {
+    if (o.status.ok() && !options.dry_run) {
       list = next;
       state = next_state;
     }
@@ -235,17 +235,17 @@ TEST_P(SyncGuard, APhoneThatDeletesMostEventsStopsTheSyncBeforeAnyWrite) {
       server.writes = 0;
       caldav::SyncOutcome o = sync();
       EXPECT_TRUE(o.too_many_deletions);
-      EXPECT_NE(o.error.find("would delete " + std::to_string(events - 1) + " of the " + std::to_string(events) +
-                             " synced events from the list"),
+      EXPECT_NE(o.status.reason().find("would delete " + std::to_string(events - 1) + " of the " +
+                                       std::to_string(events) + " synced events from the list"),
                 std::string::npos)
-          << o.error;
+          << o.status.reason();
       EXPECT_EQ(server.writes, 0);
       EXPECT_EQ(list.size(), before.size());
     }
     options.dry_run = false;
     options.accept_deletions = true;
     caldav::SyncOutcome o = sync();
-    ASSERT_EQ(o.error, "");
+    ASSERT_EQ(o.status.reason(), "");
     EXPECT_EQ(o.in, events);  // 499 deletions and the new one
     EXPECT_EQ(list.size(), 2u);
   }
@@ -257,12 +257,13 @@ TEST_P(SyncGuard, AListWipedHereStopsBeforeTheCalendarIsEmptied) {
   server.writes = 0;
   caldav::SyncOutcome o = sync();
   EXPECT_TRUE(o.too_many_deletions);
-  EXPECT_NE(o.error.find("would delete 40 of the 40 synced events from the calendar"), std::string::npos) << o.error;
+  EXPECT_NE(o.status.reason().find("would delete 40 of the 40 synced events from the calendar"), std::string::npos)
+      << o.status.reason();
   EXPECT_EQ(server.writes, 0);
   EXPECT_EQ(server.items.size(), 40u);
   // A limit that allows them all lets the wipe through.
   options.max_delete = {100, true};
-  ASSERT_EQ(sync().error, "");
+  ASSERT_EQ(sync().status.reason(), "");
   EXPECT_TRUE(server.items.empty());
 }
 
@@ -273,11 +274,11 @@ TEST_P(SyncGuard, HalfOfTheSyncedEventsGoThroughOneMoreStopsAndTheLimitMovesTheB
     first_sync(40);
     phone_deletes(deleted);
     caldav::SyncOutcome o = sync();
-    EXPECT_EQ(o.too_many_deletions, deleted == 21) << o.error;
+    EXPECT_EQ(o.too_many_deletions, deleted == 21) << o.status.reason();
     if (deleted == 21) {
       options.max_delete = {21, false};
       o = sync();
-      ASSERT_EQ(o.error, "");
+      ASSERT_EQ(o.status.reason(), "");
     }
     EXPECT_EQ(o.in, deleted);
     EXPECT_EQ(list.size(), 40u - deleted);

@@ -25,7 +25,7 @@ struct Device {
     std::vector<EventRecord> next = list;
     caldav::SyncState next_state = state;
     SyncOutcome o = caldav::run_sync(server, codec, next, next_state, options);
-    if (o.error.empty() && !options.dry_run) {  // the command stores only a finished sync
+    if (o.status.ok() && !options.dry_run) {  // the command stores only a finished sync
       list = next;
       state = next_state;
     }
@@ -70,7 +70,7 @@ TEST_P(SyncRules, FirstSyncGoesBothWaysAndTheNextHasNothingToDo) {
   server.store("/cal/c.ics", phone_item(make_event("Charlie", 300, 10)));
 
   SyncOutcome first = laptop.sync(server);
-  ASSERT_EQ(first.error, "");
+  ASSERT_EQ(first.status.reason(), "");
   EXPECT_EQ(caldav::summary_line(first), "1 in, 2 out, 0 conflicts kept, 0 server events left as they are");
   std::vector<std::string> all = {"Alpha@100", "Bravo@200", "Charlie@300"};
   EXPECT_EQ(texts(laptop.list), all);
@@ -93,7 +93,7 @@ TEST_P(SyncRules, FirstSyncPairsEqualEventsInsteadOfDoublingThem) {
   server.store("/cal/d.ics", phone_item(make_event("Delta", 400, 1)));
 
   SyncOutcome o = laptop.sync(server);
-  ASSERT_EQ(o.error, "");
+  ASSERT_EQ(o.status.reason(), "");
   std::vector<std::string> all = {"Alpha@100", "Bravo@200", "Delta@400"};
   EXPECT_EQ(texts(laptop.list), all);
   EXPECT_EQ(server_texts(server), all);
@@ -150,11 +150,11 @@ TEST_P(SyncRules, EachSideChangesOneEvent) {
     calendar.tokens = GetParam();
     Device device;
     device.list = {make_event("X", 100, 5)};
-    ASSERT_EQ(device.sync(calendar).error, "");
+    ASSERT_EQ(device.sync(calendar).status.reason(), "");
     act(c.laptop, device);
     act(c.phone, calendar);
     SyncOutcome o = device.sync(calendar);
-    ASSERT_EQ(o.error, "");
+    ASSERT_EQ(o.status.reason(), "");
     EXPECT_EQ(texts(device.list), c.expected);
     EXPECT_EQ(server_texts(calendar), c.expected);
     EXPECT_EQ(o.in, c.in);
@@ -172,7 +172,7 @@ TEST_P(SyncRules, EachSideChangesOneEvent) {
 
 TEST_P(SyncRules, AChangeOnTheServerDuringTheSyncGoesThroughTheConflictRule) {
   laptop.list = {make_event("X", 100, 5), make_event("Z", 50, 0)};
-  ASSERT_EQ(laptop.sync(server).error, "");
+  ASSERT_EQ(laptop.sync(server).status.reason(), "");
   auto href_of = [&](char first) {
     for (const auto& [href, item] : server.items)
       if (item.data[0] == first) return href;
@@ -192,7 +192,7 @@ TEST_P(SyncRules, AChangeOnTheServerDuringTheSyncGoesThroughTheConflictRule) {
   laptop.find("X")->remind_date = 465;
   race(href_of('X'), make_event("X", 830, 5));
   SyncOutcome o = laptop.sync(server);
-  ASSERT_EQ(o.error, "");
+  ASSERT_EQ(o.status.reason(), "");
   EXPECT_EQ(o.conflicts, 1);
   std::vector<std::string> both = {"X@465", "X@830", "Z@50"};
   EXPECT_EQ(texts(laptop.list), both);
@@ -202,7 +202,7 @@ TEST_P(SyncRules, AChangeOnTheServerDuringTheSyncGoesThroughTheConflictRule) {
   laptop.list.erase(laptop.list.begin() + (laptop.find("Z") - laptop.list.data()));
   race(href_of('Z'), make_event("Z", 60, 0));
   o = laptop.sync(server);
-  ASSERT_EQ(o.error, "");
+  ASSERT_EQ(o.status.reason(), "");
   std::vector<std::string> expected = {"X@465", "X@830", "Z@60"};
   EXPECT_EQ(texts(laptop.list), expected);
   EXPECT_EQ(server_texts(server), expected);
@@ -213,7 +213,7 @@ TEST_P(SyncRules, ASyncCutOffAtAnyRequestIsCompletedByTheNextWithoutDoubles) {
   auto start = [&](FakeCalendar& calendar, Device& device) {
     calendar.tokens = GetParam();
     device.list = {make_event("Keep", 10, 1), make_event("Move", 20, 1), make_event("Gone", 30, 1)};
-    ASSERT_EQ(device.sync(calendar).error, "");
+    ASSERT_EQ(device.sync(calendar).status.reason(), "");
     device.find("Move")->remind_date = 25;
     device.list.erase(device.list.begin() + (device.find("Gone") - device.list.data()));
     for (int i = 0; i < 6; ++i) device.list.push_back(make_event(("New" + std::to_string(i)).c_str(), 40 + i, 2));
@@ -222,7 +222,7 @@ TEST_P(SyncRules, ASyncCutOffAtAnyRequestIsCompletedByTheNextWithoutDoubles) {
   FakeCalendar clean_calendar;
   Device clean;
   start(clean_calendar, clean);
-  ASSERT_EQ(clean.sync(clean_calendar).error, "");
+  ASSERT_EQ(clean.sync(clean_calendar).status.reason(), "");
   const std::vector<std::string> expected = texts(clean.list);
   ASSERT_EQ(server_texts(clean_calendar), expected);
 
@@ -235,10 +235,10 @@ TEST_P(SyncRules, ASyncCutOffAtAnyRequestIsCompletedByTheNextWithoutDoubles) {
     calendar.fail_at_request = cut;
     SyncOutcome cut_off = device.sync(calendar);
     calendar.fail_at_request = 0;
-    ASSERT_EQ(device.sync(calendar).error, "");
+    ASSERT_EQ(device.sync(calendar).status.reason(), "");
     EXPECT_EQ(texts(device.list), expected);
     EXPECT_EQ(server_texts(calendar), expected);
-    if (cut_off.error.empty()) break;  // the cut came after the last request
+    if (cut_off.status.ok()) break;  // the cut came after the last request
     ASSERT_LT(cut, 100);
   }
 }
@@ -247,10 +247,10 @@ TEST_P(SyncRules, TheListStoredWithoutItsStateDoublesNothing) {
   laptop.list = {make_event("Alpha", 100, 3)};
   server.store("/cal/p.ics", phone_item(make_event("Phone", 70, 3)));
   caldav::SyncState before = laptop.state;
-  ASSERT_EQ(laptop.sync(server).error, "");
+  ASSERT_EQ(laptop.sync(server).status.reason(), "");
   laptop.state = before;  // cut off between the list's store and the state's
   SyncOutcome o = laptop.sync(server);
-  ASSERT_EQ(o.error, "");
+  ASSERT_EQ(o.status.reason(), "");
   std::vector<std::string> expected = {"Alpha@100", "Phone@70"};
   EXPECT_EQ(texts(laptop.list), expected);
   EXPECT_EQ(server_texts(server), expected);
@@ -262,7 +262,7 @@ TEST_P(SyncRules, ServerEventsTheListCannotHoldStayAsTheyAreAndAreCounted) {
   server.store("/cal/task.ics", "todo");
   server.store("/cal/x.ics", phone_item(make_event("X", 100, 1)));
   SyncOutcome o = laptop.sync(server);
-  ASSERT_EQ(o.error, "");
+  ASSERT_EQ(o.status.reason(), "");
   EXPECT_EQ(caldav::summary_line(o), "1 in, 0 out, 0 conflicts kept, 1 server event left as it is");
   laptop.list.clear();  // the list never had them: nothing to delete
   o = laptop.sync(server);
@@ -279,23 +279,23 @@ TEST_P(SyncRules, ServerEventsTheListCannotHoldStayAsTheyAreAndAreCounted) {
 TEST_P(SyncRules, HolidaysOfTheFillAreSentOnlyWhenAsked) {
   const char easter[] = "\x11\x11\x11 Easter \x10\x10\x10";
   laptop.list = {make_event(easter, 100, 3), make_event("Alpha", 200, 3)};
-  ASSERT_EQ(laptop.sync(server).error, "");
+  ASSERT_EQ(laptop.sync(server).status.reason(), "");
   EXPECT_EQ(server_texts(server), std::vector<std::string>{"Alpha@200"});
   EXPECT_EQ(laptop.find(easter)->reserved, 0);
   laptop.options.holidays = true;
-  ASSERT_EQ(laptop.sync(server).error, "");
+  ASSERT_EQ(laptop.sync(server).status.reason(), "");
   EXPECT_EQ(server_texts(server), texts(laptop.list));
   // Asked once, then not: the synced holiday is left alone, not deleted.
   laptop.options.holidays = false;
   laptop.list.erase(laptop.list.begin() + (laptop.find(easter) - laptop.list.data()));
-  ASSERT_EQ(laptop.sync(server).error, "");
+  ASSERT_EQ(laptop.sync(server).status.reason(), "");
   EXPECT_EQ(server.items.size(), 2u);
 }
 
 TEST_P(SyncRules, AYearlyServerEventMovedOnAYearIsNotSentButOtherChangesKeepItYearly) {
   DayNumber this_year = day_number(4, 15, 2027), next_year = day_number(4, 15, 2028);
   server.store("/cal/ann.ics", TextCodec().encode(make_event("Ann", this_year, 7, 1990), "ann", true));
-  ASSERT_EQ(laptop.sync(server).error, "");
+  ASSERT_EQ(laptop.sync(server).status.reason(), "");
   laptop.find("Ann")->remind_date = next_year;  // Remind Again Next Year
   server.writes = 0;
   SyncOutcome o = laptop.sync(server);
@@ -310,12 +310,12 @@ TEST_P(SyncRules, AYearlyServerEventMovedOnAYearIsNotSentButOtherChangesKeepItYe
 
 TEST_P(SyncRules, ARecordCopiedWithItsNumberBecomesAnEventOfItsOwn) {
   laptop.list = {make_event("X", 100, 5)};
-  ASSERT_EQ(laptop.sync(server).error, "");
+  ASSERT_EQ(laptop.sync(server).status.reason(), "");
   EventRecord copy = laptop.list[0];
   std::strcpy(copy.description, "X again");
   laptop.list.push_back(copy);
   SyncOutcome o = laptop.sync(server);
-  ASSERT_EQ(o.error, "");
+  ASSERT_EQ(o.status.reason(), "");
   EXPECT_EQ(o.out, 1);
   EXPECT_EQ(server_texts(server), (std::vector<std::string>{"X again@100", "X@100"}));
   EXPECT_NE(laptop.list[0].reserved, laptop.list[1].reserved);
@@ -323,10 +323,10 @@ TEST_P(SyncRules, ARecordCopiedWithItsNumberBecomesAnEventOfItsOwn) {
 
 TEST_P(SyncRules, ARecordThatLostItsNumberIsStillItsEvent) {
   laptop.list = {make_event("X", 100, 5), make_event("Y", 200, 5)};
-  ASSERT_EQ(laptop.sync(server).error, "");
+  ASSERT_EQ(laptop.sync(server).status.reason(), "");
   laptop.list[0].reserved = 0;  // a store that kept the event but not its number
   SyncOutcome o = laptop.sync(server);
-  ASSERT_EQ(o.error, "");
+  ASSERT_EQ(o.status.reason(), "");
   EXPECT_EQ(o.in + o.out, 0);
   EXPECT_EQ(server.items.size(), 2u);
   EXPECT_NE(laptop.list[0].reserved, 0);
@@ -348,7 +348,7 @@ TEST_P(SyncRules, TheExportsNumbersAreTheSyncsNumbers) {
                  make_event("Charlie", 300, 3)};
   server.store("/cal/b.ics", phone_item(make_event("Bravo", 200, 3)));
   SyncOutcome o = caldav::run_sync(server, codec, laptop.list, laptop.state, laptop.options);
-  ASSERT_EQ(o.error, "");
+  ASSERT_EQ(o.status.reason(), "");
   std::map<std::string, std::uint16_t> number;
   for (const EventRecord& r : laptop.list) number[r.description] = r.reserved;
   EXPECT_EQ(number["Alpha"], 7);
@@ -384,7 +384,7 @@ TEST_P(SyncRules, ACalendarThatLostEverySyncedEventAtOnceStopsTheSyncUntilTheUse
     calendar.tokens = GetParam();
     Device device;
     device.list = {make_event("Alpha", 100, 3), make_event("Bravo", 200, 0), make_event("Charlie", 300, 1)};
-    ASSERT_EQ(device.sync(calendar).error, "");
+    ASSERT_EQ(device.sync(calendar).status.reason(), "");
     if (remade) calendar.remake();
     else calendar.erase_all();
     calendar.store("/cal/p.ics", phone_item(make_event("Phone", 70, 3)));
@@ -398,7 +398,7 @@ TEST_P(SyncRules, ACalendarThatLostEverySyncedEventAtOnceStopsTheSyncUntilTheUse
       TextCodec codec;
       SyncOutcome o = caldav::run_sync(calendar, codec, list, state, device.options);
       EXPECT_TRUE(o.calendar_emptied);
-      EXPECT_NE(o.error.find("the list still holds 3 of them"), std::string::npos) << o.error;
+      EXPECT_NE(o.status.reason().find("the list still holds 3 of them"), std::string::npos) << o.status.reason();
       EXPECT_EQ(texts(list), all);
       EXPECT_EQ(caldav::state_text(state), caldav::state_text(state_before));
     }
@@ -410,7 +410,7 @@ TEST_P(SyncRules, ACalendarThatLostEverySyncedEventAtOnceStopsTheSyncUntilTheUse
     Device resend = device;
     resend.state = {};
     SyncOutcome again = resend.sync(calendar);
-    ASSERT_EQ(again.error, "");
+    ASSERT_EQ(again.status.reason(), "");
     std::vector<std::string> both = {"Alpha@100", "Bravo@200", "Charlie@300", "Phone@70"};
     EXPECT_EQ(texts(resend.list), both);
     EXPECT_EQ(server_texts(calendar), both);
@@ -419,11 +419,11 @@ TEST_P(SyncRules, ACalendarThatLostEverySyncedEventAtOnceStopsTheSyncUntilTheUse
     emptied.tokens = GetParam();
     Device accept = device;
     accept.state = {};
-    ASSERT_EQ(accept.sync(emptied).error, "");
+    ASSERT_EQ(accept.sync(emptied).status.reason(), "");
     emptied.erase_all();
     accept.options.accept_deletions = true;
     SyncOutcome o = accept.sync(emptied);
-    ASSERT_EQ(o.error, "");
+    ASSERT_EQ(o.status.reason(), "");
     EXPECT_EQ(o.in, 3);
     EXPECT_TRUE(accept.list.empty());
   }
@@ -448,12 +448,12 @@ TEST_P(SyncRules, DeletionsOnTheServerThatLeaveLessThanTwoOfTheListsEventsGoThro
     Device device;
     for (std::size_t i = 0; i < c.synced.size(); ++i)
       device.list.push_back(make_event(c.synced[i], static_cast<DayNumber>(100 * (i + 1)), 3));
-    ASSERT_EQ(device.sync(calendar).error, "");
+    ASSERT_EQ(device.sync(calendar).status.reason(), "");
     for (const char* text : c.deleted_on_server) calendar.erase("/cal/uid-" + std::string(text) + ".ics");
     for (const char* text : c.deleted_in_list)
       device.list.erase(device.list.begin() + (device.find(text) - device.list.data()));
     SyncOutcome o = device.sync(calendar);
-    ASSERT_EQ(o.error, "");
+    ASSERT_EQ(o.status.reason(), "");
     EXPECT_FALSE(o.calendar_emptied);
     EXPECT_EQ(texts(device.list), c.expected);
     EXPECT_EQ(server_texts(calendar), c.expected);
@@ -462,12 +462,12 @@ TEST_P(SyncRules, DeletionsOnTheServerThatLeaveLessThanTwoOfTheListsEventsGoThro
 
 TEST_P(SyncRules, APhonesSecondCopyIsLeftAloneWhileItsTwinIsInTheListAndTakenOnceItIsNot) {
   laptop.list = {make_event("X", 100, 5), make_event("Y", 200, 5)};
-  ASSERT_EQ(laptop.sync(server).error, "");
+  ASSERT_EQ(laptop.sync(server).status.reason(), "");
   // The phone doubles both.
   server.store("/cal/x2.ics", phone_item(make_event("X", 100, 5)));
   server.store("/cal/y2.ics", phone_item(make_event("Y", 200, 5)));
   SyncOutcome o = laptop.sync(server);
-  ASSERT_EQ(o.error, "");
+  ASSERT_EQ(o.status.reason(), "");
   EXPECT_EQ(o.left, 2);
   EXPECT_EQ(o.in, 0);
   o = laptop.sync(server);
@@ -480,7 +480,7 @@ TEST_P(SyncRules, APhonesSecondCopyIsLeftAloneWhileItsTwinIsInTheListAndTakenOnc
   laptop.list.erase(laptop.list.begin() + (laptop.find("X") - laptop.list.data()));
   server.erase("/cal/uid-Y.ics");
   o = laptop.sync(server);
-  ASSERT_EQ(o.error, "");
+  ASSERT_EQ(o.status.reason(), "");
   EXPECT_EQ(o.left, 0);
   EXPECT_EQ(o.out, 1);
   EXPECT_EQ(texts(laptop.list), (std::vector<std::string>{"X@100", "Y@200"}));
@@ -499,13 +499,13 @@ class WeakETags : public caldav::CalendarServer {
   explicit WeakETags(FakeCalendar& inner) : inner_(inner) {}
   int refused = 0;
 
-  bool changes(const std::string& token, const std::map<std::string, std::string>& known,
-               caldav::ServerChanges& out, std::string& error) override {
+  platform::Result changes(const std::string& token, const std::map<std::string, std::string>& known,
+                           caldav::ServerChanges& out) override {
     std::map<std::string, std::string> strong;
     for (const auto& [href, etag] : known) strong[href] = unweak(etag);
-    if (!inner_.changes(token, strong, out, error)) return false;
+    if (platform::Result listed = inner_.changes(token, strong, out); !listed) return listed;
     for (caldav::ServerItem& item : out.changed) item.etag = weak(item.etag);
-    return true;
+    return {};
   }
   caldav::WriteResult put(const std::string& href, const std::string& data, const std::string& if_match) override {
     caldav::WriteResult w = inner_.put(href, data, if_match.empty() ? "" : unweak(if_match));
@@ -543,7 +543,7 @@ TEST_P(SyncRules, WeakETagsAreGivenBackInIfMatchAsTheyCame) {
   server.store("/cal/p.ics", phone_item(make_event("Phone", 70, 3)));
   auto sync = [&] {
     caldav::SyncOutcome o = caldav::run_sync(weak, codec, laptop.list, laptop.state, laptop.options);
-    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.status.reason(), "");
     return o;
   };
   sync();

@@ -70,14 +70,14 @@ TEST_F(SyncStateFile, ASaveThatFailsAtAnyCallKeepsTheOldState) {
           fs::remove_all(folder);
           if (row.old_file) {
             fs::create_directories(folder);
-            ASSERT_EQ(caldav::save_state(path, old_state), "");
+            ASSERT_EQ(caldav::save_state(path, old_state).reason(), "");
           }
         },
-        [&] { return caldav::save_state(path, new_state); },
+        [&] { return caldav::save_state(path, new_state).reason(); },
         [&](const std::string& why) {
           caldav::SyncState read;
           if (why.empty()) {
-            ASSERT_EQ(caldav::load_state(path, read), "");
+            ASSERT_EQ(caldav::load_state(path, read).reason(), "");
             EXPECT_EQ(read.token, "new-token");
             EXPECT_EQ(read.events.size(), 2000u);
             struct stat info{};
@@ -88,7 +88,7 @@ TEST_F(SyncStateFile, ASaveThatFailsAtAnyCallKeepsTheOldState) {
             EXPECT_EQ(why.rfind("can't write " + path + ": ", 0), 0u) << why;
             EXPECT_GT(why.size(), ("can't write " + path + ": ").size()) << why;
             if (row.old_file) {
-              ASSERT_EQ(caldav::load_state(path, read), "");
+              ASSERT_EQ(caldav::load_state(path, read).reason(), "");
               EXPECT_EQ(read.token, "old-token");
               EXPECT_EQ(read.events.size(), 3u);
             } else {
@@ -108,9 +108,9 @@ TEST_F(SyncStateFile, ASaveThatFailsAtAnyCallKeepsTheOldState) {
 // after which the sync would pair the list and the calendar afresh.
 TEST_F(SyncStateFile, AReadThatFailsAtAnyCallIsAnErrorNotAnEmptyState) {
   const std::string path = (dir_ / "sync-state.json").string();
-  ASSERT_EQ(caldav::save_state(path, state_of(5, "token")), "");
+  ASSERT_EQ(caldav::save_state(path, state_of(5, "token")).reason(), "");
   caldav::SyncState read;
-  const int hit = fail_every_call([] {}, [&] { return caldav::load_state(path, read); },
+  const int hit = fail_every_call([] {}, [&] { return caldav::load_state(path, read).reason(); },
                                   [&](const std::string& why) {
                                     if (why.empty()) EXPECT_EQ(read.events.size(), 5u);
                                     else EXPECT_EQ(why.rfind("can't read " + path + ": ", 0), 0u) << why;

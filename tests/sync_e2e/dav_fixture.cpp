@@ -511,12 +511,12 @@ void ListFile::select() {
 
 void ListFile::write(const std::vector<EventRecord>& events) {
   select();
-  if (const char* why = test_support::store_records(events)) throw std::runtime_error(why);
+  if (const platform::Result why = test_support::store_records(events); !why) throw std::runtime_error(why.reason());
 }
 
 std::vector<EventRecord> ListFile::read() {
   select();
-  if (const char* why = load_events()) throw std::runtime_error(why);
+  if (const platform::Result why = load_events(); !why) throw std::runtime_error(why.reason());
   return event_list.snapshot();
 }
 
@@ -530,7 +530,7 @@ std::vector<std::string> ListFile::texts() {
 void ListFile::add_to_loaded_and_store(const EventRecord& event) {
   event_list.insert(event);
   event_list.data_changed = 1;
-  if (const char* why = save_events()) throw std::runtime_error(why);
+  if (const platform::Result why = save_events(); !why) throw std::runtime_error(why.reason());
   event_list.data_changed = 0;
 }
 
