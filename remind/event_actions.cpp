@@ -5,6 +5,8 @@
 #include "store/data_file.h"
 #include "store/due_rules.h"
 
+namespace remind {
+
 namespace {
 constexpr int kNoNewDays = 100;
 }  // namespace
@@ -50,3 +52,5 @@ void delete_event_after(EventNode* before) {
   event_list.data_changed = 1;
   timed_message("Record Deleted", 1000);
 }
+
+}  // namespace remind

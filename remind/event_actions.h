@@ -6,6 +6,8 @@
 #include "screen/prompts.h"
 #include "store/event_list.h"
 
+namespace remind {
+
 // Where a screen asks: the prompt's row and the rows blanked before and after.
 struct ActionRows {
   int prompt, clear_from, clear_to;
@@ -32,3 +34,5 @@ bool ask_notice(EventRecord& event, int menu, const MenuRedraw& redraw);
 void move_event(EventRecord& event, DayNumber n);
 // Unlinks and frees the event after before, marks the list changed and says so.
 void delete_event_after(EventNode* before);
+
+}  // namespace remind

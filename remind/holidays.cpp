@@ -14,6 +14,8 @@
 #include "store/due_rules.h"
 #include "store/event_list.h"
 
+namespace remind {
+
 namespace {
 
 constexpr const char* kProgramName = "VELMOR";
@@ -136,3 +138,5 @@ void fill_holidays(int interactive) {
   }
   if (interactive) close_update_screen(changes);
 }
+
+}  // namespace remind

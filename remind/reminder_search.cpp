@@ -21,6 +21,8 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+namespace remind {
+
 namespace {
 
 using action_menu_layout::kEscLeft;
@@ -337,3 +339,5 @@ void reset_search_pointer() {
   pointer_column = kEscLeft;
   pointer_row = kEscRow;
 }
+
+}  // namespace remind
