@@ -8,6 +8,8 @@
 #include "screen/effects.h"
 #include "store/data_file.h"
 
+using namespace dialog;
+
 using namespace remind;
 
 namespace {
