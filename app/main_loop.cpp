@@ -18,6 +18,8 @@
 #include "dialog/store_dialog.h"
 #include "store/event_list.h"
 
+using namespace screens;
+
 using namespace dialog;
 
 using namespace remind;

@@ -14,6 +14,8 @@
 #include "store/due_rules.h"
 #include "store/event_list.h"
 
+namespace screens {
+
 namespace {
 
 void draw_frame() {
@@ -124,3 +126,5 @@ void add_event_screen() {
   while (add_one_event() == Outcome::next) {
   }
 }
+
+}  // namespace screens

@@ -13,6 +13,8 @@
 #include "screen/windows.h"
 #include "store/event_list.h"
 
+namespace screens {
+
 char search_text[71] = "";
 
 namespace {
@@ -123,3 +125,5 @@ std::int32_t search_prompt(int offer_search, int& search_on) {
     color_foreground(kCyan);
   }
 }
+
+}  // namespace screens

@@ -17,6 +17,8 @@
 #include "screen/windows.h"
 #include "store/event_list.h"
 
+namespace screens {
+
 namespace {
 
 // A page: the header block, then 13 events of four lines.
@@ -209,3 +211,5 @@ KeyCode printer_error_box(int color) {
   KeyCode k = show_message(box, color);
   return k == -1 ? 0 : k;
 }
+
+}  // namespace screens

@@ -2,6 +2,8 @@
 // The printout of the event list on printer port 0.
 #include "screen/keys.h"
 
+namespace screens {
+
 // Called when the printer stays not ready: the key that closed the box.
 using PrinterErrorHandler = KeyCode (*)(int color);
 
@@ -16,3 +18,5 @@ bool printer_ready(int port);
 bool wait_printer(int seconds, int color, int port, PrinterErrorHandler on_error);
 // The key that closed the box, 0 when the box failed.
 KeyCode printer_error_box(int color);
+
+}  // namespace screens

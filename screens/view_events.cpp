@@ -17,6 +17,8 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+namespace screens {
+
 using namespace remind;
 
 ViewPointer view_pointer;
@@ -254,3 +256,5 @@ void view_events(int offer_search) {
   walk.run();
   console().set_window(1, 1, 80, 25);
 }
+
+}  // namespace screens

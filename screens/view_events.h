@@ -4,6 +4,8 @@
 
 #include "screen/action_menu_layout.h"
 
+namespace screens {
+
 // offer_search 1 asks for a search text first, 0 shows every event.
 void view_events(int offer_search);
 
@@ -12,3 +14,5 @@ struct ViewPointer {
   int column = action_menu_layout::kEscLeft, row = action_menu_layout::kEscRow;
 };
 extern ViewPointer view_pointer;
+
+}  // namespace screens

@@ -14,6 +14,8 @@
 #include "platform/printer/host_printer.h"
 #include "print_fixture.h"
 
+using namespace screens;
+
 namespace {
 
 namespace fs = std::filesystem;
