@@ -9,8 +9,9 @@
 #include "store/data_file.h"
 
 using namespace dialog;
-
 using namespace remind;
+
+namespace app {
 
 namespace {
 
@@ -50,3 +51,5 @@ void boot_search(int mode) {
     r = run_search(1);
   }
 }
+
+}  // namespace app

@@ -11,6 +11,8 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+namespace app {
+
 namespace {
 
 // A message of several lines (a failed store's second one names the rescue
@@ -60,3 +62,5 @@ std::string error_lines(const char* message) {
   }
   return out;
 }
+
+}  // namespace app

@@ -12,6 +12,8 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+namespace app {
+
 namespace {
 
 constexpr int kImageBytes = platform::kScreenColumns * platform::kScreenRows * 2;
@@ -79,3 +81,5 @@ void help_screen() {
   caps_lock(caps_lock_saved);
   program_end(0);
 }
+
+}  // namespace app

@@ -27,6 +27,7 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+using namespace app;
 using namespace remind;
 
 namespace {

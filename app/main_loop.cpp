@@ -19,10 +19,10 @@
 #include "store/event_list.h"
 
 using namespace screens;
-
 using namespace dialog;
-
 using namespace remind;
+
+namespace app {
 
 namespace {
 
@@ -232,3 +232,5 @@ int main_loop() {
   Menu menu;
   return menu.run();
 }
+
+}  // namespace app

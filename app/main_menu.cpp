@@ -18,6 +18,8 @@
 
 using namespace screens;
 
+namespace app {
+
 std::int16_t main_box_explode = 15;
 bool menu_printer_ok = false;
 
@@ -205,3 +207,5 @@ void main_screen() {
   write("[-h]");
   color_background(kBlue);
 }
+
+}  // namespace app

@@ -17,6 +17,8 @@
 
 using namespace dialog;
 
+namespace app {
+
 namespace {
 bool boot_search_running = false;
 const platform::StartValues kept(boot_search_running);
@@ -96,3 +98,5 @@ int program_exit(int code) {
   caps_lock(caps_lock_saved);
   program_end(code);
 }
+
+}  // namespace app

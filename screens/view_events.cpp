@@ -17,9 +17,9 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
-namespace screens {
-
 using namespace remind;
+
+namespace screens {
 
 ViewPointer view_pointer;
 

@@ -29,6 +29,8 @@
 #include "tests/support/event_builder.h"
 #include "tests/support/temp_drive.h"
 
+using namespace app;
+
 namespace {
 
 namespace fs = std::filesystem;

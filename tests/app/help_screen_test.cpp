@@ -8,6 +8,8 @@
 #include "app/globals.h"
 #include "tests/support/toolkit_fixture.h"
 
+using namespace app;
+
 namespace {
 
 struct HelpFromTheMenu : ToolkitFixtureT<> {

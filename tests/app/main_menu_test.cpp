@@ -14,6 +14,7 @@
 #include "store/data_file.h"
 #include "tests/app/menu_fixture.h"
 
+using namespace app;
 using namespace remind;
 
 namespace {

@@ -36,7 +36,7 @@ struct MenuFixtureT : RemindFixtureT<Buttons> {
     build_paths("C:\\velmor");
     screen_open = 1;
     menu_started = 1;
-    main_box_explode = 15;
+    app::main_box_explode = 15;
     printer.on_status = [this](platform::MemoryPrinter& p) {
       const bool flipped = printer_flips_at >= 0 && this->backend.elapsed_ms() >= printer_flips_at;
       p.set_ready(printer_on != flipped);
@@ -53,8 +53,8 @@ struct MenuFixtureT : RemindFixtureT<Buttons> {
 
   // The menu as start-up runs it; the script must end it.
   int run() {
-    main_screen();
-    int result = main_loop();
+    app::main_screen();
+    int result = app::main_loop();
     EXPECT_TRUE(this->backend.script_done());
     return result;
   }

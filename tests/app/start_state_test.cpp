@@ -16,8 +16,8 @@
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
 
+using namespace app;
 using namespace screens;
-
 using namespace remind;
 
 namespace {
