@@ -6,6 +6,8 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace screen;
+
 namespace app {
 
 namespace {

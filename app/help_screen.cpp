@@ -12,6 +12,8 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace screen;
+
 namespace app {
 
 namespace {

@@ -27,8 +27,9 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
-using namespace app;
+using namespace screen;
 using namespace remind;
+using namespace app;
 
 namespace {
 

@@ -18,9 +18,10 @@
 #include "dialog/store_dialog.h"
 #include "store/event_list.h"
 
-using namespace screens;
+using namespace screen;
 using namespace dialog;
 using namespace remind;
+using namespace screens;
 
 namespace app {
 

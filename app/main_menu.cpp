@@ -16,6 +16,7 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+using namespace screen;
 using namespace screens;
 
 namespace app {

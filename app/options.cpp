@@ -12,6 +12,8 @@
 #include "platform/fatal.h"
 #include "screen/settings.h"
 
+using namespace screen;
+
 namespace app {
 
 namespace {

@@ -11,6 +11,8 @@
 #include "screen/console.h"
 #include "store/data_file.h"
 
+using namespace screen;
+
 namespace app {
 
 const char* drive_writable(char drive) {

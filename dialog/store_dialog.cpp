@@ -9,6 +9,8 @@
 #include "store/data_file.h"
 #include "store/rescue_file.h"
 
+using namespace screen;
+
 namespace dialog {
 
 namespace {

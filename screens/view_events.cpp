@@ -17,6 +17,7 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+using namespace screen;
 using namespace remind;
 
 namespace screens {

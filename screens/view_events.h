@@ -11,7 +11,7 @@ void view_events(int offer_search);
 
 // Where the mouse pointer was left on this screen; it comes back there.
 struct ViewPointer {
-  int column = action_menu_layout::kEscLeft, row = action_menu_layout::kEscRow;
+  int column = screen::action_menu_layout::kEscLeft, row = screen::action_menu_layout::kEscRow;
 };
 extern ViewPointer view_pointer;
 

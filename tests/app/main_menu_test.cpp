@@ -14,8 +14,9 @@
 #include "store/data_file.h"
 #include "tests/app/menu_fixture.h"
 
-using namespace app;
+using namespace screen;
 using namespace remind;
+using namespace app;
 
 namespace {
 

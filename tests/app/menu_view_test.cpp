@@ -5,6 +5,7 @@
 #include "screen/keys.h"
 #include "tests/app/menu_fixture.h"
 
+using namespace screen;
 using namespace app;
 
 namespace {

@@ -11,6 +11,7 @@
 #include "screen/settings.h"
 #include "tests/support/recording_console.h"
 
+using namespace screen;
 using namespace app;
 
 namespace {

@@ -16,9 +16,10 @@
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
 
-using namespace app;
-using namespace screens;
+using namespace screen;
 using namespace remind;
+using namespace screens;
+using namespace app;
 
 namespace {
 

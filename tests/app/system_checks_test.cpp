@@ -16,6 +16,7 @@
 #include "store/data_file.h"
 #include "tests/support/temp_drive.h"
 
+using namespace screen;
 using namespace app;
 
 namespace {

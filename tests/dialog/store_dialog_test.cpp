@@ -10,6 +10,7 @@
 #include "tests/support/temp_drive.h"
 #include "screen/keys.h"
 
+using namespace screen;
 using namespace dialog;
 
 namespace {

@@ -5,6 +5,7 @@
 #include "tests/support/long_list.h"
 #include "tests/support/remind_fixture.h"
 
+using namespace screen;
 using namespace screens;
 
 namespace {

@@ -18,6 +18,7 @@
 #include "store/due_rules.h"
 #include "store_fixture.h"
 
+using namespace screen;
 using namespace remind;
 
 namespace {

@@ -22,6 +22,7 @@
 #include "store/list_merge.h"
 #include "store_fixture.h"
 
+using namespace screen;
 using namespace remind;
 
 namespace {
