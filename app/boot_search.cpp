@@ -8,6 +8,12 @@
 #include "screen/effects.h"
 #include "store/data_file.h"
 
+using namespace screen;
+using namespace dialog;
+using namespace remind;
+
+namespace app {
+
 namespace {
 
 // The search, known to leave_program while it runs.
@@ -47,3 +53,5 @@ void boot_search(int mode) {
     r = run_search(1);
   }
 }
+
+}  // namespace app

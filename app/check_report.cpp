@@ -6,6 +6,10 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace screen;
+
+namespace app {
+
 namespace {
 constexpr std::int32_t kBuildDay = 8433;  // 1 February 1993
 }
@@ -30,3 +34,5 @@ int check_report(int argc, const char* const* argv) {
   con.clear_eol();
   return 1;
 }
+
+}  // namespace app

@@ -11,6 +11,10 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace screen;
+
+namespace app {
+
 namespace {
 
 // A message of several lines (a failed store's second one names the rescue
@@ -60,3 +64,5 @@ std::string error_lines(const char* message) {
   }
   return out;
 }
+
+}  // namespace app

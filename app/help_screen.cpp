@@ -12,6 +12,10 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace screen;
+
+namespace app {
+
 namespace {
 
 constexpr int kImageBytes = platform::kScreenColumns * platform::kScreenRows * 2;
@@ -79,3 +83,5 @@ void help_screen() {
   caps_lock(caps_lock_saved);
   program_end(0);
 }
+
+}  // namespace app

@@ -27,6 +27,10 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+using namespace screen;
+using namespace remind;
+using namespace app;
+
 namespace {
 
 void detect_colours() {

@@ -18,6 +18,13 @@
 #include "dialog/store_dialog.h"
 #include "store/event_list.h"
 
+using namespace screen;
+using namespace dialog;
+using namespace remind;
+using namespace screens;
+
+namespace app {
+
 namespace {
 
 // The keys of each item, in either case: the menu reads keys as typed.
@@ -227,3 +234,5 @@ int main_loop() {
   Menu menu;
   return menu.run();
 }
+
+}  // namespace app

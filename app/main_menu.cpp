@@ -16,6 +16,11 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+using namespace screen;
+using namespace screens;
+
+namespace app {
+
 std::int16_t main_box_explode = 15;
 bool menu_printer_ok = false;
 
@@ -203,3 +208,5 @@ void main_screen() {
   write("[-h]");
   color_background(kBlue);
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 // mark for unsaved changes, and the loop that dispatches keys and clicks.
 #include <cstdint>
 
+namespace app {
+
 // The explode value of the main box: it grows out of its centre only the
 // first time it is drawn, and only while exploding is on.
 extern std::int16_t main_box_explode;
@@ -25,3 +27,5 @@ void show_item(int highlight, int repaint);
 void hot_letter(char c);
 // The printer's dot beside item 6: light grey when the printer is ready, else a blank.
 void printer_dot(bool ready);
+
+}  // namespace app

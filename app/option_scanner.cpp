@@ -6,6 +6,8 @@
 
 #include "platform/start_state.h"
 
+namespace app {
+
 namespace {
 // One pass over one argument list, as the program has only one.
 std::int16_t scan_position = 0;
@@ -84,3 +86,5 @@ std::int16_t z_getopt(int argc, const char* const* argv, const char* options, co
   *index = scan_position;
   return 0;
 }
+
+}  // namespace app

@@ -3,6 +3,8 @@
 // reports one option. It knows nothing of what the options mean.
 #include <cstdint>
 
+namespace app {
+
 // options: letters, each followed by ':' when it takes a value.
 // Returns the letter, 0 for a word that is not a valid option, -1 when the
 // options end. value: the option's value, or the whole word of an unknown
@@ -13,3 +15,5 @@ std::int16_t z_getopt(int argc, const char* const* argv, const char* options, co
 
 // Tests only: start a new pass over a new argument list.
 void z_getopt_rewind();
+
+}  // namespace app

@@ -12,6 +12,10 @@
 #include "platform/fatal.h"
 #include "screen/settings.h"
 
+using namespace screen;
+
+namespace app {
+
 namespace {
 constexpr const char* kOptionTable = "bBcCeEf:F:hHmMoOsSxX";
 constexpr const char* kFillValue = "ill_with_reoccuring_events";
@@ -107,3 +111,5 @@ std::int16_t handle_options(int argc, const char* const* argv, StartupRequest& r
   if (request.help_requested) help_screen();
   return index;
 }
+
+}  // namespace app

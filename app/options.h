@@ -2,6 +2,8 @@
 // The command line of velmor.
 #include <cstdint>
 
+namespace app {
+
 struct StartupRequest {
   int search_mode = 0;  // 0 none, 1 -s, 2 -o
   bool fill_requested = false;
@@ -23,3 +25,5 @@ void answer_version_request(int argc, const char* const* argv);
 
 // Scanning only, without the steps after the last option (for tests).
 std::int16_t scan_options(int argc, const char* const* argv, StartupRequest& request);
+
+}  // namespace app

@@ -15,6 +15,11 @@
 #include "store/rescue_file.h"
 #include "dialog/store_dialog.h"
 
+using namespace screen;
+using namespace dialog;
+
+namespace app {
+
 namespace {
 bool boot_search_running = false;
 const platform::StartValues kept(boot_search_running);
@@ -95,3 +100,5 @@ int program_exit(int code) {
   caps_lock(caps_lock_saved);
   program_end(code);
 }
+
+}  // namespace app

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace app {
+
 // The common exit path: the store dialog when changes are unsaved, the
 // closing effect, cursor and Caps Lock back. Returns 0 when the user
 // refused to store the changes of a boot-time search, and kStorePutOff
@@ -58,3 +60,5 @@ void install_fatal_report();
 // screen) as standard error has it, read by a log or a script: each line
 // from its first letter.
 std::string error_lines(const char* message);
+
+}  // namespace app

@@ -11,6 +11,10 @@
 #include "screen/console.h"
 #include "store/data_file.h"
 
+using namespace screen;
+
+namespace app {
+
 const char* drive_writable(char drive) {
   static char message[] = " : drive is not writable";
   char letter = platform::ascii_upper(drive);
@@ -83,3 +87,5 @@ std::int16_t caps_lock(int op) {
   }
   return before ? 1 : 0;
 }
+
+}  // namespace app

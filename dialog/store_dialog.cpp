@@ -9,6 +9,10 @@
 #include "store/data_file.h"
 #include "store/rescue_file.h"
 
+using namespace screen;
+
+namespace dialog {
+
 namespace {
 
 void text_at(int column, int row, int fg, const char* text) {
@@ -147,3 +151,5 @@ int store_dialog(int form) {
 }
 
 bool store_dialog_open() { return dialog_open; }
+
+}  // namespace dialog

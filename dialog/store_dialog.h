@@ -1,6 +1,8 @@
 #pragma once
 // "Store the Changes?": asks before the event list is written back.
 
+namespace dialog {
+
 // form 0 offers OKAY and Cancel, form 1 OKAY and Undo. 1 when nothing
 // needed storing or the store was done; 0 when the user refused and
 // nothing was written; kStorePutOff when another copy of the program was
@@ -12,3 +14,5 @@ int store_dialog(int form);
 // True while the dialog is on the screen: a request to leave then waits for
 // its answer instead of asking again.
 bool store_dialog_open();
+
+}  // namespace dialog

@@ -9,6 +9,8 @@
 #include "app/option_scanner.h"
 #include "app/options.h"
 
+using namespace app;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Words are separated by zero bytes, as in the argument vector.
   std::vector<std::string> words{"velmor"};

@@ -7,6 +7,8 @@
 
 #include "screens/event_search.h"
 
+using namespace screens;
+
 namespace {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }

@@ -10,6 +10,8 @@
 #include "platform/files/host_files.h"
 #include "screen/console.h"
 
+using namespace screen;
+
 namespace install {
 namespace {
 

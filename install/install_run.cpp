@@ -22,6 +22,8 @@
 #include "screen/keys.h"
 #include "screen/windows.h"
 
+using namespace screen;
+
 namespace install {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "screen/console.h"
 #include "screen/windows.h"
 
+using namespace screen;
+
 namespace install {
 
 void color(int c) {

@@ -11,6 +11,8 @@
 #include "platform/terminal/terminal_console.h"
 #include "screen/console.h"
 
+using namespace screen;
+
 namespace {
 
 // The terminal goes to the reminder while it runs; afterwards a fresh

@@ -7,9 +7,13 @@
 #include "screen/keys.h"
 #include "screen/option_menu.h"
 
+namespace remind {
+
 // Keys arrive upper-cased.
-inline constexpr std::array<ItemKeys, 3> kFirstActionKeys = {{
-    {{kSpace, '1', 'C', 'N', kF1, 0}},
-    {{'2', 'D', kF2, 0}},
-    {{'3', 'A', kF3, 0}},
+inline constexpr std::array<screen::ItemKeys, 3> kFirstActionKeys = {{
+    {{screen::kSpace, '1', 'C', 'N', screen::kF1, 0}},
+    {{'2', 'D', screen::kF2, 0}},
+    {{'3', 'A', screen::kF3, 0}},
 }};
+
+}  // namespace remind

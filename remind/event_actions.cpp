@@ -5,6 +5,10 @@
 #include "store/data_file.h"
 #include "store/due_rules.h"
 
+using namespace screen;
+
+namespace remind {
+
 namespace {
 constexpr int kNoNewDays = 100;
 }  // namespace
@@ -50,3 +54,5 @@ void delete_event_after(EventNode* before) {
   event_list.data_changed = 1;
   timed_message("Record Deleted", 1000);
 }
+
+}  // namespace remind

@@ -6,6 +6,8 @@
 #include "screen/prompts.h"
 #include "store/event_list.h"
 
+namespace remind {
+
 // Where a screen asks: the prompt's row and the rows blanked before and after.
 struct ActionRows {
   int prompt, clear_from, clear_to;
@@ -15,16 +17,16 @@ inline constexpr ActionRows kViewRows{18, 17, 23};
 
 // Asks for a new remind date; on an answer the event has it (and the notify
 // date that follows) and the date is returned, else 0 and nothing changed.
-DayNumber ask_remind_date(EventRecord& event, ActionRows rows, const MenuRedraw& redraw);
+DayNumber ask_remind_date(EventRecord& event, ActionRows rows, const screen::MenuRedraw& redraw);
 // True when a non-empty description was accepted into the event.
-bool ask_description(EventRecord& event, ActionRows rows, const MenuRedraw& redraw);
+bool ask_description(EventRecord& event, ActionRows rows, const screen::MenuRedraw& redraw);
 
 // The reminder search's notice change can only bring the notice closer.
 enum class NoticeAnswer { abandoned, not_lower, lowered };
-NoticeAnswer ask_lower_notice(EventRecord& event, const MenuRedraw& redraw);
+NoticeAnswer ask_lower_notice(EventRecord& event, const screen::MenuRedraw& redraw);
 // The view screen's notice change takes any new number of days; true when
 // the event changed. menu is handed on to redraw.
-bool ask_notice(EventRecord& event, int menu, const MenuRedraw& redraw);
+bool ask_notice(EventRecord& event, int menu, const screen::MenuRedraw& redraw);
 
 // Remind again next week, month or year: moves the event to day n, marks
 // the list changed and the event handled, so that a walk passes over it
@@ -32,3 +34,5 @@ bool ask_notice(EventRecord& event, int menu, const MenuRedraw& redraw);
 void move_event(EventRecord& event, DayNumber n);
 // Unlinks and frees the event after before, marks the list changed and says so.
 void delete_event_after(EventNode* before);
+
+}  // namespace remind

@@ -14,6 +14,10 @@
 #include "store/due_rules.h"
 #include "store/event_list.h"
 
+using namespace screen;
+
+namespace remind {
+
 namespace {
 
 constexpr const char* kProgramName = "VELMOR";
@@ -136,3 +140,5 @@ void fill_holidays(int interactive) {
   }
   if (interactive) close_update_screen(changes);
 }
+
+}  // namespace remind

@@ -6,6 +6,8 @@
 #include "calendar/day_number.h"
 #include "calendar/holiday_rules.h"
 
+namespace remind {
+
 // Adds the holiday or moves its entry to n (keeping the entry's own advance
 // days); true when added or moved, false when it already stood on n.
 bool add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, int interactive);
@@ -14,3 +16,5 @@ bool add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, 
 // for a key at the end. Holidays whose next date lies past 2069 are left
 // alone.
 void fill_holidays(int interactive);
+
+}  // namespace remind

@@ -21,6 +21,10 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+using namespace screen;
+
+namespace remind {
+
 namespace {
 
 using action_menu_layout::kEscLeft;
@@ -337,3 +341,5 @@ void reset_search_pointer() {
   pointer_column = kEscLeft;
   pointer_row = kEscRow;
 }
+
+}  // namespace remind

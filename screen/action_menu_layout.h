@@ -9,6 +9,8 @@
 #include "screen/message_box.h"  // MenuItem
 #include "screen/rect.h"
 
+namespace screen {
+
 namespace action_menu_layout {
 
 // An item is painted from its column's paint column on; a click on the
@@ -61,3 +63,5 @@ inline constexpr std::array<MenuItem, 6> kViewItems = {{
 inline constexpr Rect kViewPointerLimits{10, 18, 72, 24};
 
 }  // namespace action_menu_layout
+
+}  // namespace screen

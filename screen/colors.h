@@ -2,6 +2,8 @@
 // The sixteen text colours of the PC by name, for the colour wrappers and
 // attribute bytes (background colours are the first eight).
 
+namespace screen {
+
 constexpr int kBlack = 0;
 constexpr int kBlue = 1;
 constexpr int kGreen = 2;
@@ -18,3 +20,5 @@ constexpr int kLightRed = 12;
 constexpr int kLightMagenta = 13;
 constexpr int kYellow = 14;
 constexpr int kWhite = 15;
+
+}  // namespace screen

@@ -9,6 +9,8 @@
 #include "platform/cp437.h"
 #include "platform/start_state.h"
 
+namespace screen {
+
 namespace {
 Console* current_console = nullptr;
 const platform::StartValues kept(current_console);
@@ -269,3 +271,5 @@ std::string Console::row_text(int row) const {
 
 std::uint8_t Console::char_at(int column, int row) const { return cell(column, row).ch; }
 std::uint8_t Console::attr_at(int column, int row) const { return cell(column, row).attr; }
+
+}  // namespace screen

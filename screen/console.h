@@ -8,6 +8,8 @@
 
 #include "platform/terminal/console_backend.h"
 
+namespace screen {
+
 struct TextInfo {
   std::uint8_t winleft, wintop, winright, winbottom;  // absolute, 1-based
   std::uint8_t attribute;                             // current
@@ -108,3 +110,5 @@ class Console {
 // The console both programs draw on; set once at start-up (or by a test).
 Console& console();
 void install_console(Console* c);
+
+}  // namespace screen

@@ -9,6 +9,8 @@
 #include "screen/console.h"
 #include "screen/settings.h"
 
+namespace screen {
+
 RegionBuffer saved_screen;
 std::int16_t saved_cursor_row = 1;
 
@@ -95,3 +97,5 @@ void dim_screen() {
   for (int i = 1; i < kBytes; i += 2) cells[i] = 0x08;
   con.write_cells(1, 1, kColumns, kRows, cells.get());
 }
+
+}  // namespace screen

@@ -5,6 +5,8 @@
 
 #include "screen/windows.h"
 
+namespace screen {
+
 // The 80 x 25 cells as they were before the program drew; null until the
 // first opening effect.
 extern RegionBuffer saved_screen;
@@ -18,3 +20,5 @@ void dim_screen();
 // The order in which the dissolve restores the 2000 cells (indices row by
 // row from 0), drawn from std::rand: each cell exactly once.
 void dissolve_order(std::int16_t order[2000]);
+
+}  // namespace screen

@@ -12,6 +12,8 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+namespace screen {
+
 namespace {
 
 std::int16_t pointer_shown = 0;
@@ -273,3 +275,5 @@ KeyCode store_changes_input() {
   mouse_pointer(mouse_present, 0);
   return read_key(1);
 }
+
+}  // namespace screen

@@ -4,6 +4,8 @@
 // driver's int 33h registers (console().mouse().call).
 #include <cstdint>
 
+namespace screen {
+
 // A plain key is its character code, an extended key 256 + scan code, a
 // mouse button 501-503; -1 in the mouse functions means nothing happened.
 using KeyCode = std::int16_t;
@@ -79,3 +81,5 @@ KeyCode view_click();
 // The store-changes dialog's wait: 79 ("O") or 27 by mouse, else the key
 // upper-cased.
 KeyCode store_changes_input();
+
+}  // namespace screen

@@ -12,6 +12,8 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+namespace screen {
+
 namespace {
 
 constexpr const char* kBlankSet = " \n\r\t";
@@ -350,3 +352,5 @@ KeyCode get_string(char* text, int max_length, int fresh, int column, int row, i
   console().set_attribute(entry.attribute);
   return static_cast<KeyCode>(result);
 }
+
+}  // namespace screen

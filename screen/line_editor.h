@@ -7,6 +7,8 @@
 
 #include "screen/keys.h"
 
+namespace screen {
+
 // Field kinds of get_string.
 enum FieldKind : int {
   field_any = 0,          // any key, stored as its low byte
@@ -34,3 +36,5 @@ void show_field(char* field, int width, int column, int row);
 // cursor goes to the first cell, or after the text when cursor_home is 0.
 void restore_field(char* field, const char* previous, int cursor_home, int width, int column,
                    int row);
+
+}  // namespace screen

@@ -6,6 +6,8 @@
 
 #include "screen/rect.h"
 
+namespace screen {
+
 namespace main_menu_layout {
 
 struct ItemPlace {
@@ -56,3 +58,5 @@ inline constexpr int kPrinterDotColumn = 56;
 inline constexpr int kPrinterDotRow = 18;
 
 }  // namespace main_menu_layout
+
+}  // namespace screen

@@ -9,6 +9,8 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+namespace screen {
+
 namespace {
 
 constexpr int kWaitStepMs = 20;
@@ -233,3 +235,5 @@ void toggle_explode() {
     timed_message("  Explode OFF  ", 1000);
   }
 }
+
+}  // namespace screen

@@ -3,6 +3,8 @@
 // the painter of the numbered option menus with their hot keys.
 #include <cstdint>
 
+namespace screen {
+
 // Filled by the caller; fields whose flag bit is clear get their defaults
 // from show_message, which writes them back.
 struct MessageBox {
@@ -57,3 +59,5 @@ void mark_hot_key(int normal, int ch, int column, int row, int state);
 void draw_esc_label();
 // Exploding windows on or off, confirmed by a timed message.
 void toggle_explode();
+
+}  // namespace screen

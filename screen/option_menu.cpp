@@ -5,6 +5,8 @@
 #include "screen/console.h"
 #include "screen/settings.h"
 
+namespace screen {
+
 MenuChoice OptionMenu::wait(const MenuWait& w) {
   Console& con = console();
   mouse_limits(mouse_present, w.limits.left, w.limits.top, w.limits.right, w.limits.bottom);
@@ -93,3 +95,5 @@ int OptionMenu::move(KeyCode input, const std::function<bool(int)>& usable) {
   current = next;
   return next;
 }
+
+}  // namespace screen

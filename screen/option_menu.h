@@ -8,6 +8,8 @@
 #include "screen/keys.h"
 #include "screen/rect.h"
 
+namespace screen {
+
 // The keys that choose one item, ended by 0.
 struct ItemKeys {
   KeyCode keys[8];
@@ -71,3 +73,5 @@ class OptionMenu {
   const ItemKeys* keys_;
   int items_, column_rows_;
 };
+
+}  // namespace screen

@@ -13,6 +13,8 @@
 #include "screen/windows.h"
 #include "store/data_file.h"
 
+namespace screen {
+
 namespace {
 
 constexpr int kBlinkingWhite = 0x80 | kWhite;
@@ -259,3 +261,5 @@ int change_days_view(std::int16_t days, int row, int menu, const MenuRedraw& red
   event_list.data_changed = 1;
   return copy;
 }
+
+}  // namespace screen

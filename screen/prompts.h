@@ -9,6 +9,8 @@
 #include "calendar/day_number.h"
 #include "store/event_list.h"  // description_size
 
+namespace screen {
+
 // Draws the caller's option menu again; called with 0 or the caller's menu
 // argument.
 using MenuRedraw = std::function<void(int)>;
@@ -42,3 +44,5 @@ int change_year(std::int16_t year, const MenuRedraw& redraw);
 // marks its own changes; the view screen's version marks a changed value.
 int change_days_search(std::int16_t days, int row, int menu, const MenuRedraw& redraw);
 int change_days_view(std::int16_t days, int row, int menu, const MenuRedraw& redraw);
+
+}  // namespace screen

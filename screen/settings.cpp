@@ -2,6 +2,8 @@
 
 #include "platform/start_state.h"
 
+namespace screen {
+
 std::int16_t color_display = 1;
 std::int16_t explode_delay = 15;
 std::int16_t mouse_present = 0;
@@ -14,3 +16,5 @@ namespace {
 const platform::StartValues kept(color_display, explode_delay, mouse_present, screen_open,
                                  menu_started, reminder_border_color, startup_text_info);
 }  // namespace
+
+}  // namespace screen

@@ -8,6 +8,8 @@
 #include "screen/console.h"
 #include "screen/settings.h"
 
+namespace screen {
+
 namespace {
 
 struct Window {
@@ -338,3 +340,5 @@ void forget_cursor_shapes() {
   mode_shape_known = style_shape_known = false;
   mode_shape = mode_second_slot = style_shape = {};
 }
+
+}  // namespace screen

@@ -8,6 +8,8 @@
 
 #include "screen/rect.h"
 
+namespace screen {
+
 // A cell buffer: rows of (character, attribute) byte pairs.
 using RegionBuffer = std::unique_ptr<std::uint8_t[]>;
 
@@ -64,3 +66,5 @@ void draw_mouse_marker(int x, int y);
 
 // Tests: forget the shapes cursor_mode and cursor_style remembered.
 void forget_cursor_shapes();
+
+}  // namespace screen

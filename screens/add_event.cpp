@@ -14,6 +14,10 @@
 #include "store/due_rules.h"
 #include "store/event_list.h"
 
+using namespace screen;
+
+namespace screens {
+
 namespace {
 
 void draw_frame() {
@@ -124,3 +128,5 @@ void add_event_screen() {
   while (add_one_event() == Outcome::next) {
   }
 }
+
+}  // namespace screens

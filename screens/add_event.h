@@ -1,6 +1,8 @@
 #pragma once
 // The add screen: one new event after another until the user leaves.
 
+namespace screens {
+
 // Runs until Esc in a prompt, or Q or Esc at the save question; the caller
 // redraws its own screen afterwards.
 void add_event_screen();
@@ -9,3 +11,5 @@ void add_event_screen();
 void draw_add_labels(int current_year);
 // Blanks rows 8, 10, 12, 14, 16 and 21 from column 4 to the window's edge.
 void clear_add_rows();
+
+}  // namespace screens

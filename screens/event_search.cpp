@@ -13,6 +13,10 @@
 #include "screen/windows.h"
 #include "store/event_list.h"
 
+using namespace screen;
+
+namespace screens {
+
 char search_text[71] = "";
 
 namespace {
@@ -123,3 +127,5 @@ std::int32_t search_prompt(int offer_search, int& search_on) {
     color_foreground(kCyan);
   }
 }
+
+}  // namespace screens

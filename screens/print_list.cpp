@@ -17,6 +17,10 @@
 #include "screen/windows.h"
 #include "store/event_list.h"
 
+using namespace screen;
+
+namespace screens {
+
 namespace {
 
 // A page: the header block, then 13 events of four lines.
@@ -209,3 +213,5 @@ KeyCode printer_error_box(int color) {
   KeyCode k = show_message(box, color);
   return k == -1 ? 0 : k;
 }
+
+}  // namespace screens

@@ -2,8 +2,10 @@
 // The printout of the event list on printer port 0.
 #include "screen/keys.h"
 
+namespace screens {
+
 // Called when the printer stays not ready: the key that closed the box.
-using PrinterErrorHandler = KeyCode (*)(int color);
+using PrinterErrorHandler = screen::KeyCode (*)(int color);
 
 // True when every event and the closing form feed went out.
 bool print_event_list();
@@ -15,4 +17,6 @@ bool printer_ready(int port);
 // how long a busy printer may take; one in error gets a second at most.
 bool wait_printer(int seconds, int color, int port, PrinterErrorHandler on_error);
 // The key that closed the box, 0 when the box failed.
-KeyCode printer_error_box(int color);
+screen::KeyCode printer_error_box(int color);
+
+}  // namespace screens

@@ -17,6 +17,11 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+using namespace screen;
+using namespace remind;
+
+namespace screens {
+
 ViewPointer view_pointer;
 
 namespace {
@@ -252,3 +257,5 @@ void view_events(int offer_search) {
   walk.run();
   console().set_window(1, 1, 80, 25);
 }
+
+}  // namespace screens

@@ -12,6 +12,10 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace screen;
+
+namespace screens {
+
 namespace {
 
 using action_menu_layout::kViewItems;
@@ -130,3 +134,5 @@ void set_holiday_items(int first_char) {
   color_background(kBlue);
   for (int item = 4; item <= kItemCount; ++item) paint(item, 1, first_char);
 }
+
+}  // namespace screens

@@ -3,6 +3,8 @@
 // six-item action menu with its highlight. Rows and columns are absolute.
 #include "store/event_list.h"
 
+namespace screens {
+
 void draw_view_frame();
 // The counter and the event after prev; first_drawn, holiday_items and due
 // are flags of the walk, updated here.
@@ -13,3 +15,5 @@ void show_event_details(const EventNode* prev, int sel, int old_sel, int index, 
 void move_highlight(int new_item, int old_item, int first_char);
 void draw_action_menu(int first_char);
 void set_holiday_items(int first_char);
+
+}  // namespace screens

@@ -29,6 +29,9 @@
 #include "tests/support/event_builder.h"
 #include "tests/support/temp_drive.h"
 
+using namespace screen;
+using namespace app;
+
 namespace {
 
 namespace fs = std::filesystem;

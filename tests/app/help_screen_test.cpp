@@ -8,6 +8,9 @@
 #include "app/globals.h"
 #include "tests/support/toolkit_fixture.h"
 
+using namespace screen;
+using namespace app;
+
 namespace {
 
 struct HelpFromTheMenu : ToolkitFixtureT<> {

@@ -14,6 +14,10 @@
 #include "store/data_file.h"
 #include "tests/app/menu_fixture.h"
 
+using namespace screen;
+using namespace remind;
+using namespace app;
+
 namespace {
 
 constexpr std::uint8_t kNormal = 0x13;   // cyan on blue

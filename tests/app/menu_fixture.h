@@ -19,9 +19,9 @@
 
 // The items' rows, indexed 1-6 as the tests count items.
 constexpr auto kMenuRows = [] {
-  std::array<int, main_menu_layout::kItems + 1> rows{};
-  for (int item = 1; item <= main_menu_layout::kItems; ++item)
-    rows[item] = main_menu_layout::row_of(item);
+  std::array<int, screen::main_menu_layout::kItems + 1> rows{};
+  for (int item = 1; item <= screen::main_menu_layout::kItems; ++item)
+    rows[item] = screen::main_menu_layout::row_of(item);
   return rows;
 }();
 
@@ -34,9 +34,9 @@ struct MenuFixtureT : RemindFixtureT<Buttons> {
     ASSERT_TRUE(drive.make("menu"));
     drive_ = drive.folder();
     build_paths("C:\\velmor");
-    screen_open = 1;
-    menu_started = 1;
-    main_box_explode = 15;
+    screen::screen_open = 1;
+    screen::menu_started = 1;
+    app::main_box_explode = 15;
     printer.on_status = [this](platform::MemoryPrinter& p) {
       const bool flipped = printer_flips_at >= 0 && this->backend.elapsed_ms() >= printer_flips_at;
       p.set_ready(printer_on != flipped);
@@ -53,28 +53,28 @@ struct MenuFixtureT : RemindFixtureT<Buttons> {
 
   // The menu as start-up runs it; the script must end it.
   int run() {
-    main_screen();
-    int result = main_loop();
+    app::main_screen();
+    int result = app::main_loop();
     EXPECT_TRUE(this->backend.script_done());
     return result;
   }
 
   // The item whose row carries the bar (0: none, -1: more than one).
   static int highlighted(const Frame& f) {
-    const std::uint8_t bar = color_display == 0 ? 0x70 : 0x30;
+    const std::uint8_t bar = screen::color_display == 0 ? 0x70 : 0x30;
     int found = 0;
-    using main_menu_layout::kItemColumn;
-    for (int item = 1; item <= main_menu_layout::kItems; ++item)
+    using screen::main_menu_layout::kItemColumn;
+    for (int item = 1; item <= screen::main_menu_layout::kItems; ++item)
       if (frame_attr(f, kItemColumn, kMenuRows[item]) == bar &&
-          frame_attr(f, main_menu_layout::bar_last_column(item), kMenuRows[item]) == bar)
+          frame_attr(f, screen::main_menu_layout::bar_last_column(item), kMenuRows[item]) == bar)
         found = found ? -1 : item;
     return found;
   }
   int highlighted_when(std::size_t key) const { return highlighted(this->backend.seen.at(key)); }
   // What the screen shows when key number `key` was read, at an item's row.
   std::string item_text(std::size_t key, int item, int length) const {
-    return frame_text(this->backend.seen.at(key), main_menu_layout::kItemColumn, kMenuRows[item],
-                      length);
+    return frame_text(this->backend.seen.at(key), screen::main_menu_layout::kItemColumn,
+                      kMenuRows[item], length);
   }
   bool seen_text(std::size_t key, int column, int row, const std::string& text) const {
     return frame_text(this->backend.seen.at(key), column, row,

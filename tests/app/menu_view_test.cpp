@@ -5,6 +5,9 @@
 #include "screen/keys.h"
 #include "tests/app/menu_fixture.h"
 
+using namespace screen;
+using namespace app;
+
 namespace {
 
 using MouseMenu = MenuFixtureT<3>;

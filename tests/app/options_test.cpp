@@ -8,6 +8,9 @@
 #include "calendar/settings.h"
 #include "screen/settings.h"
 
+using namespace screen;
+using namespace app;
+
 namespace {
 
 struct Expect {

@@ -11,6 +11,9 @@
 #include "screen/settings.h"
 #include "tests/support/recording_console.h"
 
+using namespace screen;
+using namespace app;
+
 namespace {
 
 // Tells at the program's end whether the terminal shows again what it

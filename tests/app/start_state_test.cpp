@@ -16,6 +16,11 @@
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
 
+using namespace screen;
+using namespace remind;
+using namespace screens;
+using namespace app;
+
 namespace {
 
 // What one run of the program leaves behind in every layer, undone by the

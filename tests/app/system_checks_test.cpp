@@ -16,6 +16,9 @@
 #include "store/data_file.h"
 #include "tests/support/temp_drive.h"
 
+using namespace screen;
+using namespace app;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,6 +10,9 @@
 #include "tests/support/temp_drive.h"
 #include "screen/keys.h"
 
+using namespace screen;
+using namespace dialog;
+
 namespace {
 
 // The dialog over a scribbled screen, with a temporary drive C:.

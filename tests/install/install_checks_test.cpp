@@ -14,6 +14,8 @@
 #include "install/install_screen.h"
 #include "tests/support/toolkit_fixture.h"
 
+using namespace screen;
+
 namespace {
 
 using Rows = std::vector<std::pair<int, std::string>>;

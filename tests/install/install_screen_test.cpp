@@ -8,6 +8,8 @@
 #include "install/install_screen.h"
 #include "tests/support/toolkit_fixture.h"
 
+using namespace screen;
+
 namespace {
 
 class InstallScreenTest : public ToolkitFixture {

@@ -4,6 +4,9 @@
 #include "screen/keys.h"
 #include "tests/support/long_list.h"
 
+using namespace screen;
+using namespace remind;
+
 namespace {
 
 using namespace std::chrono;

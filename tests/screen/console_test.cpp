@@ -5,6 +5,8 @@
 #include "platform/terminal/memory_console.h"
 #include "platform/start_state.h"
 
+using namespace screen;
+
 namespace {
 
 struct ConsoleFixture : ::testing::Test {

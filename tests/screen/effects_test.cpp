@@ -4,6 +4,8 @@
 
 #include "tests/support/toolkit_fixture.h"
 
+using namespace screen;
+
 namespace {
 
 using Effects = ToolkitFixture;

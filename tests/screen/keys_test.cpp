@@ -6,6 +6,8 @@
 #include "screen/action_menu_layout.h"
 #include "tests/support/toolkit_fixture.h"
 
+using namespace screen;
+
 namespace {
 
 using Keys = ToolkitFixture;

@@ -3,6 +3,8 @@
 #include "screen/keys.h"
 #include "tests/support/toolkit_fixture.h"
 
+using namespace screen;
+
 namespace {
 
 using Messages = ToolkitFixture;

@@ -2,6 +2,8 @@
 
 #include "tests/support/toolkit_fixture.h"
 
+using namespace screen;
+
 namespace {
 
 using Windows = ToolkitFixture;

@@ -10,6 +10,9 @@
 #include "screen/keys.h"
 #include "tests/support/remind_fixture.h"
 
+using namespace screen;
+using namespace screens;
+
 namespace {
 
 using namespace std::chrono;

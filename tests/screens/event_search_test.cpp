@@ -5,6 +5,9 @@
 #include "screen/keys.h"
 #include "tests/support/remind_fixture.h"
 
+using namespace screen;
+using namespace screens;
+
 // The next nothrow array allocation fails once armed: the matcher's "no
 // memory" answer.
 namespace {

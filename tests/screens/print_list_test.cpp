@@ -7,6 +7,9 @@
 
 #include "platform/terminal/terminal_session.h"
 
+using namespace screen;
+using namespace screens;
+
 namespace {
 
 // Page one: overdue, due today, due ahead, not due; with and without a

@@ -14,6 +14,9 @@
 #include "platform/printer/host_printer.h"
 #include "print_fixture.h"
 
+using namespace screen;
+using namespace screens;
+
 namespace {
 
 namespace fs = std::filesystem;

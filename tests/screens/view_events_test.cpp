@@ -5,6 +5,9 @@
 #include "tests/support/long_list.h"
 #include "tests/support/remind_fixture.h"
 
+using namespace screen;
+using namespace screens;
+
 namespace {
 
 constexpr std::uint8_t kHighlight = 0x30;  // black on cyan

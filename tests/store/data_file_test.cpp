@@ -18,6 +18,9 @@
 #include "store/due_rules.h"
 #include "store_fixture.h"
 
+using namespace screen;
+using namespace remind;
+
 namespace {
 
 class DataFileTest : public StoreTest {

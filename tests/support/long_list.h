@@ -12,12 +12,12 @@
 
 struct LongListConsole {
   platform::MemoryConsole backend{0, 3};
-  Console con{backend};
+  screen::Console con{backend};
 
   // Takes over from the fixture's console, without a mouse.
   void install() {
-    install_console(&con);
-    mouse_present = 0;
+    screen::install_console(&con);
+    screen::mouse_present = 0;
   }
   // A keystroke after a pause, so that a screen's dropping of waiting keys
   // after each one leaves it be.

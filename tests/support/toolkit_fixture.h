@@ -20,13 +20,13 @@
 template <int Buttons = 0, int VideoMode = 3>
 struct ToolkitFixtureT : ::testing::Test {
   RecordingConsole backend{Buttons, VideoMode};
-  Console con{backend};
+  screen::Console con{backend};
   void SetUp() override {
     platform::reset_globals();
-    install_console(&con);
-    color_display = VideoMode == 7 ? 0 : 1;
-    mouse_present = static_cast<std::int16_t>(Buttons);
-    startup_text_info.currmode = static_cast<std::uint8_t>(VideoMode);
+    screen::install_console(&con);
+    screen::color_display = VideoMode == 7 ? 0 : 1;
+    screen::mouse_present = static_cast<std::int16_t>(Buttons);
+    screen::startup_text_info.currmode = static_cast<std::uint8_t>(VideoMode);
   }
   void TearDown() override {
     platform::set_fixed_clock(std::nullopt);
