@@ -6,6 +6,8 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace calendar;
+
 namespace {
 constexpr std::int32_t kBuildDay = 8433;  // 1 February 1993
 }

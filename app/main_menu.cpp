@@ -16,6 +16,8 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+using namespace calendar;
+
 std::int16_t main_box_explode = 15;
 bool menu_printer_ok = false;
 

@@ -12,6 +12,8 @@
 #include "platform/fatal.h"
 #include "screen/settings.h"
 
+using namespace calendar;
+
 namespace {
 constexpr const char* kOptionTable = "bBcCeEf:F:hHmMoOsSxX";
 constexpr const char* kFillValue = "ill_with_reoccuring_events";

@@ -11,6 +11,8 @@
 #include "screen/console.h"
 #include "store/data_file.h"
 
+using namespace calendar;
+
 const char* drive_writable(char drive) {
   static char message[] = " : drive is not writable";
   char letter = platform::ascii_upper(drive);

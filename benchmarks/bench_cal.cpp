@@ -35,6 +35,8 @@
 #include "store/due_rules.h"
 #include "store/event_list.h"
 
+using namespace calendar;
+
 extern char** environ;
 
 namespace {

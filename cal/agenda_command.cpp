@@ -11,6 +11,8 @@
 #include "interop/agenda.h"
 #include "platform/files/whole_files.h"
 
+using namespace calendar;
+
 namespace cal {
 namespace {
 

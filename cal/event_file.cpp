@@ -13,6 +13,8 @@
 #include "store/data_file.h"
 #include "store/rescue_file.h"
 
+using namespace calendar;
+
 namespace cal {
 namespace {
 

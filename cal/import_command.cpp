@@ -22,6 +22,8 @@
 #include "store/event_list.h"
 #include "platform/files/whole_files.h"
 
+using namespace calendar;
+
 namespace cal {
 namespace {
 

@@ -4,6 +4,8 @@
 #include "calendar/holiday_rules.h"
 #include "interop/ical_event.h"
 
+using namespace calendar;
+
 namespace cal {
 
 ListUids ListUids::for_export() {

@@ -25,6 +25,8 @@
 #include "store/notified_today.h"
 #include "platform/files/whole_files.h"
 
+using namespace calendar;
+
 namespace cal {
 namespace {
 

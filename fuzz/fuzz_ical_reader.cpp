@@ -11,6 +11,8 @@
 #include "calendar/settings.h"
 #include "interop/ical_file.h"
 
+using namespace calendar;
+
 namespace {
 
 void check_event(const EventRecord& e) {

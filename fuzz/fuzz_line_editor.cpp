@@ -14,6 +14,8 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace calendar;
+
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }

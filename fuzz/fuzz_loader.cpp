@@ -20,6 +20,8 @@
 #include "store/due_rules.h"
 #include "store/event_list.h"
 
+using namespace calendar;
+
 namespace {
 
 const char* const invalid_message = "Invalid VELMOR.DAT file, invalid file ?? new version ??";

@@ -20,7 +20,7 @@ struct AgendaEntry {
 // and with within_days >= 0 also those whose date lies within that many
 // days; in list order.
 std::vector<AgendaEntry> agenda_entries(const std::vector<EventRecord>& events, int within_days,
-                                        DayNumber today);
+                                        calendar::DayNumber today);
 
 // The description in UTF-8; a holiday's without the frame of characters
 // 17 and 16 around its name.

@@ -12,6 +12,8 @@
 #include "interop/ical_event_parts.h"
 #include "store/event_identity.h"
 
+using namespace calendar;
+
 namespace interop {
 namespace vevent_parts {
 namespace {

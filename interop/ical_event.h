@@ -45,8 +45,8 @@ struct VeventReading {
   bool leap_day = false;      // 29 February: reminded in leap years only
   bool past = false;          // a single event before today
   std::string uid;
-  DayNumber recurrence_day = 0;     // an occurrence of the repeat uid it overrides
-  std::vector<DayNumber> upcoming;  // a repeat's dates from today on, when it has a UID
+  calendar::DayNumber recurrence_day = 0;     // an occurrence of the repeat uid it overrides
+  std::vector<calendar::DayNumber> upcoming;  // a repeat's dates from today on, when it has a UID
   int line = 0;               // where the event begins in its file, when known
 };
 

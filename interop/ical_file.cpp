@@ -18,6 +18,8 @@
 #include "platform/files/whole_files.h"
 #include "store/due_rules.h"
 
+using namespace calendar;
+
 namespace interop {
 namespace {
 

@@ -16,6 +16,8 @@
 #include "interop/cp437_text.h"
 #include "store/due_rules.h"
 
+using namespace calendar;
+
 namespace interop {
 namespace {
 

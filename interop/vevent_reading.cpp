@@ -17,6 +17,8 @@
 #include "platform/clock.h"
 #include "store/due_rules.h"
 
+using namespace calendar;
+
 namespace interop {
 namespace {
 

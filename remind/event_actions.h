@@ -15,7 +15,7 @@ inline constexpr ActionRows kViewRows{18, 17, 23};
 
 // Asks for a new remind date; on an answer the event has it (and the notify
 // date that follows) and the date is returned, else 0 and nothing changed.
-DayNumber ask_remind_date(EventRecord& event, ActionRows rows, const MenuRedraw& redraw);
+calendar::DayNumber ask_remind_date(EventRecord& event, ActionRows rows, const MenuRedraw& redraw);
 // True when a non-empty description was accepted into the event.
 bool ask_description(EventRecord& event, ActionRows rows, const MenuRedraw& redraw);
 
@@ -29,6 +29,6 @@ bool ask_notice(EventRecord& event, int menu, const MenuRedraw& redraw);
 // Remind again next week, month or year: moves the event to day n, marks
 // the list changed and the event handled, so that a walk passes over it
 // once it is filed again further on.
-void move_event(EventRecord& event, DayNumber n);
+void move_event(EventRecord& event, calendar::DayNumber n);
 // Unlinks and frees the event after before, marks the list changed and says so.
 void delete_event_after(EventNode* before);

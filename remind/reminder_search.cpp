@@ -21,6 +21,8 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+using namespace calendar;
+
 namespace {
 
 using action_menu_layout::kEscLeft;

@@ -12,6 +12,8 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace calendar;
+
 namespace {
 
 constexpr const char* kBlankSet = " \n\r\t";

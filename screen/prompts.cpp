@@ -13,6 +13,8 @@
 #include "screen/windows.h"
 #include "store/data_file.h"
 
+using namespace calendar;
+
 namespace {
 
 constexpr int kBlinkingWhite = 0x80 | kWhite;

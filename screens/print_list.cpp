@@ -17,6 +17,8 @@
 #include "screen/windows.h"
 #include "store/event_list.h"
 
+using namespace calendar;
+
 namespace {
 
 // A page: the header block, then 13 events of four lines.

@@ -17,6 +17,8 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+using namespace calendar;
+
 ViewPointer view_pointer;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace calendar;
+
 namespace {
 
 using action_menu_layout::kViewItems;

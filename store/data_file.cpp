@@ -13,6 +13,8 @@
 #include "store/event_list.h"
 #include "store/list_merge.h"
 
+using namespace calendar;
+
 namespace {
 
 const char* const open_message = "can't open file";

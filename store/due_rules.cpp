@@ -8,6 +8,8 @@
 #include "calendar/settings.h"
 #include "calendar/holiday_rules.h"
 
+using namespace calendar;
+
 namespace {
 
 const char* plural(std::int32_t n) { return n == 1 ? "" : "s"; }

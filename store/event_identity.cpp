@@ -11,6 +11,8 @@
 #include "platform/files/dos_files.h"
 #include "store/data_file.h"
 
+using namespace calendar;
+
 namespace identity {
 namespace {
 

@@ -11,6 +11,8 @@
 #include "platform/files/file_replace.h"
 #include "store/data_file.h"
 
+using namespace calendar;
+
 namespace {
 
 constexpr int lock_wait_ms = 10000;

@@ -16,6 +16,8 @@
 #include "interop/ical_event.h"
 #include "platform/printable_text.h"
 
+using namespace calendar;
+
 namespace caldav {
 namespace {
 

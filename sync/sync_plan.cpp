@@ -11,6 +11,8 @@
 #include "calendar/holiday_rules.h"
 #include "store/event_identity.h"
 
+using namespace calendar;
+
 namespace caldav {
 namespace {
 

@@ -12,6 +12,8 @@
 #include "store/due_rules.h"
 #include "store/event_identity.h"
 
+using namespace calendar;
+
 namespace caldav {
 namespace {
 

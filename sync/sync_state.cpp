@@ -9,6 +9,8 @@
 #include "store/due_rules.h"
 #include "platform/files/whole_files.h"
 
+using namespace calendar;
+
 namespace caldav {
 namespace {
 

@@ -14,6 +14,8 @@
 #include "store/data_file.h"
 #include "tests/app/menu_fixture.h"
 
+using namespace calendar;
+
 namespace {
 
 constexpr std::uint8_t kNormal = 0x13;   // cyan on blue

@@ -8,6 +8,8 @@
 #include "calendar/settings.h"
 #include "screen/settings.h"
 
+using namespace calendar;
+
 namespace {
 
 struct Expect {

@@ -16,6 +16,8 @@
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
 
+using namespace calendar;
+
 namespace {
 
 // What one run of the program leaves behind in every layer, undone by the

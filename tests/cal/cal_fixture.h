@@ -56,14 +56,14 @@ class CalProgram : public ::testing::Test {
   // The test's own today, for the dates it computes; the program gets the
   // same day at noon through faketime.
   void set_today(int year, int month, int day) {
-    ::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
+    calendar::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
                  static_cast<std::uint8_t>(month)});
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d 12:00:00", year, month, day);
     date_ = text;
   }
-  static DayNumber on(int year, int month, int day) {
-    return date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
+  static calendar::DayNumber on(int year, int month, int day) {
+    return calendar::date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
                        static_cast<std::int16_t>(year));
   }
 

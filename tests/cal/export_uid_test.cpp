@@ -13,6 +13,8 @@
 #include "tests/support/eventually.h"
 #include "tests/support/lock_holder.h"
 
+using namespace calendar;
+
 namespace {
 
 using namespace std::chrono;

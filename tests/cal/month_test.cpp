@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace calendar;
+
 namespace {
 
 using Month = CalProgram;

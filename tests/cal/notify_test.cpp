@@ -11,6 +11,8 @@
 #include "tests/cal/cal_fixture.h"
 #include "tests/support/session_bus.h"
 
+using namespace calendar;
+
 namespace {
 
 using nlohmann::json;

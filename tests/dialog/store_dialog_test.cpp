@@ -10,6 +10,8 @@
 #include "tests/support/temp_drive.h"
 #include "screen/keys.h"
 
+using namespace calendar;
+
 namespace {
 
 // The dialog over a scribbled screen, with a temporary drive C:.

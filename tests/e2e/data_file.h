@@ -34,7 +34,7 @@ using test_support::local_today;
 
 struct Event {
   const char* description;
-  DayNumber remind;
+  calendar::DayNumber remind;
   std::int16_t advance, reference_year;
 };
 

@@ -27,6 +27,8 @@
 #include "tests/support/day_oracle.h"
 #include "tests/support/event_builder.h"
 
+using namespace calendar;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -24,6 +24,8 @@
 #include "tests/e2e/tmux_harness.h"
 #include "tests/support/event_builder.h"
 
+using namespace calendar;
+
 namespace {
 
 namespace fs = std::filesystem;

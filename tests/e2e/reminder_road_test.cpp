@@ -11,6 +11,8 @@
 #include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
 
+using namespace calendar;
+
 namespace {
 
 namespace fs = std::filesystem;

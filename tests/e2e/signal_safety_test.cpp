@@ -14,6 +14,8 @@
 #include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
 
+using namespace calendar;
+
 namespace {
 
 using e2e::DataFile;

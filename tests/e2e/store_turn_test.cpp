@@ -14,6 +14,8 @@
 #include "tests/support/eventually.h"
 #include "tests/support/lock_holder.h"
 
+using namespace calendar;
+
 namespace {
 
 using e2e::DataFile;

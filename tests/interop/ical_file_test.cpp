@@ -7,6 +7,8 @@
 #include "calendar/holiday_rules.h"
 #include "interop_fixture.h"
 
+using namespace calendar;
+
 namespace {
 
 using namespace interop;

@@ -16,11 +16,11 @@
 class InteropTest : public ::testing::Test {
  protected:
   static void set_today(int year, int month, int day) {
-    ::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
+    calendar::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
                  static_cast<std::uint8_t>(month)});
   }
-  static DayNumber on(int year, int month, int day) {
-    return date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
+  static calendar::DayNumber on(int year, int month, int day) {
+    return calendar::date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
                        static_cast<std::int16_t>(year));
   }
   void SetUp() override {

@@ -2,6 +2,8 @@
 
 #include "interop_fixture.h"
 
+using namespace calendar;
+
 namespace {
 
 using namespace interop;

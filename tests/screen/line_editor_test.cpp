@@ -16,6 +16,8 @@
 #include "screen/windows.h"
 #include "tests/support/recording_console.h"
 
+using namespace calendar;
+
 namespace {
 
 constexpr int kColumn = 19;

@@ -19,6 +19,8 @@
 #include "tests/support/recording_console.h"
 #include "store/data_file.h"
 
+using namespace calendar;
+
 namespace {
 
 constexpr int kRow = 8;

@@ -5,6 +5,8 @@
 #include "screen/keys.h"
 #include "tests/support/remind_fixture.h"
 
+using namespace calendar;
+
 // The next nothrow array allocation fails once armed: the matcher's "no
 // memory" answer.
 namespace {

@@ -5,6 +5,8 @@
 #include "tests/support/long_list.h"
 #include "tests/support/remind_fixture.h"
 
+using namespace calendar;
+
 namespace {
 
 constexpr std::uint8_t kHighlight = 0x30;  // black on cyan

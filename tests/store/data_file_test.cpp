@@ -18,6 +18,8 @@
 #include "store/due_rules.h"
 #include "store_fixture.h"
 
+using namespace calendar;
+
 namespace {
 
 class DataFileTest : public StoreTest {

@@ -2,6 +2,8 @@
 
 #include "tests/support/remind_fixture.h"
 
+using namespace calendar;
+
 namespace {
 
 using namespace std::chrono;

@@ -22,6 +22,8 @@
 #include "store/list_merge.h"
 #include "store_fixture.h"
 
+using namespace calendar;
+
 namespace {
 
 // A step runs in one copy's process: empty when it went as planned, else

@@ -34,7 +34,7 @@ struct LongListConsole {
 
 // count events "Event 00001" on, eight to a day from first on, in date order
 // so that they are filed in linear time. advance is each one's notice.
-inline void fill_long_list(int count, DayNumber first, std::int16_t advance) {
+inline void fill_long_list(int count, calendar::DayNumber first, std::int16_t advance) {
   EventNode* at = event_list.list_head;
   char text[16];
   for (int i = 1; i <= count; ++i) {

@@ -55,11 +55,11 @@ struct RemindFixtureT : ToolkitFixtureT<Buttons> {
     const int y = static_cast<int>(date.year()), m = static_cast<unsigned>(date.month()),
               d = static_cast<unsigned>(date.day());
     platform::set_fixed_local_date(y, m, d);
-    ::set_today({static_cast<std::int16_t>(y), static_cast<std::uint8_t>(d),
+    calendar::set_today({static_cast<std::int16_t>(y), static_cast<std::uint8_t>(d),
                  static_cast<std::uint8_t>(m)});
   }
 
-  static EventRecord event(const char* text, DayNumber remind, std::int16_t advance,
+  static EventRecord event(const char* text, calendar::DayNumber remind, std::int16_t advance,
                            std::int16_t year = -1) {
     return make_event(text, remind, advance, year);
   }

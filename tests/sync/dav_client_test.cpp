@@ -12,6 +12,8 @@
 #include "sync/sync_run.h"
 #include "tests/support/event_builder.h"
 
+using namespace calendar;
+
 namespace {
 
 using caldav::SyncOutcome;

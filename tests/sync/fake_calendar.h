@@ -343,7 +343,7 @@ class TextCodec : public caldav::EventCodec {
     std::strncpy(d.record.description, parts[0].c_str(), description_size - 1);
     d.record.advance_days = static_cast<std::int16_t>(std::stoi(parts[1]));
     d.record.reference_year = static_cast<std::int16_t>(std::stoi(parts[2]));
-    d.record.remind_date = static_cast<DayNumber>(std::stoul(parts[3]));
+    d.record.remind_date = static_cast<calendar::DayNumber>(std::stoul(parts[3]));
     derive_notify_date(d.record);
     d.uid = parts.size() > 4 ? parts[4] : "";
     d.summary = parts[0];

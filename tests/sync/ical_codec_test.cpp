@@ -12,6 +12,8 @@
 #include "calendar/settings.h"
 #include "tests/support/event_builder.h"
 
+using namespace calendar;
+
 namespace {
 
 class IcalCodecTest : public ::testing::Test {

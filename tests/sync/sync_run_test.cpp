@@ -10,6 +10,8 @@
 #include "fake_calendar.h"
 #include "tests/support/event_builder.h"
 
+using namespace calendar;
+
 namespace {
 
 using caldav::SyncOutcome;

@@ -27,6 +27,8 @@
 #include "store/data_file.h"
 #include "tests/support/stored_list.h"
 
+using namespace calendar;
+
 extern char** environ;
 
 namespace dav_e2e {

@@ -176,7 +176,7 @@ class ListFile {
   std::string root_;
 };
 
-std::string yyyymmdd(DayNumber day);
-DayNumber day_of(const std::string& yyyymmdd);
+std::string yyyymmdd(calendar::DayNumber day);
+calendar::DayNumber day_of(const std::string& yyyymmdd);
 
 }  // namespace dav_e2e

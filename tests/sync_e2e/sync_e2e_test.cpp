@@ -22,6 +22,8 @@
 #include "tests/support/event_builder.h"
 #include "tests/sync_e2e/dav_fixture.h"
 
+using namespace calendar;
+
 namespace dav_e2e {
 namespace {
 
