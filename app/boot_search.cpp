@@ -8,6 +8,8 @@
 #include "screen/effects.h"
 #include "store/data_file.h"
 
+using namespace store;
+
 namespace {
 
 // The search, known to leave_program while it runs.

@@ -28,6 +28,7 @@
 #include "store/event_list.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

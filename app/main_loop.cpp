@@ -18,6 +18,8 @@
 #include "dialog/store_dialog.h"
 #include "store/event_list.h"
 
+using namespace store;
+
 namespace {
 
 // The keys of each item, in either case: the menu reads keys as typed.

@@ -17,6 +17,7 @@
 #include "store/event_list.h"
 
 using namespace calendar;
+using namespace store;
 
 std::int16_t main_box_explode = 15;
 bool menu_printer_ok = false;

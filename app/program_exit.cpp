@@ -15,6 +15,8 @@
 #include "store/rescue_file.h"
 #include "dialog/store_dialog.h"
 
+using namespace store;
+
 namespace {
 bool boot_search_running = false;
 const platform::StartValues kept(boot_search_running);

@@ -12,6 +12,7 @@
 #include "store/data_file.h"
 
 using namespace calendar;
+using namespace store;
 
 const char* drive_writable(char drive) {
   static char message[] = " : drive is not writable";

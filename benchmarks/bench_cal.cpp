@@ -36,6 +36,7 @@
 #include "store/event_list.h"
 
 using namespace calendar;
+using namespace store;
 
 extern char** environ;
 

@@ -38,6 +38,7 @@
 #include "tests/sync_e2e/dav_fixture.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "store/rescue_file.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace cal {
 namespace {

@@ -23,6 +23,7 @@
 #include "platform/files/whole_files.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace cal {
 namespace {

@@ -5,6 +5,7 @@
 #include "interop/ical_event.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace cal {
 

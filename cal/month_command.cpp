@@ -22,6 +22,7 @@
 #include "platform/files/whole_files.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace cal {
 namespace {

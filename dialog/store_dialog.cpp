@@ -9,6 +9,8 @@
 #include "store/data_file.h"
 #include "store/rescue_file.h"
 
+using namespace store;
+
 namespace {
 
 void text_at(int column, int row, int fg, const char* text) {

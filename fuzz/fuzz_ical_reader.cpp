@@ -12,6 +12,7 @@
 #include "interop/ical_file.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

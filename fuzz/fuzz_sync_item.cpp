@@ -11,6 +11,7 @@
 #include "sync/sync_state.h"
 
 using namespace calendar;
+using namespace store;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   set_today({2027, 1, 3});

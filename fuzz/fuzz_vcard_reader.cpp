@@ -10,6 +10,7 @@
 #include "interop/vcard_file.h"
 
 using namespace calendar;
+using namespace store;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   set_today({2026, 16, 12});

@@ -13,6 +13,7 @@
 #include "store/event_identity.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace interop {
 namespace vevent_parts {

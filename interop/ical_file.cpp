@@ -19,6 +19,7 @@
 #include "store/due_rules.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace interop {
 namespace {

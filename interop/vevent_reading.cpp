@@ -18,6 +18,7 @@
 #include "store/due_rules.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace interop {
 namespace {

@@ -6,6 +6,7 @@
 #include "store/due_rules.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 constexpr int kNoNewDays = 100;

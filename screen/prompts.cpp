@@ -14,6 +14,7 @@
 #include "store/data_file.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "store/event_list.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

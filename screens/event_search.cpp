@@ -13,6 +13,8 @@
 #include "screen/windows.h"
 #include "store/event_list.h"
 
+using namespace store;
+
 char search_text[71] = "";
 
 namespace {

@@ -18,6 +18,7 @@
 #include "store/event_list.h"
 
 using namespace calendar;
+using namespace store;
 
 ViewPointer view_pointer;
 

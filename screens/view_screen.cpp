@@ -13,6 +13,7 @@
 #include "screen/windows.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

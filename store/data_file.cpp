@@ -15,6 +15,8 @@
 
 using namespace calendar;
 
+namespace store {
+
 namespace {
 
 const char* const open_message = "can't open file";
@@ -321,3 +323,5 @@ platform::Result save_events() {
 }
 
 bool save_took_in_changes() { return merged_at_last_save; }
+
+}  // namespace store

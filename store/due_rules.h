@@ -8,6 +8,8 @@
 #include "calendar/day_number.h"
 #include "store/event_list.h"
 
+namespace store {
+
 // notify_date on or before the day given.
 bool is_due(const EventRecord& event, calendar::DayNumber today);
 // Due on today_day, the program's day. Installed with set_due_test at start-up.
@@ -41,3 +43,5 @@ void set_advance_days(EventRecord& event, std::int16_t days);
 // Refused (false) unless the event's date is after today; then k counts only
 // when smaller than the current advance days. true when the event changed.
 bool lower_advance(EventRecord& event, std::int16_t k, calendar::DayNumber today);
+
+}  // namespace store

@@ -13,6 +13,8 @@
 
 using namespace calendar;
 
+namespace store {
+
 namespace identity {
 namespace {
 
@@ -174,3 +176,5 @@ platform::ResultOf<std::string> list_tag(bool make) {
 }
 
 }  // namespace identity
+
+}  // namespace store

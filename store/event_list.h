@@ -6,6 +6,8 @@
 
 #include "calendar/day_number.h"
 
+namespace store {
+
 constexpr std::size_t description_size = 71;  // 70 characters and the terminator
 constexpr std::size_t record_size = 87;       // bytes of one record in the data file
 
@@ -112,3 +114,5 @@ class EventList {
 };
 
 extern EventList event_list;
+
+}  // namespace store

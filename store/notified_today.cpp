@@ -13,6 +13,8 @@
 
 using namespace calendar;
 
+namespace store {
+
 namespace {
 
 constexpr int lock_wait_ms = 10000;
@@ -118,3 +120,5 @@ void forget_notified(const std::vector<EventRecord>& events) {
   }
   write_notes(notes);
 }
+
+}  // namespace store

@@ -17,6 +17,7 @@
 #include "platform/printable_text.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace caldav {
 namespace {

@@ -12,6 +12,7 @@
 #include "store/event_identity.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace caldav {
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/files/whole_files.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace caldav {
 namespace {

@@ -6,6 +6,7 @@
 #include "tests/app/menu_fixture.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

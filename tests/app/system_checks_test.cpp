@@ -17,6 +17,7 @@
 #include "tests/support/temp_drive.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

@@ -139,16 +139,16 @@ class CalProgram : public ::testing::Test {
   fs::path rescue_dir() const { return home_ / ".local/state/velmor"; }
 
   // The list written through the store, its date stamp two days back.
-  void write_list(const std::vector<EventRecord>& events) {
+  void write_list(const std::vector<store::EventRecord>& events) {
     select();
     ASSERT_EQ(test_support::store_records(events).reason(), "");
     fs::last_write_time(data_path(), fs::last_write_time(data_path()) - std::chrono::hours(48));
   }
-  std::vector<EventRecord> read_list() {
+  std::vector<store::EventRecord> read_list() {
     select();
-    event_list.create_head();
-    EXPECT_EQ(load_events().reason(), "");
-    return event_list.snapshot();
+    store::event_list.create_head();
+    EXPECT_EQ(store::load_events().reason(), "");
+    return store::event_list.snapshot();
   }
   // Another HOME: an empty list.
   void switch_home(const std::string& name) {
@@ -160,7 +160,7 @@ class CalProgram : public ::testing::Test {
   void select() {
     ::setenv("XDG_DATA_HOME", (home_ / ".local/share").c_str(), 1);
     platform::reset_drives();
-    build_paths("C:\\velmor");
+    store::build_paths("C:\\velmor");
   }
   fs::path dir_, home_;
   std::string date_;

@@ -13,6 +13,7 @@
 #include "interop/cp437_text.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

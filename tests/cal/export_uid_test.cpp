@@ -14,6 +14,7 @@
 #include "tests/support/lock_holder.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

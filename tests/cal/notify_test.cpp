@@ -12,6 +12,7 @@
 #include "tests/support/session_bus.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

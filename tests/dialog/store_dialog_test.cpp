@@ -11,6 +11,7 @@
 #include "screen/keys.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

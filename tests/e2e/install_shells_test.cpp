@@ -22,6 +22,7 @@
 #include "tests/support/event_builder.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "tests/e2e/tmux_harness.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

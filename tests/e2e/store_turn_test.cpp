@@ -15,6 +15,7 @@
 #include "tests/support/lock_holder.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

@@ -30,7 +30,7 @@ class InteropTest : public ::testing::Test {
   void TearDown() override { platform::reset_globals(); }
 };
 
-inline std::string show(const EventRecord& e) {
+inline std::string show(const store::EventRecord& e) {
   return std::string(e.description) + " @" + std::to_string(e.remind_date) + " -" +
          std::to_string(e.advance_days) + " y" + std::to_string(e.reference_year);
 }

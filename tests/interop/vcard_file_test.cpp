@@ -3,6 +3,7 @@
 #include "interop_fixture.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

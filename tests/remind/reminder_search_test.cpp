@@ -5,6 +5,7 @@
 #include "tests/support/long_list.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

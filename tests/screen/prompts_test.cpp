@@ -20,6 +20,7 @@
 #include "store/data_file.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "screen/keys.h"
 #include "tests/support/remind_fixture.h"
 
+using namespace store;
+
 namespace {
 
 using namespace std::chrono;

@@ -7,6 +7,8 @@
 
 #include "platform/terminal/terminal_session.h"
 
+using namespace store;
+
 namespace {
 
 // Page one: overdue, due today, due ahead, not due; with and without a

@@ -19,6 +19,7 @@
 #include "store_fixture.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

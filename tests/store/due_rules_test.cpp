@@ -3,6 +3,7 @@
 #include "tests/support/remind_fixture.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "store_fixture.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

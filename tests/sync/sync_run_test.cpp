@@ -11,6 +11,7 @@
 #include "tests/support/event_builder.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace {
 

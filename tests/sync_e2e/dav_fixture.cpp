@@ -28,6 +28,7 @@
 #include "tests/support/stored_list.h"
 
 using namespace calendar;
+using namespace store;
 
 extern char** environ;
 

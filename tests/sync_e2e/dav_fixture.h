@@ -162,14 +162,14 @@ class ListFile {
  public:
   explicit ListFile(const std::string& home);
   ~ListFile();
-  void write(const std::vector<EventRecord>& events);
-  std::vector<EventRecord> read();
+  void write(const std::vector<store::EventRecord>& events);
+  std::vector<store::EventRecord> read();
   // "YYYYMMDD description" of every event, sorted.
   std::vector<std::string> texts();
   std::string bytes();
   // As a menu that loaded the list a while ago: adds to what it loaded
   // then, and stores (merging what others stored meanwhile).
-  void add_to_loaded_and_store(const EventRecord& event);
+  void add_to_loaded_and_store(const store::EventRecord& event);
 
  private:
   void select();

@@ -23,6 +23,7 @@
 #include "tests/sync_e2e/dav_fixture.h"
 
 using namespace calendar;
+using namespace store;
 
 namespace dav_e2e {
 namespace {
