@@ -8,6 +8,7 @@
 #include "screen/effects.h"
 #include "store/data_file.h"
 
+using namespace store;
 using namespace screen;
 using namespace dialog;
 using namespace remind;

@@ -6,6 +6,7 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace calendar;
 using namespace screen;
 
 namespace app {

@@ -27,6 +27,8 @@
 #include "store/data_file.h"
 #include "store/event_list.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 using namespace remind;
 using namespace app;

@@ -18,6 +18,7 @@
 #include "dialog/store_dialog.h"
 #include "store/event_list.h"
 
+using namespace store;
 using namespace screen;
 using namespace dialog;
 using namespace remind;

@@ -12,6 +12,7 @@
 #include "platform/fatal.h"
 #include "screen/settings.h"
 
+using namespace calendar;
 using namespace screen;
 
 namespace app {

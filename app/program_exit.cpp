@@ -15,6 +15,7 @@
 #include "store/rescue_file.h"
 #include "dialog/store_dialog.h"
 
+using namespace store;
 using namespace screen;
 using namespace dialog;
 

@@ -11,6 +11,8 @@
 #include "screen/console.h"
 #include "store/data_file.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 
 namespace app {

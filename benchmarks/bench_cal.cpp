@@ -35,6 +35,9 @@
 #include "store/due_rules.h"
 #include "store/event_list.h"
 
+using namespace calendar;
+using namespace store;
+
 extern char** environ;
 
 namespace {

@@ -37,6 +37,8 @@
 #include "store/event_batch.h"
 #include "store/event_list.h"
 
+using namespace store;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

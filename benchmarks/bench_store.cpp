@@ -18,6 +18,8 @@
 #include "store/due_rules.h"
 #include "store/event_list.h"
 
+using namespace store;
+
 namespace {
 
 void use_drive() {

@@ -37,6 +37,9 @@
 #include "tests/support/event_builder.h"
 #include "tests/sync_e2e/dav_fixture.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -11,6 +11,9 @@
 #include "interop/agenda.h"
 #include "platform/files/whole_files.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace cal {
 namespace {
 

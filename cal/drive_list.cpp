@@ -3,6 +3,8 @@
 #include "cal/event_file.h"
 #include "store/event_list.h"
 
+using namespace store;
+
 namespace cal {
 
 std::vector<EventRecord> DriveList::load() {

@@ -11,8 +11,8 @@ namespace cal {
 class DriveList : public caldav::ListAccess {
  public:
   explicit DriveList(const char* argv0) : argv0_(argv0) {}
-  std::vector<EventRecord> load() override;
-  void store(const std::vector<EventRecord>& events) override;
+  std::vector<store::EventRecord> load() override;
+  void store(const std::vector<store::EventRecord>& events) override;
 
  private:
   const char* argv0_;

@@ -13,6 +13,9 @@
 #include "store/data_file.h"
 #include "store/rescue_file.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace cal {
 namespace {
 

@@ -9,6 +9,8 @@
 #include "interop/ical_file.h"
 #include "platform/printable_text.h"
 
+using namespace store;
+
 namespace cal {
 namespace {
 

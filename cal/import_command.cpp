@@ -22,6 +22,9 @@
 #include "store/event_list.h"
 #include "platform/files/whole_files.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace cal {
 namespace {
 

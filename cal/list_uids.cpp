@@ -4,6 +4,9 @@
 #include "calendar/holiday_rules.h"
 #include "interop/ical_event.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace cal {
 
 ListUids ListUids::for_export() {

@@ -29,8 +29,8 @@ class ListUids {
 
   // The synced events, for the numbering: a holiday's records are left to
   // the sync.
-  const std::vector<identity::Synced>& synced() const { return synced_; }
-  std::string uid_of(const EventRecord& event) const;
+  const std::vector<store::identity::Synced>& synced() const { return synced_; }
+  std::string uid_of(const store::EventRecord& event) const;
 
   // Moved, never copied: it points into its own state.
   ListUids(ListUids&&) = default;
@@ -43,7 +43,7 @@ class ListUids {
   std::string tag_;
   caldav::SyncState state_;
   std::unordered_map<std::uint16_t, const caldav::SyncedEvent*> by_number_;
-  std::vector<identity::Synced> synced_;
+  std::vector<store::identity::Synced> synced_;
 };
 
 }  // namespace cal

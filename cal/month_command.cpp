@@ -21,6 +21,9 @@
 #include "store/due_rules.h"
 #include "platform/files/whole_files.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace cal {
 namespace {
 

@@ -25,6 +25,9 @@
 #include "store/notified_today.h"
 #include "platform/files/whole_files.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace cal {
 namespace {
 

@@ -6,6 +6,9 @@
 
 #include "platform/ascii_case.h"
 #include "platform/start_state.h"
+
+namespace calendar {
+
 const char* const display_month_names[12] = {"January", "February", "March",     "April",
                                              "May",     "June",     "July",      "August",
                                              "September", "October", "November", "December"};
@@ -120,3 +123,5 @@ char* write_date_form(char* buffer, std::int16_t form, std::int16_t month, std::
   buffer[length] = '\0';
   return buffer;
 }
+
+}  // namespace calendar

@@ -5,6 +5,8 @@
 
 #include "calendar/day_number.h"
 
+namespace calendar {
+
 extern const char* const display_month_names[12];    // "January" ...
 extern const char* const display_weekday_stems[7];   // "Sun", "Mon", "Tues" ...
 extern const char* const upper_month_names[12];      // "JANUARY" ...
@@ -28,3 +30,5 @@ char* capitalize_words(char* text);
 // Writes form 1-12 (others: nothing) into buffer, at most 21 bytes.
 char* write_date_form(char* buffer, std::int16_t form, std::int16_t month, std::int16_t day,
                       std::int16_t year, std::int16_t european);
+
+}  // namespace calendar

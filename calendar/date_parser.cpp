@@ -8,6 +8,8 @@
 #include "platform/ascii_case.h"
 #include "platform/clock.h"
 
+namespace calendar {
+
 namespace {
 
 constexpr std::size_t max_text = 20;  // the longest output form
@@ -251,3 +253,5 @@ char* trim_right(char* s, const char* set) {
   s[length] = '\0';
   return s;
 }
+
+}  // namespace calendar

@@ -3,6 +3,8 @@
 // digits, T/N/Y and weekday names, day offsets from today.
 #include <cstdint>
 
+namespace calendar {
+
 // Reads text (not changed) into month, day and full year and reports the
 // form recognised in found_form (1-4 digits, 5-8 separated, 10 words,
 // 11 offsets; 0 when the chosen reading failed). Checks shapes, not
@@ -17,3 +19,5 @@ bool parse_date_text(const char* text, std::uint16_t& found_form, std::int16_t d
 char* trim_left(char* s, const char* set);
 // Cuts the trailing characters of s found in set.
 char* trim_right(char* s, const char* set);
+
+}  // namespace calendar

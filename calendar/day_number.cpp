@@ -5,6 +5,8 @@
 #include "calendar/settings.h"
 #include "platform/clock.h"
 
+namespace calendar {
+
 namespace {
 
 constexpr std::int16_t month_lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -204,3 +206,5 @@ DayNumber easter_sunday(std::int16_t year, DayNumber from) {
     return day_number(4, static_cast<std::int16_t>(april), y);
   });
 }
+
+}  // namespace calendar

@@ -5,6 +5,8 @@
 // every call, the next-occurrence rules compare with the day they are given.
 #include <cstdint>
 
+namespace calendar {
+
 using DayNumber = std::int32_t;
 static_assert(sizeof(DayNumber) == 4, "DayNumber is a signed 32-bit count");
 
@@ -60,3 +62,5 @@ DayNumber nth_weekday(std::int16_t n, std::int16_t weekday, std::int16_t month,
 DayNumber last_weekday(std::int16_t weekday, std::int16_t month, std::int16_t year,
                        DayNumber from);
 DayNumber easter_sunday(std::int16_t year, DayNumber from);
+
+}  // namespace calendar

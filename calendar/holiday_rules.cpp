@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+namespace calendar {
 
 namespace {
 
@@ -116,3 +117,5 @@ const HolidayRule* holiday_of(const char* description) {
   }
   return nullptr;
 }
+
+}  // namespace calendar

@@ -7,6 +7,8 @@
 
 #include "calendar/day_number.h"
 
+namespace calendar {
+
 struct HolidayRule {
   const char* name;
   std::int16_t advance_days;
@@ -45,3 +47,5 @@ const HolidayRule* holiday_rule_of(const char* description);
 // description holds; null for an ordinary event and for a holiday event of
 // a name the table does not know. For the holiday's rule, not as the test.
 const HolidayRule* holiday_of(const char* description);
+
+}  // namespace calendar

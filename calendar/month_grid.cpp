@@ -5,6 +5,8 @@
 #include "calendar/date_format.h"
 #include "calendar/day_number.h"
 
+namespace calendar {
+
 namespace {
 
 constexpr std::size_t kDaysWidth = 20;  // seven days of two columns and six blanks
@@ -49,3 +51,5 @@ std::vector<std::string> month_grid(int year, int month, bool monday_first,
   }
   return lines;
 }
+
+}  // namespace calendar

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace calendar {
+
 // The text of a day's three columns: cell is the day as drawn ("%2d"); the
 // plain form is cell and a blank.
 using DayCell = std::function<std::string(int day, const std::string& cell)>;
@@ -20,3 +22,5 @@ int days_in_month(int year, int month);
 // day.
 std::vector<std::string> month_grid(int year, int month, bool monday_first,
                                     const DayCell& day_cell = nullptr);
+
+}  // namespace calendar

@@ -5,6 +5,8 @@
 #include "calendar/day_number.h"
 #include "platform/start_state.h"
 
+namespace calendar {
+
 TodayDate today_date = {1970, 1, 1};
 std::int32_t today_day = 0;
 char today_text[9] = "";
@@ -27,3 +29,5 @@ void format_today_text() {
   std::snprintf(today_text, sizeof today_text, "%02u/%02u/%02u", first % 100, second % 100,
                 static_cast<unsigned>(today_date.year) % 100);
 }
+
+}  // namespace calendar

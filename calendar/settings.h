@@ -2,6 +2,8 @@
 // Today and the date order, fixed at start-up.
 #include <cstdint>
 
+namespace calendar {
+
 struct TodayDate {
   std::int16_t year;   // e.g. 2026
   std::uint8_t day;    // 1-31
@@ -18,3 +20,5 @@ extern std::int16_t european_order; // 1 = day before month in numeric dates
 bool set_today(TodayDate date);
 // today_text again once the date order has been chosen.
 void format_today_text();
+
+}  // namespace calendar

@@ -9,6 +9,7 @@
 #include "store/data_file.h"
 #include "store/rescue_file.h"
 
+using namespace store;
 using namespace screen;
 
 namespace dialog {

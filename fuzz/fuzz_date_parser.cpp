@@ -10,6 +10,8 @@
 #include "calendar/day_number.h"
 #include "platform/clock.h"
 
+using namespace calendar;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   // The first byte picks the options and the form, the second the clock.

@@ -11,6 +11,9 @@
 #include "calendar/settings.h"
 #include "interop/ical_file.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 void check_event(const EventRecord& e) {

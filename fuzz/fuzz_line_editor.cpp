@@ -14,6 +14,7 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace calendar;
 using namespace screen;
 
 namespace {

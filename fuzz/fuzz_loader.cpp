@@ -20,6 +20,9 @@
 #include "store/due_rules.h"
 #include "store/event_list.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 const char* const invalid_message = "Invalid VELMOR.DAT file, invalid file ?? new version ??";

@@ -10,6 +10,9 @@
 #include "sync/ical_codec.h"
 #include "sync/sync_state.h"
 
+using namespace calendar;
+using namespace store;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   set_today({2027, 1, 3});
   // Half the inputs are more properties of an event that holds already, so

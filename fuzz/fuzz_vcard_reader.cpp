@@ -9,6 +9,9 @@
 #include "calendar/settings.h"
 #include "interop/vcard_file.h"
 
+using namespace calendar;
+using namespace store;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   set_today({2026, 16, 12});
   const interop::FileReading read =

@@ -11,6 +11,9 @@
 #include "interop/cp437_text.h"
 #include "store/due_rules.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace interop {
 namespace {
 

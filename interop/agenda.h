@@ -10,7 +10,7 @@
 namespace interop {
 
 struct AgendaEntry {
-  EventRecord record;
+  store::EventRecord record;
   int days;      // remind_date - the agenda's day: negative when overdue
   bool due;      // in the login search of that day
   bool holiday;
@@ -19,12 +19,12 @@ struct AgendaEntry {
 // The events due on the day `today` (the login search's set for that day),
 // and with within_days >= 0 also those whose date lies within that many
 // days; in list order.
-std::vector<AgendaEntry> agenda_entries(const std::vector<EventRecord>& events, int within_days,
-                                        DayNumber today);
+std::vector<AgendaEntry> agenda_entries(const std::vector<store::EventRecord>& events, int within_days,
+                                        calendar::DayNumber today);
 
 // The description in UTF-8; a holiday's without the frame of characters
 // 17 and 16 around its name.
-std::string shown_description(const EventRecord& record);
+std::string shown_description(const store::EventRecord& record);
 
 // "today", "tomorrow", "in 3 days", "1 day overdue".
 std::string distance_words(int days);

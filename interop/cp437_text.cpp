@@ -6,6 +6,8 @@
 #include "platform/cp437.h"
 #include "store/event_list.h"
 
+using namespace store;
+
 namespace interop {
 namespace {
 

@@ -12,6 +12,9 @@
 #include "interop/ical_event_parts.h"
 #include "store/event_identity.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace interop {
 namespace vevent_parts {
 namespace {

@@ -24,17 +24,17 @@ namespace interop {
 // edit changes; without a number or a tag, from its description, its month
 // and day and its reference year. Two events alike in all of that get
 // "-2", "-3"... in list order from event_uids.
-std::string event_uid(const EventRecord& event, std::string_view list_tag = {});
-std::vector<std::string> event_uids(const std::vector<EventRecord>& events, std::string_view list_tag = {});
+std::string event_uid(const store::EventRecord& event, std::string_view list_tag = {});
+std::vector<std::string> event_uids(const std::vector<store::EventRecord>& events, std::string_view list_tag = {});
 // Each UID made unique in list order, as event_uids does.
 void make_unique(std::vector<std::string>& uids);
 
 // A new VEVENT; the caller owns it (icalcomponent_free).
-icalcomponent* event_to_vevent(const EventRecord& event, const std::string& uid);
+icalcomponent* event_to_vevent(const store::EventRecord& event, const std::string& uid);
 
 struct VeventReading {
   bool held = false;          // record holds the event
-  EventRecord record{};       // handled 0, reserved 0
+  store::EventRecord record{};       // handled 0, reserved 0
   std::string skipped;        // why it cannot be held (held false, error empty)
   std::string error;          // a fault of the file itself: nothing may be imported
   bool approximated = false;  // the description lost characters to code page 437
@@ -45,8 +45,8 @@ struct VeventReading {
   bool leap_day = false;      // 29 February: reminded in leap years only
   bool past = false;          // a single event before today
   std::string uid;
-  DayNumber recurrence_day = 0;     // an occurrence of the repeat uid it overrides
-  std::vector<DayNumber> upcoming;  // a repeat's dates from today on, when it has a UID
+  calendar::DayNumber recurrence_day = 0;     // an occurrence of the repeat uid it overrides
+  std::vector<calendar::DayNumber> upcoming;  // a repeat's dates from today on, when it has a UID
   int line = 0;               // where the event begins in its file, when known
 };
 

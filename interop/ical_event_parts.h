@@ -16,7 +16,7 @@ inline constexpr const char* kOwnEvent = "X-VELMOR-EVENT";
 inline constexpr const char* kListDescription = "X-VELMOR-DESCRIPTION";
 
 // The RRULE of a holiday's rule; empty for Easter, which no RRULE can say.
-std::string holiday_rrule(const HolidayRule& rule);
+std::string holiday_rrule(const calendar::HolidayRule& rule);
 // The day after a date (or time).
 icaltimetype date_after(icaltimetype t);
 

@@ -18,6 +18,9 @@
 #include "platform/files/whole_files.h"
 #include "store/due_rules.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace interop {
 namespace {
 

@@ -16,16 +16,16 @@ namespace interop {
 // 75 octets. Handed to put a piece at a time, one VEVENT each, so that a
 // large list is never held as text whole; false when put is. uids: one
 // for each event (else event_uids's).
-bool write_icalendar(const std::vector<EventRecord>& events, const std::vector<std::string>& uids,
+bool write_icalendar(const std::vector<store::EventRecord>& events, const std::vector<std::string>& uids,
                      const std::function<bool(std::string_view)>& put);
-bool write_icalendar(const std::vector<EventRecord>& events,
+bool write_icalendar(const std::vector<store::EventRecord>& events,
                      const std::function<bool(std::string_view)>& put);
-std::string write_icalendar(const std::vector<EventRecord>& events);
+std::string write_icalendar(const std::vector<store::EventRecord>& events);
 
 // The same into the file at path ("-": standard output), one VEVENT at a
 // time, written whole (platform/files/whole_files.h): the old file is kept until
 // the new one is complete, with its owner and mode, behind its links.
-platform::Result write_icalendar_file(const std::string& path, const std::vector<EventRecord>& events,
+platform::Result write_icalendar_file(const std::string& path, const std::vector<store::EventRecord>& events,
                                       const std::vector<std::string>& uids);
 
 using IcalRead = FileReading;

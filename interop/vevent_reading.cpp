@@ -17,6 +17,9 @@
 #include "platform/clock.h"
 #include "store/due_rules.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace interop {
 namespace {
 

@@ -5,6 +5,8 @@
 #include "store/data_file.h"
 #include "store/due_rules.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 
 namespace remind {

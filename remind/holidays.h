@@ -10,7 +10,8 @@ namespace remind {
 
 // Adds the holiday or moves its entry to n (keeping the entry's own advance
 // days); true when added or moved, false when it already stood on n.
-bool add_or_update_holiday(DayNumber n, std::int16_t advance, const char* name, int interactive);
+bool add_or_update_holiday(calendar::DayNumber n, std::int16_t advance, const char* name,
+                           int interactive);
 
 // interactive 1: with the update screen that lists each change and waits
 // for a key at the end. Holidays whose next date lies past 2069 are left

@@ -12,6 +12,7 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace calendar;
 namespace screen {
 
 namespace {

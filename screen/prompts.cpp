@@ -13,6 +13,8 @@
 #include "screen/windows.h"
 #include "store/data_file.h"
 
+using namespace calendar;
+using namespace store;
 namespace screen {
 
 namespace {

@@ -17,7 +17,7 @@ using MenuRedraw = std::function<void(int)>;
 
 // True when accepted, false when abandoned. day (0 = none) gives the starting text and
 // receives the date read at every attempt; no date before today passes.
-bool prompt_date(DayNumber& day, int row);
+bool prompt_date(calendar::DayNumber& day, int row);
 // 0 abandoned (or, when changing, emptied: value kept), otherwise the
 // nonzero result of get_string; days receives the value accepted (an empty
 // entry is 10 for a new event).
@@ -33,7 +33,8 @@ void clear_rows(int from, int to);
 
 // The new DayNumber, or 0 when abandoned; marks the list as changed on
 // every accepted date.
-DayNumber change_date(DayNumber day, int row, int from, int to, const MenuRedraw& redraw);
+calendar::DayNumber change_date(calendar::DayNumber day, int row, int from, int to,
+                                const MenuRedraw& redraw);
 // True when accepted with a non-empty text (stored into text, marking the
 // list changed only when it differs).
 bool change_description(char* text, int row, int from, int to, const MenuRedraw& redraw);

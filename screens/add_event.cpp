@@ -14,6 +14,8 @@
 #include "store/due_rules.h"
 #include "store/event_list.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 
 namespace screens {

@@ -13,6 +13,7 @@
 #include "screen/windows.h"
 #include "store/event_list.h"
 
+using namespace store;
 using namespace screen;
 
 namespace screens {

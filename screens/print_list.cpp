@@ -17,6 +17,8 @@
 #include "screen/windows.h"
 #include "store/event_list.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 
 namespace screens {

@@ -12,6 +12,8 @@
 #include "screen/settings.h"
 #include "screen/windows.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 
 namespace screens {

@@ -8,7 +8,7 @@ namespace screens {
 void draw_view_frame();
 // The counter and the event after prev; first_drawn, holiday_items and due
 // are flags of the walk, updated here.
-void show_event_details(const EventNode* prev, int sel, int old_sel, int index, int total,
+void show_event_details(const store::EventNode* prev, int sel, int old_sel, int index, int total,
                         int& first_drawn, int& holiday_items, int& due);
 // Paints old_item (1-6) in normal look, then new_item (1-6) highlighted;
 // other values skip that half. Items 4-6 are disabled when first_char is 17.

@@ -13,6 +13,10 @@
 #include "store/event_list.h"
 #include "store/list_merge.h"
 
+using namespace calendar;
+
+namespace store {
+
 namespace {
 
 const char* const open_message = "can't open file";
@@ -319,3 +323,5 @@ platform::Result save_events() {
 }
 
 bool save_took_in_changes() { return merged_at_last_save; }
+
+}  // namespace store

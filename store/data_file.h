@@ -8,6 +8,8 @@
 #include "store/event_list.h"
 #include "platform/result.h"
 
+namespace store {
+
 // Inserts front before the content of text, in place; text holds size bytes.
 // Content that would not fit is cut, the terminator always stays.
 void prepend_text(char* text, std::size_t size, const char* front);
@@ -53,3 +55,5 @@ bool write_event_list(const ListSink& put);
 // True when the last save_events changed the list by taking in another
 // copy's changes: what shows counts or events is out of date.
 bool save_took_in_changes();
+
+}  // namespace store

@@ -8,6 +8,10 @@
 #include "calendar/settings.h"
 #include "calendar/holiday_rules.h"
 
+using namespace calendar;
+
+namespace store {
+
 namespace {
 
 const char* plural(std::int32_t n) { return n == 1 ? "" : "s"; }
@@ -122,3 +126,5 @@ bool lower_advance(EventRecord& event, std::int16_t k, DayNumber today) {
   set_advance_days(event, k);
   return true;
 }
+
+}  // namespace store

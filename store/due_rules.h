@@ -8,8 +8,10 @@
 #include "calendar/day_number.h"
 #include "store/event_list.h"
 
+namespace store {
+
 // notify_date on or before the day given.
-bool is_due(const EventRecord& event, DayNumber today);
+bool is_due(const EventRecord& event, calendar::DayNumber today);
 // Due on today_day, the program's day. Installed with set_due_test at start-up.
 bool is_due(const EventRecord& event);
 
@@ -25,18 +27,21 @@ int distance_text(const EventRecord& event, DistanceScreen screen, char* buffer,
 bool age_text(const EventRecord& event, char* buffer, std::size_t size);
 
 // The moves of reminding again, each to a date on or after today.
-DayNumber next_week(DayNumber remind_date, DayNumber today);
-DayNumber next_month(DayNumber remind_date, DayNumber today);
-DayNumber next_year(DayNumber remind_date, const char* description, DayNumber today);
+calendar::DayNumber next_week(calendar::DayNumber remind_date, calendar::DayNumber today);
+calendar::DayNumber next_month(calendar::DayNumber remind_date, calendar::DayNumber today);
+calendar::DayNumber next_year(calendar::DayNumber remind_date, const char* description,
+                              calendar::DayNumber today);
 
 // notify_date = remind_date - advance_days: the notice's first day is only
 // ever derived here and by the two setters below. The loader checks a stored
 // notify_date against the same rule instead, to know files it did not write.
 void derive_notify_date(EventRecord& event);
 // remind_date = n and notify_date after it.
-void set_remind_date(EventRecord& event, DayNumber n);
+void set_remind_date(EventRecord& event, calendar::DayNumber n);
 // advance_days = days and notify_date after it; the date stays.
 void set_advance_days(EventRecord& event, std::int16_t days);
 // Refused (false) unless the event's date is after today; then k counts only
 // when smaller than the current advance days. true when the event changed.
-bool lower_advance(EventRecord& event, std::int16_t k, DayNumber today);
+bool lower_advance(EventRecord& event, std::int16_t k, calendar::DayNumber today);
+
+}  // namespace store

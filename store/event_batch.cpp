@@ -7,6 +7,8 @@
 
 #include "platform/fatal.h"
 
+namespace store {
+
 namespace {
 
 // Date (any 32-bit value) in the upper bits, then the notice (any 16-bit
@@ -138,3 +140,5 @@ std::size_t EventBatch::file_into_list() {
   event_list.event_count += static_cast<std::int32_t>(filed);
   return filed;
 }
+
+}  // namespace store

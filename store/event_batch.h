@@ -8,6 +8,8 @@
 
 #include "store/event_list.h"
 
+namespace store {
+
 class EventBatch {
  public:
   EventBatch() = default;
@@ -37,3 +39,5 @@ class EventBatch {
   std::vector<EventNode*> nodes_;
   std::vector<Key> keys_;
 };
+
+}  // namespace store

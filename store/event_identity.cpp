@@ -11,6 +11,10 @@
 #include "platform/files/dos_files.h"
 #include "store/data_file.h"
 
+using namespace calendar;
+
+namespace store {
+
 namespace identity {
 namespace {
 
@@ -172,3 +176,5 @@ platform::ResultOf<std::string> list_tag(bool make) {
 }
 
 }  // namespace identity
+
+}  // namespace store

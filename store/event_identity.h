@@ -34,6 +34,8 @@
 #include "platform/result.h"
 #include "store/event_list.h"
 
+namespace store {
+
 namespace identity {
 
 using Number = std::uint16_t;
@@ -88,3 +90,5 @@ std::string number_uid(std::string_view tag, Number n);
 platform::ResultOf<std::string> list_tag(bool make);
 
 }  // namespace identity
+
+}  // namespace store

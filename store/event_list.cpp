@@ -7,6 +7,8 @@
 #include "platform/start_state.h"
 #include "store/event_batch.h"
 
+namespace store {
+
 static_assert(sizeof(std::int16_t) == 2 && sizeof(std::int32_t) == 4);
 
 EventList event_list;
@@ -172,3 +174,5 @@ void EventList::reset() {
   *this = EventList{};
   list_head = head;
 }
+
+}  // namespace store

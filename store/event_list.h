@@ -6,6 +6,8 @@
 
 #include "calendar/day_number.h"
 
+namespace store {
+
 constexpr std::size_t description_size = 71;  // 70 characters and the terminator
 constexpr std::size_t record_size = 87;       // bytes of one record in the data file
 
@@ -16,8 +18,8 @@ struct EventRecord {
   std::int16_t advance_days;           // 0-45
   std::int16_t reference_year;         // 1800-current year, -1 none
   std::int16_t handled;                // 1: the reminder search passes over it once
-  DayNumber remind_date;
-  DayNumber notify_date;               // remind_date - advance_days
+  calendar::DayNumber remind_date;
+  calendar::DayNumber notify_date;     // remind_date - advance_days
   std::uint16_t reserved;              // not interpreted; new records carry zero
 };
 
@@ -112,3 +114,5 @@ class EventList {
 };
 
 extern EventList event_list;
+
+}  // namespace store

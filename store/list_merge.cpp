@@ -5,6 +5,8 @@
 
 #include "store/event_identity.h"
 
+namespace store {
+
 namespace {
 
 // The compared fields in their file order, the description padded with
@@ -162,3 +164,5 @@ bool merge_into_list(RecordFingerprints base, const std::vector<EventRecord>& th
   }
   return changed;
 }
+
+}  // namespace store

@@ -17,6 +17,8 @@
 
 #include "store/event_list.h"
 
+namespace store {
+
 using RecordFingerprints = std::vector<std::uint64_t>;  // in any order
 
 // A 64-bit digest of the compared fields.
@@ -35,3 +37,5 @@ RecordFingerprints list_fingerprints();
 //   and is filed with event_list.insert's rules (order and duplicates).
 // Everything else stays as this copy holds it. True when the list changed.
 bool merge_into_list(RecordFingerprints base, const std::vector<EventRecord>& theirs);
+
+}  // namespace store

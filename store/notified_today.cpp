@@ -11,6 +11,10 @@
 #include "platform/files/file_replace.h"
 #include "store/data_file.h"
 
+using namespace calendar;
+
+namespace store {
+
 namespace {
 
 constexpr int lock_wait_ms = 10000;
@@ -116,3 +120,5 @@ void forget_notified(const std::vector<EventRecord>& events) {
   }
   write_notes(notes);
 }
+
+}  // namespace store

@@ -10,6 +10,8 @@
 #include "platform/result.h"
 #include "store/event_list.h"
 
+namespace store {
+
 // Of events, those not yet noted for today_day; they are noted before the
 // call returns, under a lock, so that two runs at once never both take
 // one. Fails when the notes cannot be written (then none is taken).
@@ -17,3 +19,5 @@ platform::Result take_unnotified(const std::vector<EventRecord>& events, std::ve
 
 // Takes the notes of events back (they could not be shown after all).
 void forget_notified(const std::vector<EventRecord>& events);
+
+}  // namespace store

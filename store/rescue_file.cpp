@@ -9,6 +9,8 @@
 #include "platform/files/whole_files.h"
 #include "store/data_file.h"
 
+namespace store {
+
 namespace {
 
 constexpr int kMaxNames = 100;  // rescues within one second
@@ -44,3 +46,5 @@ std::string rescue_unsaved_events() {
   if (rescued) return "The unsaved events are kept in " + rescued.value();
   return "The unsaved events could not be kept: " + rescued.reason();
 }
+
+}  // namespace store

@@ -11,9 +11,13 @@
 
 #include "platform/result.h"
 
+namespace store {
+
 // Writes the list; the rescue file's host path, or the reason.
 platform::ResultOf<std::string> rescue_events();
 
 // rescue_events as the sentence a failure report adds to its message: where
 // the unsaved events are kept, or why they could not be kept.
 std::string rescue_unsaved_events();
+
+}  // namespace store

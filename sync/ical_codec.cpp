@@ -16,6 +16,9 @@
 #include "interop/ical_event.h"
 #include "platform/printable_text.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace caldav {
 namespace {
 

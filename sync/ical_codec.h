@@ -13,12 +13,12 @@ class IcalCodec : public EventCodec {
   // list_tag: the list's (event_identity.h), for the UIDs of new items;
   // empty: UIDs from their content.
   explicit IcalCodec(std::string list_tag = {}) : list_tag_(std::move(list_tag)) {}
-  std::string encode(const EventRecord& event, const std::string& uid, bool yearly) override;
-  std::string encode_over(const std::string& current, const EventRecord& event, const std::string& uid,
+  std::string encode(const store::EventRecord& event, const std::string& uid, bool yearly) override;
+  std::string encode_over(const std::string& current, const store::EventRecord& event, const std::string& uid,
                           bool yearly) override;
   DecodedItem decode(const std::string& text) override;
-  std::string new_uid(const EventRecord& event) override;
-  std::string text(const EventRecord& event) override;
+  std::string new_uid(const store::EventRecord& event) override;
+  std::string text(const store::EventRecord& event) override;
 
  private:
   std::string list_tag_;

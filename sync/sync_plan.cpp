@@ -11,6 +11,9 @@
 #include "calendar/holiday_rules.h"
 #include "store/event_identity.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace caldav {
 namespace {
 

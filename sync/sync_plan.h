@@ -78,19 +78,19 @@ struct NewItemPlan {
 
 // What finds a record by content (same_event) and by the pairing key
 // (date and description) in one look, however long the list.
-std::string content_key(const EventRecord& r);
-std::string pairing_key(const EventRecord& r);
+std::string content_key(const store::EventRecord& r);
+std::string pairing_key(const store::EventRecord& r);
 
 // The events the list will hold, for telling a server's copy of one.
 class PlannedList {
  public:
-  void add(const EventRecord& r);
-  void replace(std::size_t index, const EventRecord& r);
+  void add(const store::EventRecord& r);
+  void replace(std::size_t index, const store::EventRecord& r);
   void drop(std::size_t index);
-  bool holds(const EventRecord& r) const;
+  bool holds(const store::EventRecord& r) const;
 
  private:
-  std::vector<EventRecord> records_;
+  std::vector<store::EventRecord> records_;
   std::vector<bool> present_;
   std::unordered_map<std::string, int> held_;  // present records by content key
 };
@@ -100,9 +100,9 @@ class PlannedList {
 class PairingQueue {
  public:
   PairingQueue() = default;
-  PairingQueue(const std::vector<EventRecord>& list, const std::vector<Upload>& uploads);
-  std::optional<std::size_t> first(const EventRecord& r) const;  // its index in the list
-  void take(const EventRecord& r);  // the first is paired: the next one is first
+  PairingQueue(const std::vector<store::EventRecord>& list, const std::vector<Upload>& uploads);
+  std::optional<std::size_t> first(const store::EventRecord& r) const;  // its index in the list
+  void take(const store::EventRecord& r);  // the first is paired: the next one is first
 
  private:
   std::unordered_map<std::string, std::deque<std::size_t>> queued_;
@@ -139,7 +139,7 @@ struct SyncPlan {
 };
 
 // The whole plan. holidays: the holiday fill's events take part.
-SyncPlan make_plan(const std::vector<EventRecord>& list, const SyncState& state, const ServerChanges& changes,
+SyncPlan make_plan(const std::vector<store::EventRecord>& list, const SyncState& state, const ServerChanges& changes,
                    EventCodec& codec, bool holidays);
 
 // What a new server item becomes: left alone (the list cannot hold it, a

@@ -12,6 +12,9 @@
 #include "store/due_rules.h"
 #include "store/event_identity.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace caldav {
 namespace {
 

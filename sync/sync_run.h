@@ -65,7 +65,7 @@ struct SyncOutcome {
 
 // list holds the list's events in list order and comes back as it should
 // be (its order does not matter: the caller files it again).
-SyncOutcome run_sync(CalendarServer& server, EventCodec& codec, std::vector<EventRecord>& list,
+SyncOutcome run_sync(CalendarServer& server, EventCodec& codec, std::vector<store::EventRecord>& list,
                      SyncState& state, const SyncOptions& options);
 
 // "3 in, 1 out, 1 conflict kept, 2 server events left as they are"

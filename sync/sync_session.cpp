@@ -11,6 +11,8 @@
 #include "sync/sync_config.h"
 #include "sync/sync_state.h"
 
+using namespace store;
+
 namespace caldav {
 namespace {
 

@@ -24,9 +24,9 @@ class ListAccess {
  public:
   virtual ~ListAccess() = default;
   // The list of the folder the session set up; may throw.
-  virtual std::vector<EventRecord> load() = 0;
+  virtual std::vector<store::EventRecord> load() = 0;
   // The list as the sync left it (in any order); may throw.
-  virtual void store(const std::vector<EventRecord>& events) = 0;
+  virtual void store(const std::vector<store::EventRecord>& events) = 0;
 };
 
 struct SessionOptions {

@@ -19,7 +19,7 @@ struct SyncedEvent {
   std::string uid;
   std::string href;
   std::string etag;
-  EventRecord base{};    // as last synced
+  store::EventRecord base{};    // as last synced
   bool yearly = false;   // the server's item repeats every year
   // Written by the sync after the token was taken: a change list from that
   // token may leave its deletion out (the item was not there at the token).
@@ -35,7 +35,7 @@ struct LeftAlone {
   // A second copy of an event the list held: taken in once the list holds
   // no event of this content.
   bool copy = false;
-  EventRecord record{};
+  store::EventRecord record{};
 };
 
 struct SyncState {

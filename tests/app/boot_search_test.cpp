@@ -29,6 +29,8 @@
 #include "tests/support/event_builder.h"
 #include "tests/support/temp_drive.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 using namespace app;
 
@@ -104,7 +106,7 @@ struct BootSearch : ::testing::Test {
 
   static void set_today(int y, int m, int d) {
     platform::set_fixed_local_date(y, m, d);
-    ::set_today({static_cast<std::int16_t>(y), static_cast<std::uint8_t>(d),
+    calendar::set_today({static_cast<std::int16_t>(y), static_cast<std::uint8_t>(d),
                  static_cast<std::uint8_t>(m)});
   }
   // The stored file holds these events, its stamp the day given.

@@ -14,6 +14,8 @@
 #include "store/data_file.h"
 #include "tests/app/menu_fixture.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 using namespace remind;
 using namespace app;

@@ -33,7 +33,7 @@ struct MenuFixtureT : RemindFixtureT<Buttons> {
     Base::SetUp();
     ASSERT_TRUE(drive.make("menu"));
     drive_ = drive.folder();
-    build_paths("C:\\velmor");
+    store::build_paths("C:\\velmor");
     screen::screen_open = 1;
     screen::menu_started = 1;
     app::main_box_explode = 15;

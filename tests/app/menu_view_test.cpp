@@ -5,6 +5,8 @@
 #include "screen/keys.h"
 #include "tests/app/menu_fixture.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 using namespace app;
 

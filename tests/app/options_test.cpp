@@ -8,6 +8,7 @@
 #include "calendar/settings.h"
 #include "screen/settings.h"
 
+using namespace calendar;
 using namespace screen;
 using namespace app;
 

@@ -16,6 +16,8 @@
 #include "store/event_list.h"
 #include "tests/support/event_builder.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 using namespace remind;
 using namespace screens;

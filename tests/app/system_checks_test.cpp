@@ -16,6 +16,8 @@
 #include "store/data_file.h"
 #include "tests/support/temp_drive.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 using namespace app;
 

@@ -56,14 +56,14 @@ class CalProgram : public ::testing::Test {
   // The test's own today, for the dates it computes; the program gets the
   // same day at noon through faketime.
   void set_today(int year, int month, int day) {
-    ::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
+    calendar::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
                  static_cast<std::uint8_t>(month)});
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d 12:00:00", year, month, day);
     date_ = text;
   }
-  static DayNumber on(int year, int month, int day) {
-    return date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
+  static calendar::DayNumber on(int year, int month, int day) {
+    return calendar::date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
                        static_cast<std::int16_t>(year));
   }
 
@@ -139,16 +139,16 @@ class CalProgram : public ::testing::Test {
   fs::path rescue_dir() const { return home_ / ".local/state/velmor"; }
 
   // The list written through the store, its date stamp two days back.
-  void write_list(const std::vector<EventRecord>& events) {
+  void write_list(const std::vector<store::EventRecord>& events) {
     select();
     ASSERT_EQ(test_support::store_records(events).reason(), "");
     fs::last_write_time(data_path(), fs::last_write_time(data_path()) - std::chrono::hours(48));
   }
-  std::vector<EventRecord> read_list() {
+  std::vector<store::EventRecord> read_list() {
     select();
-    event_list.create_head();
-    EXPECT_EQ(load_events().reason(), "");
-    return event_list.snapshot();
+    store::event_list.create_head();
+    EXPECT_EQ(store::load_events().reason(), "");
+    return store::event_list.snapshot();
   }
   // Another HOME: an empty list.
   void switch_home(const std::string& name) {
@@ -160,7 +160,7 @@ class CalProgram : public ::testing::Test {
   void select() {
     ::setenv("XDG_DATA_HOME", (home_ / ".local/share").c_str(), 1);
     platform::reset_drives();
-    build_paths("C:\\velmor");
+    store::build_paths("C:\\velmor");
   }
   fs::path dir_, home_;
   std::string date_;

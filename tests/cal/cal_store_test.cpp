@@ -10,6 +10,8 @@
 #include "tests/support/eventually.h"
 #include "tests/support/lock_holder.h"
 
+using namespace store;
+
 namespace {
 
 using namespace std::chrono;

@@ -12,6 +12,9 @@
 #include "cal_fixture.h"
 #include "interop/cp437_text.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 // Every kind of event the list holds, on a list of 16 December 2026.

@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 using Month = CalProgram;

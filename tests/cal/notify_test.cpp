@@ -11,6 +11,9 @@
 #include "tests/cal/cal_fixture.h"
 #include "tests/support/session_bus.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 using nlohmann::json;

@@ -12,7 +12,7 @@ class FixedToday : public ::testing::Test {
   // Noon, so that no time-zone offset moves the local date.
   static void set_today(int year, int month, int day, int hour = 12) {
     platform::set_fixed_local_date(year, month, day, hour);
-    ::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
+    calendar::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
                  static_cast<std::uint8_t>(month)});
   }
   void SetUp() override {

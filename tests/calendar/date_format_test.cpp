@@ -9,6 +9,8 @@
 #include "calendar/date_format.h"
 #include "calendar/day_number.h"
 
+using namespace calendar;
+
 namespace {
 
 TEST(WriteDateForm, EveryFormInBothOrders) {

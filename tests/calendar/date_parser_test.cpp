@@ -6,6 +6,8 @@
 #include "calendar/date_parser.h"
 #include "calendar_fixture.h"
 
+using namespace calendar;
+
 namespace {
 
 // The outcome of one reading: the form found and the date, or 0 for refusal

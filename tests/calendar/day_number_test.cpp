@@ -7,6 +7,8 @@
 #include "calendar_fixture.h"
 #include "tests/support/day_oracle.h"
 
+using namespace calendar;
+
 namespace {
 
 using namespace std::chrono;
@@ -250,14 +252,14 @@ TEST_F(FixedToday, SetTodayGivesItsDayNumberAndItsTextInTheDateOrder) {
   };
   for (const Case& c : cases) {
     european_order = c.european;
-    EXPECT_EQ(::set_today(c.date), c.in_range) << c.text;
+    EXPECT_EQ(calendar::set_today(c.date), c.in_range) << c.text;
     EXPECT_EQ(today_day, c.day) << c.text;
     EXPECT_EQ(today_date.year, c.date.year) << c.text;
     EXPECT_STREQ(today_text, c.text);
   }
   // The order chosen after the date: the text follows it.
   european_order = 0;
-  ::set_today({2026, 16, 12});
+  calendar::set_today({2026, 16, 12});
   european_order = 1;
   format_today_text();
   EXPECT_STREQ(today_text, "16/12/26");

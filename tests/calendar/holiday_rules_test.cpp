@@ -4,6 +4,8 @@
 
 #include "calendar_fixture.h"
 
+using namespace calendar;
+
 namespace {
 
 std::string framed(const char* name) { return "\x11\x11\x11 " + std::string(name) + " \x10\x10\x10"; }

@@ -10,6 +10,8 @@
 #include "tests/support/temp_drive.h"
 #include "screen/keys.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 using namespace dialog;
 

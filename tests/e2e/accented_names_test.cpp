@@ -11,6 +11,8 @@
 #include "tests/e2e/tmux_harness.h"
 #include "tests/support/faketime.h"
 
+using namespace store;
+
 namespace {
 
 using namespace std::chrono;

@@ -13,6 +13,8 @@
 #include "tests/support/faketime.h"
 #include "tests/support/session_bus.h"
 
+using namespace store;
+
 namespace {
 
 using namespace std::chrono;

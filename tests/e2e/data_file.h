@@ -34,7 +34,7 @@ using test_support::local_today;
 
 struct Event {
   const char* description;
-  DayNumber remind;
+  calendar::DayNumber remind;
   std::int16_t advance, reference_year;
 };
 
@@ -48,7 +48,7 @@ class DataFile {
   // The variable goes with it: programs the test process starts later
   // must find their data from their own HOME.
   ~DataFile() {
-    event_list.clear();
+    store::event_list.clear();
     unsetenv("XDG_DATA_HOME");
   }
   fs::path path() const { return fs::path(root_) / "velmor" / "bin" / "velmor.dat"; }
@@ -56,22 +56,22 @@ class DataFile {
 
   void write(const std::vector<Event>& events) {
     select();
-    std::vector<EventRecord> records;
+    std::vector<store::EventRecord> records;
     for (const Event& e : events)
       records.push_back(make_event(e.description, e.remind, e.advance, e.reference_year));
     ASSERT_EQ(test_support::store_records(records).reason(), "");
     // Not yet searched today.
     fs::last_write_time(path(), fs::last_write_time(path()) - hours(48));
   }
-  std::vector<EventRecord> read() {
+  std::vector<store::EventRecord> read() {
     select();
-    event_list.create_head();
-    EXPECT_EQ(load_events().reason(), "");
-    return event_list.snapshot();
+    store::event_list.create_head();
+    EXPECT_EQ(store::load_events().reason(), "");
+    return store::event_list.snapshot();
   }
   // The list as another copy's store leaves it, written without the lock.
   void write_as_another_copy(const std::vector<Event>& events) const {
-    std::vector<EventRecord> records;
+    std::vector<store::EventRecord> records;
     for (const Event& e : events)
       records.push_back(make_event(e.description, e.remind, e.advance, e.reference_year));
     test_support::store_as_another_copy(path(), records);
@@ -92,13 +92,13 @@ class DataFile {
   void select() {
     setenv("XDG_DATA_HOME", root_.c_str(), 1);
     platform::reset_drives();
-    build_paths("C:\\velmor");
+    store::build_paths("C:\\velmor");
   }
   std::string root_;
 };
 
-inline const EventRecord* find(const std::vector<EventRecord>& events, const char* text) {
-  for (const EventRecord& e : events)
+inline const store::EventRecord* find(const std::vector<store::EventRecord>& events, const char* text) {
+  for (const store::EventRecord& e : events)
     if (std::strstr(e.description, text)) return &e;
   return nullptr;
 }

@@ -27,6 +27,9 @@
 #include "tests/support/day_oracle.h"
 #include "tests/support/event_builder.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 namespace fs = std::filesystem;

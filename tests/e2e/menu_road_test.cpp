@@ -17,6 +17,8 @@
 #include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
 
+using namespace store;
+
 namespace {
 
 namespace fs = std::filesystem;

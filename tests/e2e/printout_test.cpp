@@ -24,6 +24,9 @@
 #include "tests/e2e/tmux_harness.h"
 #include "tests/support/event_builder.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,9 @@
 #include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 namespace fs = std::filesystem;

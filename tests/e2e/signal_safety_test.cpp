@@ -14,6 +14,9 @@
 #include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 using e2e::DataFile;

@@ -14,6 +14,9 @@
 #include "tests/support/eventually.h"
 #include "tests/support/lock_holder.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 using e2e::DataFile;

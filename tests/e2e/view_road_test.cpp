@@ -9,6 +9,8 @@
 #include "tests/e2e/data_file.h"
 #include "tests/e2e/tmux_harness.h"
 
+using namespace store;
+
 namespace {
 
 using namespace std::chrono;

@@ -12,6 +12,8 @@
 #include "interop/ical_file.h"
 #include "interop_fixture.h"
 
+using namespace store;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,9 @@
 #include "calendar/holiday_rules.h"
 #include "interop_fixture.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 using namespace interop;

@@ -16,11 +16,11 @@
 class InteropTest : public ::testing::Test {
  protected:
   static void set_today(int year, int month, int day) {
-    ::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
+    calendar::set_today({static_cast<std::int16_t>(year), static_cast<std::uint8_t>(day),
                  static_cast<std::uint8_t>(month)});
   }
-  static DayNumber on(int year, int month, int day) {
-    return date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
+  static calendar::DayNumber on(int year, int month, int day) {
+    return calendar::date_to_day(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
                        static_cast<std::int16_t>(year));
   }
   void SetUp() override {
@@ -30,7 +30,7 @@ class InteropTest : public ::testing::Test {
   void TearDown() override { platform::reset_globals(); }
 };
 
-inline std::string show(const EventRecord& e) {
+inline std::string show(const store::EventRecord& e) {
   return std::string(e.description) + " @" + std::to_string(e.remind_date) + " -" +
          std::to_string(e.advance_days) + " y" + std::to_string(e.reference_year);
 }

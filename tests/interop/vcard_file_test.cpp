@@ -2,6 +2,9 @@
 
 #include "interop_fixture.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 using namespace interop;

@@ -6,6 +6,8 @@
 
 #include "tests/support/remind_fixture.h"
 
+using namespace calendar;
+using namespace store;
 using namespace remind;
 
 namespace {

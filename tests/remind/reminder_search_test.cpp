@@ -4,6 +4,8 @@
 #include "screen/keys.h"
 #include "tests/support/long_list.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 using namespace remind;
 

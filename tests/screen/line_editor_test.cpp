@@ -16,6 +16,7 @@
 #include "screen/windows.h"
 #include "tests/support/recording_console.h"
 
+using namespace calendar;
 using namespace screen;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "tests/support/recording_console.h"
 #include "store/data_file.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 
 namespace {

@@ -10,6 +10,7 @@
 #include "screen/keys.h"
 #include "tests/support/remind_fixture.h"
 
+using namespace store;
 using namespace screen;
 using namespace screens;
 

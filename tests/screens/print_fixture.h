@@ -62,8 +62,8 @@ struct PrintFixture : RemindFixture {
   }
 
   static void add(const PrintedEvent& e) {
-    DayNumber remind = day_of(std::chrono::year{e.year} / e.month / e.day);
-    ASSERT_EQ(event_list.insert(event(e.text, remind, e.advance, e.reference_year)), 1) << e.text;
+    calendar::DayNumber remind = day_of(std::chrono::year{e.year} / e.month / e.day);
+    ASSERT_EQ(store::event_list.insert(event(e.text, remind, e.advance, e.reference_year)), 1) << e.text;
   }
   // The box of printer_error_box as it stood when key i was read.
   bool error_box_seen(std::size_t i) const {

@@ -7,6 +7,7 @@
 
 #include "platform/terminal/terminal_session.h"
 
+using namespace store;
 using namespace screen;
 using namespace screens;
 

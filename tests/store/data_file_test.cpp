@@ -18,6 +18,8 @@
 #include "store/due_rules.h"
 #include "store_fixture.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 using namespace remind;
 

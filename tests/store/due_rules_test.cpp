@@ -2,6 +2,9 @@
 
 #include "tests/support/remind_fixture.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 using namespace std::chrono;

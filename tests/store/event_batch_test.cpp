@@ -7,6 +7,8 @@
 #include "store/event_batch.h"
 #include "store_fixture.h"
 
+using namespace store;
+
 namespace {
 
 class EventBatchTest : public StoreTest {

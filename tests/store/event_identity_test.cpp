@@ -8,6 +8,9 @@
 #include "store/due_rules.h"
 #include "store_fixture.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 EventRecord numbered(const char* text, std::int32_t date, identity::Number n) {

@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+using namespace store;
+
 namespace {
 
 using EventListTest = StoreTest;

@@ -22,6 +22,8 @@
 #include "store/list_merge.h"
 #include "store_fixture.h"
 
+using namespace calendar;
+using namespace store;
 using namespace screen;
 using namespace remind;
 

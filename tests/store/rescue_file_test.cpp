@@ -9,6 +9,8 @@
 #include "store/rescue_file.h"
 #include "store_fixture.h"
 
+using namespace store;
+
 namespace {
 
 namespace fs = std::filesystem;

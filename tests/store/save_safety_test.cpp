@@ -16,6 +16,8 @@
 #include "platform/terminal/terminal_session.h"
 #include "store_fixture.h"
 
+using namespace store;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -20,11 +20,11 @@ class StoreTest : public TempDriveTest {
   void SetUp() override {
     TempDriveTest::SetUp();
     if (HasFatalFailure()) return;
-    build_paths("C:\\velmor");
-    event_list.create_head();
+    store::build_paths("C:\\velmor");
+    store::event_list.create_head();
   }
 
-  static EventRecord event(const char* text, std::int32_t remind, std::int16_t advance,
+  static store::EventRecord event(const char* text, std::int32_t remind, std::int16_t advance,
                            std::int16_t year = -1) {
     return make_event(text, remind, advance, year);
   }
@@ -32,7 +32,7 @@ class StoreTest : public TempDriveTest {
   // The list as "text@date/advance" entries, in order.
   static std::vector<std::string> listing() {
     std::vector<std::string> out;
-    for (EventNode* node = event_list.list_head->next; node; node = node->next) {
+    for (store::EventNode* node = store::event_list.list_head->next; node; node = node->next) {
       out.push_back(std::string(node->record.description) + "@" +
                     std::to_string(node->record.remind_date) + "/" +
                     std::to_string(node->record.advance_days));

@@ -11,10 +11,10 @@ namespace test_support {
 inline constexpr std::chrono::sys_days day_zero =
     std::chrono::sys_days{std::chrono::year{1969} / std::chrono::December / 31};
 
-inline DayNumber day_of(std::chrono::year_month_day date) {
-  return static_cast<DayNumber>((std::chrono::sys_days{date} - day_zero).count());
+inline calendar::DayNumber day_of(std::chrono::year_month_day date) {
+  return static_cast<calendar::DayNumber>((std::chrono::sys_days{date} - day_zero).count());
 }
-inline std::chrono::year_month_day date_of(DayNumber n) {
+inline std::chrono::year_month_day date_of(calendar::DayNumber n) {
   return std::chrono::year_month_day{day_zero + std::chrono::days{n}};
 }
 

@@ -6,18 +6,18 @@
 #include "store/due_rules.h"
 #include "store/event_list.h"
 
-inline EventRecord make_event(const char* text, std::int32_t remind, std::int16_t advance,
+inline store::EventRecord make_event(const char* text, std::int32_t remind, std::int16_t advance,
                               std::int16_t year = -1) {
-  EventRecord record{};
-  std::strncpy(record.description, text, description_size - 1);
+  store::EventRecord record{};
+  std::strncpy(record.description, text, store::description_size - 1);
   record.advance_days = advance;
   record.reference_year = year;
-  set_remind_date(record, remind);
+  store::set_remind_date(record, remind);
   return record;
 }
 
 // The same event (the list's rule) with the notice's first day alike too:
 // what a reader or a copy must give back, the day it derives included.
-inline bool same_event_and_notice(const EventRecord& a, const EventRecord& b) {
-  return same_event(a, b) && a.notify_date == b.notify_date;
+inline bool same_event_and_notice(const store::EventRecord& a, const store::EventRecord& b) {
+  return store::same_event(a, b) && a.notify_date == b.notify_date;
 }

@@ -34,18 +34,18 @@ struct LongListConsole {
 
 // count events "Event 00001" on, eight to a day from first on, in date order
 // so that they are filed in linear time. advance is each one's notice.
-inline void fill_long_list(int count, DayNumber first, std::int16_t advance) {
-  EventNode* at = event_list.list_head;
+inline void fill_long_list(int count, calendar::DayNumber first, std::int16_t advance) {
+  store::EventNode* at = store::event_list.list_head;
   char text[16];
   for (int i = 1; i <= count; ++i) {
     std::snprintf(text, sizeof text, "Event %05d", i);
-    event_list.insert_from(at, make_event(text, first + i / 8, advance));
+    store::event_list.insert_from(at, make_event(text, first + i / 8, advance));
   }
 }
 
 // The node count places after the first event.
-inline const EventNode* event_after(int count) {
-  const EventNode* node = event_list.list_head->next;
+inline const store::EventNode* event_after(int count) {
+  const store::EventNode* node = store::event_list.list_head->next;
   for (int i = 0; i < count && node; ++i) node = node->next;
   return node;
 }

@@ -34,8 +34,8 @@ struct RemindFixtureT : ToolkitFixtureT<Buttons> {
   void SetUp() override {
     ToolkitFixtureT<Buttons>::SetUp();
     set_today(std::chrono::year{2026} / std::chrono::December / 16);  // a Wednesday
-    event_list.create_head();
-    event_list.set_due_test(is_due);
+    store::event_list.create_head();
+    store::event_list.set_due_test(store::is_due);
   }
   // A key or click after a pause longer than any timed message, so that
   // the search's discarding of waiting keys and the messages leave it be.
@@ -55,29 +55,29 @@ struct RemindFixtureT : ToolkitFixtureT<Buttons> {
     const int y = static_cast<int>(date.year()), m = static_cast<unsigned>(date.month()),
               d = static_cast<unsigned>(date.day());
     platform::set_fixed_local_date(y, m, d);
-    ::set_today({static_cast<std::int16_t>(y), static_cast<std::uint8_t>(d),
+    calendar::set_today({static_cast<std::int16_t>(y), static_cast<std::uint8_t>(d),
                  static_cast<std::uint8_t>(m)});
   }
 
-  static EventRecord event(const char* text, DayNumber remind, std::int16_t advance,
+  static store::EventRecord event(const char* text, calendar::DayNumber remind, std::int16_t advance,
                            std::int16_t year = -1) {
     return make_event(text, remind, advance, year);
   }
-  static EventNode* find(const std::string& text) {
-    for (EventNode* node = event_list.list_head->next; node; node = node->next)
+  static store::EventNode* find(const std::string& text) {
+    for (store::EventNode* node = store::event_list.list_head->next; node; node = node->next)
       if (std::strstr(node->record.description, text.c_str())) return node;
     return nullptr;
   }
   static int count_of(const std::string& text) {
     int n = 0;
-    for (EventNode* node = event_list.list_head->next; node; node = node->next)
+    for (store::EventNode* node = store::event_list.list_head->next; node; node = node->next)
       n += std::strstr(node->record.description, text.c_str()) != nullptr;
     return n;
   }
   // The list as "description@date/advance" entries, in order.
   static std::vector<std::string> listing() {
     std::vector<std::string> out;
-    for (EventNode* node = event_list.list_head->next; node; node = node->next)
+    for (store::EventNode* node = store::event_list.list_head->next; node; node = node->next)
       out.push_back(std::string(node->record.description) + "@" +
                     std::to_string(node->record.remind_date) + "/" +
                     std::to_string(node->record.advance_days));

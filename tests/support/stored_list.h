@@ -12,10 +12,10 @@
 namespace test_support {
 
 // The events stored as the program stores them.
-inline platform::Result store_records(const std::vector<EventRecord>& events) {
-  event_list.replace(events);
-  const platform::Result stored = save_events();
-  event_list.data_changed = 0;
+inline platform::Result store_records(const std::vector<store::EventRecord>& events) {
+  store::event_list.replace(events);
+  const platform::Result stored = store::save_events();
+  store::event_list.data_changed = 0;
   return stored;
 }
 
@@ -23,13 +23,13 @@ inline platform::Result store_records(const std::vector<EventRecord>& events) {
 // the old one), written without taking the store's lock: the test holds it
 // for that copy.
 inline void store_as_another_copy(const std::filesystem::path& list_file,
-                                  const std::vector<EventRecord>& events) {
+                                  const std::vector<store::EventRecord>& events) {
   std::string bytes;
-  for (EventRecord record : events) {
-    unsigned char one[record_size];
+  for (store::EventRecord record : events) {
+    unsigned char one[store::record_size];
     record.handled = 1;
-    encode_record(record, one);
-    bytes.append(reinterpret_cast<const char*>(one), record_size);
+    store::encode_record(record, one);
+    bytes.append(reinterpret_cast<const char*>(one), store::record_size);
   }
   if (!events.empty()) bytes += 'X';
   const std::filesystem::path temp = list_file.string() + ".other";

@@ -12,6 +12,9 @@
 #include "sync/sync_run.h"
 #include "tests/support/event_builder.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 using caldav::SyncOutcome;

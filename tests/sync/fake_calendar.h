@@ -300,7 +300,7 @@ class FakeCalendar : public caldav::CalendarServer, public caldav::HttpTransport
 // printable ASCII go as %XX, so that an item is always text.
 class TextCodec : public caldav::EventCodec {
  public:
-  std::string encode(const EventRecord& e, const std::string& uid, bool yearly) override {
+  std::string encode(const store::EventRecord& e, const std::string& uid, bool yearly) override {
     char tail[64];
     std::snprintf(tail, sizeof tail, "|%d|%d|%u|", e.advance_days, e.reference_year, e.remind_date);
     std::string out;
@@ -340,17 +340,17 @@ class TextCodec : public caldav::EventCodec {
       parts.push_back(t.substr(start, bar - start));
     parts.push_back(t.substr(start));
     d.kind = caldav::DecodedItem::kHeld;
-    std::strncpy(d.record.description, parts[0].c_str(), description_size - 1);
+    std::strncpy(d.record.description, parts[0].c_str(), store::description_size - 1);
     d.record.advance_days = static_cast<std::int16_t>(std::stoi(parts[1]));
     d.record.reference_year = static_cast<std::int16_t>(std::stoi(parts[2]));
-    d.record.remind_date = static_cast<DayNumber>(std::stoul(parts[3]));
-    derive_notify_date(d.record);
+    d.record.remind_date = static_cast<calendar::DayNumber>(std::stoul(parts[3]));
+    store::derive_notify_date(d.record);
     d.uid = parts.size() > 4 ? parts[4] : "";
     d.summary = parts[0];
     return d;
   }
-  std::string new_uid(const EventRecord& e) override { return std::string("uid-") + e.description; }
-  std::string text(const EventRecord& e) override { return e.description; }
+  std::string new_uid(const store::EventRecord& e) override { return std::string("uid-") + e.description; }
+  std::string text(const store::EventRecord& e) override { return e.description; }
 };
 
 // A user's account on a CalDAV server, for finding and making calendars:

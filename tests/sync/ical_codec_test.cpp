@@ -12,6 +12,9 @@
 #include "calendar/settings.h"
 #include "tests/support/event_builder.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 class IcalCodecTest : public ::testing::Test {

@@ -8,6 +8,8 @@
 #include "sync/sync_run.h"
 #include "tests/support/event_builder.h"
 
+using namespace store;
+
 namespace {
 
 using caldav::Side;

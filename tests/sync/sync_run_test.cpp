@@ -10,6 +10,9 @@
 #include "fake_calendar.h"
 #include "tests/support/event_builder.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace {
 
 using caldav::SyncOutcome;

@@ -27,6 +27,9 @@
 #include "store/data_file.h"
 #include "tests/support/stored_list.h"
 
+using namespace calendar;
+using namespace store;
+
 extern char** environ;
 
 namespace dav_e2e {

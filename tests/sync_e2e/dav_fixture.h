@@ -162,21 +162,21 @@ class ListFile {
  public:
   explicit ListFile(const std::string& home);
   ~ListFile();
-  void write(const std::vector<EventRecord>& events);
-  std::vector<EventRecord> read();
+  void write(const std::vector<store::EventRecord>& events);
+  std::vector<store::EventRecord> read();
   // "YYYYMMDD description" of every event, sorted.
   std::vector<std::string> texts();
   std::string bytes();
   // As a menu that loaded the list a while ago: adds to what it loaded
   // then, and stores (merging what others stored meanwhile).
-  void add_to_loaded_and_store(const EventRecord& event);
+  void add_to_loaded_and_store(const store::EventRecord& event);
 
  private:
   void select();
   std::string root_;
 };
 
-std::string yyyymmdd(DayNumber day);
-DayNumber day_of(const std::string& yyyymmdd);
+std::string yyyymmdd(calendar::DayNumber day);
+calendar::DayNumber day_of(const std::string& yyyymmdd);
 
 }  // namespace dav_e2e

@@ -22,6 +22,9 @@
 #include "tests/support/event_builder.h"
 #include "tests/sync_e2e/dav_fixture.h"
 
+using namespace calendar;
+using namespace store;
+
 namespace dav_e2e {
 namespace {
 

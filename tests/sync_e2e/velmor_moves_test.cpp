@@ -9,6 +9,8 @@
 #include "tests/e2e/data_file.h"
 #include "tests/sync_e2e/dav_fixture.h"
 
+using namespace calendar;
+
 namespace {
 
 namespace fs = std::filesystem;
