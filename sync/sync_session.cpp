@@ -43,7 +43,8 @@ platform::Result Session::prepare() {
   if (platform::Result loaded = load_config(config_path_, config_); !loaded) return loaded;
   if (options_.program_path.empty()) return platform::fail("can't find the program's own path");
   build_paths(options_.program_path.c_str());
-  if (!platform::is_directory(event_list.data_dir)) platform::make_directory(event_list.data_dir);
+  // A folder that cannot be made fails the list's store, which says so.
+  if (!platform::is_directory(event_list.data_dir)) (void)platform::make_directory(event_list.data_dir);
   state_path_ = state_path();
   if (state_path_.empty()) return platform::fail("can't find the list's folder");
   return {};

@@ -186,7 +186,7 @@ Result WholeWriter::open(const std::string& path) {
 }
 
 Result WholeWriter::flush() {
-  const bool ok = write_file(fd_, buffer_.data(), buffer_.size());
+  const bool ok = write_file(fd_, buffer_.data(), buffer_.size()).ok();
   buffer_.clear();
   if (!ok) return fail();
   return {};
