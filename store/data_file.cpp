@@ -146,13 +146,14 @@ platform::Result write_replacement(platform::Replacement& target) {
   return {};
 }
 
-// Reads the records of an open data file of `length` bytes, each handed
+// Reads the records of an open data file of the `measured` length, each handed
 // to add with its dates converted and its handled mark cleared. A record
 // no version of the program writes makes the whole file invalid, as a
 // wrong length does; records before it may have been handed to add
 // already.
 template <class Add>
-platform::Result read_records(platform::FileHandle file, const platform::ResultOf<std::int64_t>& measured, Add&& add) {
+platform::Result read_records(platform::FileHandle file, const platform::ResultOf<std::int64_t>& measured,
+                              Add&& add) {
   if (!measured) return platform::fail(open_message, measured.status());
   const std::int64_t length = measured.value();
   std::int64_t extra = length % static_cast<std::int64_t>(record_size);

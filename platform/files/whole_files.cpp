@@ -118,7 +118,7 @@ WholeRead read_whole(const std::string& path, std::size_t max_bytes) {
     if (!count_file_call()) out.status = platform::fail(std::strerror(errno));
     else out.status = read_all(fd, out.text, max_bytes);
   }
-  if (!close_file(fd) && out.status) out.status = platform::fail(std::strerror(errno));
+  if (Result closed = close_file(fd); !closed && out.status) out.status = closed;
   if (!out.status) out.text.clear();
   return out;
 }

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <sstream>
@@ -248,7 +250,10 @@ TEST_F(DataFileTest, AnotherCopysStoreIsSeenWhateverTheFileTimesSay) {
 
 TEST_F(DataFileTest, DataFileThatCannotBeOpenedStopsTheLoad) {
   std::filesystem::create_directories(host("bin/velmor.dat"));
-  EXPECT_EQ(load_events().reason(), "can't open file");
+  const platform::Result loaded = load_events();
+  EXPECT_EQ(loaded.reason(), "can't open file");
+  EXPECT_EQ(loaded.cause(), std::strerror(EISDIR));  // the system's words, for velmor-cal to add
+  EXPECT_FALSE(loaded.not_found());
 }
 
 TEST_F(DataFileTest, FileNamesAreFoundInAnyCase) {
