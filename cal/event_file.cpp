@@ -31,8 +31,8 @@ std::int64_t turn_wait_ms() {
 }
 
 std::string list_file_name() {
-  std::string host;
-  return platform::host_path(event_list.data_path, host) ? host : std::string(event_list.data_path);
+  const platform::ResultOf<std::string> host = platform::host_path(event_list.data_path);
+  return host ? host.value() : std::string(event_list.data_path);
 }
 
 }  // namespace

@@ -180,8 +180,9 @@ void write_autoexec() {
 }
 
 void run_reminder(const InstallHooks& hooks) {
-  std::string program;
-  if (!platform::host_path("C:\\BIN\\velmor", program)) return;
+  const platform::ResultOf<std::string> installed = platform::host_path("C:\\BIN\\velmor");
+  if (!installed) return;
+  const std::string& program = installed.value();
   std::vector<std::vector<std::string>> runs = {{program, "-h"},
                                                 {program, "-fill_with_reoccuring_events"}};
   if (!state.color_answer)

@@ -99,8 +99,8 @@ platform::Result Session::sync() {
   const bool had_state = platform::host_file_exists(state_path_.c_str());
   const SyncState loaded = state_;
   if (missing_list()) {
-    std::string list_file;
-    if (!platform::host_path(event_list.data_path, list_file)) list_file = event_list.data_path;
+    const platform::ResultOf<std::string> host = platform::host_path(event_list.data_path);
+    const std::string list_file = host ? host.value() : std::string(event_list.data_path);
     return platform::fail("the list " + list_file + " is missing, but " + std::to_string(state_.events.size()) +
                 " of its events are on the server: nothing was changed there. Put the list back, or, to take "
                 "the calendar's events into a new list, remove " + state_path_);

@@ -190,7 +190,11 @@ void set_drive_making(bool allowed) {
   drives.make_c = allowed;
 }
 
-bool host_path(const char* dos_path, std::string& out) { return resolve_path(dos_path, out); }
+ResultOf<std::string> host_path(const char* dos_path) {
+  std::string path;
+  if (!resolve_path(dos_path, path)) return system_failure();
+  return path;
+}
 
 // An fd opened without blocking stays open only for a regular file, and
 // then blocks again as usual; anything else is closed and refused.
@@ -240,14 +244,6 @@ ResultOf<FileHandle> create_new_file(const char* dos_path) {
   FileHandle fd = open_with(dos_path, O_WRONLY | O_CREAT | O_EXCL);
   if (fd >= 0) note_file_call("create", dos_path, std::to_string(fd));
   return handle_of(fd);
-}
-
-Failure detail::system_failure() {
-  const int saved = errno;
-  Failure failed = fail(std::strerror(saved));
-  failed.not_found = saved == ENOENT || saved == ENOTDIR;
-  errno = saved;
-  return failed;
 }
 
 ResultOf<long> read_file(FileHandle handle, void* buffer, std::size_t count) {

@@ -30,9 +30,9 @@ using FileHandle = int;
 // drive is not mapped or its root cannot be made.
 std::string drive_root(char letter);
 
-// Host path of a DOS path (components matched case-insensitively); false
+// Host path of a DOS path (components matched case-insensitively); fails
 // when the drive is not ready or the path is malformed.
-bool host_path(const char* dos_path, std::string& out);
+ResultOf<std::string> host_path(const char* dos_path);
 
 // Open for reading; open for writing, created or emptied; create a new file
 // for writing, failing when the name exists (O_EXCL).

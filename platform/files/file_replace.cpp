@@ -56,8 +56,10 @@ bool is_regular(const std::string& path) {
 
 Result find_replacement(const char* dos_path, Replacement& replacement) {
   replacement = Replacement{};
-  std::string path;
-  if (!count_file_call() || !host_path(dos_path, path)) return system_failure();
+  if (!count_file_call()) return system_failure();
+  ResultOf<std::string> found_path = host_path(dos_path);
+  if (!found_path) return found_path.status();
+  std::string& path = found_path.value();
   struct stat info{};
   bool found = false;
   int links = 0;
@@ -135,26 +137,31 @@ void discard_replacement(Replacement& replacement) {
 Result back_up_replaced(const Replacement& replacement, const char* data_dos_path,
                         const char* backup_dos_path) {
   if (!replacement.exists || !replacement.regular) return {};
-  std::string backup;
-  if (!count_file_call() || !host_path(backup_dos_path, backup)) return system_failure();
+  if (!count_file_call()) return system_failure();
+  ResultOf<std::string> backup = host_path(backup_dos_path);
+  if (!backup) return backup.status();
   struct stat info{};
-  if (::lstat(backup.c_str(), &info) == 0) {
+  if (::lstat(backup.value().c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) return detail::failure_of(EEXIST);  // not ours: left as it stands
     note_file_call("delete", backup_dos_path);
-    if (::unlink(backup.c_str()) != 0) return system_failure();
+    if (::unlink(backup.value().c_str()) != 0) return system_failure();
   }
   // Looked up again: the new name is written as the program writes it.
-  if (!count_file_call() || !host_path(backup_dos_path, backup)) return system_failure();
+  if (!count_file_call()) return system_failure();
+  backup = host_path(backup_dos_path);
+  if (!backup) return backup.status();
   note_file_call("link", data_dos_path, backup_dos_path);
-  if (::link(replacement.file.c_str(), backup.c_str()) == 0) return {};
+  if (::link(replacement.file.c_str(), backup.value().c_str()) == 0) return {};
   if (errno == ENOENT) return {};  // gone meanwhile: nothing to keep
   // Another file system, or one without links.
   return copy_file(data_dos_path, backup_dos_path);
 }
 
 Result sync_replacement_directory(const Replacement& replacement, const char* dos_dir) {
-  std::string dir;
-  if (!count_file_call() || !host_path(dos_dir, dir)) return system_failure();
+  if (!count_file_call()) return system_failure();
+  const ResultOf<std::string> found_dir = host_path(dos_dir);
+  if (!found_dir) return found_dir.status();
+  const std::string& dir = found_dir.value();
   note_file_call("sync_directory", dos_dir);
   Result flushed = checked(sync_host_directory(dir));
   const std::string real = directory_of(replacement.file);
@@ -173,8 +180,9 @@ FileLock::FileLock(const char* lock_dos_path, int wait_ms)
       }) {}
 
 FileLock::FileLock(const char* lock_dos_path, const std::function<bool()>& keep_waiting) {
-  std::string path;
-  if (!host_path(lock_dos_path, path)) return;
+  const ResultOf<std::string> found = host_path(lock_dos_path);
+  if (!found) return;
+  const std::string& path = found.value();
   int fd = open_retrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
   struct stat info{};
   if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {

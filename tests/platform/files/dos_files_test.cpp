@@ -65,9 +65,9 @@ TEST_F(DosFilesTest, OtherDrivesAreNotReady) {
 
 TEST_F(DosFilesTest, NamesMatchInAnyCaseAndNewOnesKeepTheirCase) {
   write_host("Bin/Velmor.Dat", {'1'});
-  std::string path;
-  ASSERT_TRUE(platform::host_path("c:\\BIN\\velmor.dat", path));
-  EXPECT_EQ(path, host("Bin/Velmor.Dat").string());
+  const platform::ResultOf<std::string> path = platform::host_path("c:\\BIN\\velmor.dat");
+  ASSERT_TRUE(path.ok());
+  EXPECT_EQ(path.value(), host("Bin/Velmor.Dat").string());
   EXPECT_TRUE(platform::file_exists("C:/bin/VELMOR.DAT"));
   EXPECT_TRUE(platform::is_directory("C:\\BIN"));
 
@@ -79,9 +79,10 @@ TEST_F(DosFilesTest, NamesMatchInAnyCaseAndNewOnesKeepTheirCase) {
 }
 
 TEST_F(DosFilesTest, DotDotStopsAtTheRoot) {
-  std::string path;
-  ASSERT_TRUE(platform::host_path("C:\\..\\..\\bin\\.\\x\\..\\velmor.dat", path));
-  EXPECT_EQ(path, host("bin/velmor.dat").string());
+  const platform::ResultOf<std::string> path = platform::host_path("C:\\..\\..\\bin\\.\\x\\..\\velmor.dat");
+  ASSERT_TRUE(path.ok());
+  EXPECT_EQ(path.value(), host("bin/velmor.dat").string());
+  EXPECT_FALSE(platform::host_path("1:\\velmor.dat").ok());  // no such drive letter
 }
 
 TEST_F(DosFilesTest, CurrentDirectoryIsPerDriveAndServesRelativeNames) {
