@@ -27,13 +27,13 @@ const char* drive_writable(char drive) {
   bool writable = false;
   for (int n = 0; n < 100 && !writable; ++n) {
     std::snprintf(name, sizeof name, "%c:VELMOR%02d.TMP", letter, n);
-    platform::FileHandle handle = platform::create_new_file(name);
-    if (handle < 0) {
+    const platform::ResultOf<platform::FileHandle> handle = platform::create_new_file(name);
+    if (!handle) {
       if (!platform::file_exists(name)) break;
       continue;
     }
-    platform::close_file(handle);
-    writable = platform::delete_file(name);
+    platform::close_after(handle.value());
+    writable = platform::delete_file(name).ok();
   }
   platform::set_current_drive(previous);
   if (writable) return nullptr;
@@ -55,26 +55,29 @@ bool reminder_can_be_seen() { return console().backend().has_terminal(); }
 
 bool stamp_today() {
   if (!reminder_can_be_seen()) return false;
-  platform::FileHandle handle = platform::open_read(event_list.data_path);
-  if (handle < 0) return false;
-  platform::FileDate stamp{};
+  const platform::ResultOf<platform::FileHandle> handle = platform::open_read(event_list.data_path);
+  if (!handle) return false;
   bool result = false;
-  if (platform::get_file_date(handle, stamp) && !is_today(stamp)) {
-    platform::set_file_date(handle, {today_date.day, today_date.month, today_date.year});
+  if (const platform::ResultOf<platform::FileDate> stamp = platform::get_file_date(handle.value());
+      stamp && !is_today(stamp.value())) {
+    // Not stamped, the next start searches the day again, as after a crash.
+    (void)platform::set_file_date(handle.value(), {today_date.day, today_date.month, today_date.year});
     result = true;
   }
-  platform::close_file(handle);
+  platform::close_after(handle.value());
   return result;
 }
 
 bool day_already_searched() {
   // A missing file is a first run, which creates it even without a terminal.
-  platform::FileHandle handle = platform::open_read(event_list.data_path);
-  if (handle < 0) return false;
-  platform::FileDate stamp{};
-  const bool searched =
-      !reminder_can_be_seen() || (platform::get_file_date(handle, stamp) && is_today(stamp));
-  platform::close_file(handle);
+  const platform::ResultOf<platform::FileHandle> handle = platform::open_read(event_list.data_path);
+  if (!handle) return false;
+  const auto stamped_today = [&handle] {
+    const platform::ResultOf<platform::FileDate> stamp = platform::get_file_date(handle.value());
+    return stamp && is_today(stamp.value());
+  };
+  const bool searched = !reminder_can_be_seen() || stamped_today();
+  platform::close_after(handle.value());
   return searched;
 }
 

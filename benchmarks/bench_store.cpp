@@ -73,6 +73,13 @@ void BM_Save(benchmark::State& state) {
 }
 
 // The records of fill_list as a data file, in date order or shuffled.
+// The data file holds these bytes, or the run ends.
+void put_data_file(const std::vector<unsigned char>& bytes) {
+  const platform::ResultOf<platform::FileHandle> file = platform::create_file(event_list.data_path);
+  if (!file || !platform::write_file(file.value(), bytes.data(), bytes.size())) std::abort();
+  platform::close_after(file.value());
+}
+
 void write_file_in_order(int events, bool shuffled) {
   fill_list(events);
   std::vector<unsigned char> bytes;
@@ -95,9 +102,7 @@ void write_file_in_order(int events, bool shuffled) {
     bytes.swap(mixed);
   }
   bytes.push_back('X');
-  platform::FileHandle file = platform::create_file(event_list.data_path);
-  if (file < 0 || !platform::write_file(file, bytes.data(), bytes.size())) std::abort();
-  platform::close_file(file);
+  put_data_file(bytes);
   // The timed load starts from an empty list: releasing the one before is
   // not part of it.
   event_list.clear();
@@ -161,9 +166,7 @@ void store_as_another_copy() {
   encode_record(theirs, one);
   bytes.insert(bytes.end(), one, one + record_size);
   bytes.push_back('X');
-  platform::FileHandle file = platform::create_file(event_list.data_path);
-  if (file < 0 || !platform::write_file(file, bytes.data(), bytes.size())) std::abort();
-  platform::close_file(file);
+  put_data_file(bytes);
 }
 
 // A save after another copy stored the file against a save of a file

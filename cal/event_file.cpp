@@ -34,8 +34,8 @@ std::int64_t turn_wait_ms() {
 }
 
 std::string list_file_name() {
-  std::string host;
-  return platform::host_path(event_list.data_path, host) ? host : std::string(event_list.data_path);
+  const platform::ResultOf<std::string> host = platform::host_path(event_list.data_path);
+  return host ? host.value() : std::string(event_list.data_path);
 }
 
 }  // namespace
@@ -52,10 +52,11 @@ namespace {
 // The store's words, with the list's path and the system's reason where
 // it could not open the file.
 // The store's or the load's message, naming the list file.
-std::string list_message(const std::string& message) {
+std::string list_message(const platform::Result& failed) {
+  const std::string& message = failed.reason();
   if (message != "can't open file") return list_file_name() + ": " + message;
-  const std::string reason = platform::failure_reason();
-  return message + " " + list_file_name() + ": " + reason;
+  if (failed.cause().empty()) return message + " " + list_file_name();
+  return message + " " + list_file_name() + ": " + failed.cause();
 }
 
 }  // namespace
@@ -68,16 +69,18 @@ void load_list(const char* argv0) {
     throw CalError(exit_usage, "can't find the list: HOME is not set (nor XDG_DATA_HOME to a full path)");
   event_list.create_head();
   if (const platform::Result loaded = load_events(); !loaded)
-    throw CalError(exit_usage, list_message(loaded.reason()));
+    throw CalError(exit_usage, list_message(loaded));
 }
 
 void store_list_keeping_stamp() {
   if (event_list.data_changed == 0) return;
   platform::FileDate stamp{};
   bool had_stamp = false;
-  if (platform::FileHandle file = platform::open_read(event_list.data_path); file >= 0) {
-    had_stamp = platform::get_file_date(file, stamp);
-    platform::close_file(file);
+  if (const platform::ResultOf<platform::FileHandle> file = platform::open_read(event_list.data_path); file) {
+    const platform::ResultOf<platform::FileDate> date = platform::get_file_date(file.value());
+    had_stamp = date.ok();
+    stamp = date.value();
+    platform::close_after(file.value());
   }
   if (!had_stamp) {
     CalendarDate yesterday{};
@@ -100,11 +103,12 @@ void store_list_keeping_stamp() {
   // Nothing of the run is lost when the store fails: the list goes to a
   // rescue file, named in the message.
   if (const platform::Result stored = save_events(wait); !stored)
-    throw CalError(exit_write, list_message(stored.reason()) + "\n" + rescue_unsaved_events());
+    throw CalError(exit_write, list_message(stored) + "\n" + rescue_unsaved_events());
   event_list.data_changed = 0;
-  if (platform::FileHandle file = platform::open_read(event_list.data_path); file >= 0) {
-    platform::set_file_date(file, stamp);
-    platform::close_file(file);
+  // The list is stored whatever the stamp says: a stamp not put back is no failed store.
+  if (const platform::ResultOf<platform::FileHandle> file = platform::open_read(event_list.data_path); file) {
+    (void)platform::set_file_date(file.value(), stamp);
+    platform::close_after(file.value());
   }
 }
 

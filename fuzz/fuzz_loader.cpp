@@ -50,6 +50,13 @@ void set_up_drive() {
   if (!platform::is_directory(event_list.data_dir) && !platform::make_directory(event_list.data_dir)) std::abort();
 }
 
+// A file of these bytes, or the run ends: the target tests the load, not this.
+void put_file(const char* dos_path, const std::uint8_t* data, std::size_t size) {
+  const platform::ResultOf<platform::FileHandle> file = platform::create_file(dos_path);
+  if (!file || (size > 0 && !platform::write_file(file.value(), data, size))) std::abort();
+  platform::close_after(file.value());
+}
+
 std::vector<std::string> snapshot() {
   std::vector<std::string> out;
   for (EventNode* node = event_list.list_head->next; node; node = node->next) {
@@ -74,9 +81,7 @@ std::vector<std::string> snapshot() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   set_up_drive();
-  platform::FileHandle file = platform::create_file(event_list.data_path);
-  if (file < 0 || (size > 0 && !platform::write_file(file, data, size))) std::abort();
-  platform::close_file(file);
+  put_file(event_list.data_path, data, size);
 
   const platform::Result message = load_events();
   if (!message) {
@@ -92,9 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // name), and this copy adds an event and stores: the merge keeps every
   // event once, and the new one.
   const char* other = "C:\\bin\\other.dat";
-  file = platform::create_file(other);
-  if (file < 0 || (size > 0 && !platform::write_file(file, data, size))) std::abort();
-  platform::close_file(file);
+  put_file(other, data, size);
   if (!platform::rename_file(other, event_list.data_path)) std::abort();
   EventRecord added{};
   std::strcpy(added.description, "Added while another copy stored");

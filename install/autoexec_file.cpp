@@ -11,13 +11,13 @@ namespace install {
 namespace {
 
 bool write_text(platform::FileHandle handle, const std::string& text) {
-  return platform::write_file(handle, text.data(), text.size());
+  return platform::write_file(handle, text.data(), text.size()).ok();
 }
 
 // Writes a whole new file (created with O_EXCL when fresh) and closes it.
 bool write_new(platform::FileHandle handle, const std::string& text) {
   bool ok = write_text(handle, text) && platform::sync_file(handle);
-  return platform::close_file(handle) && ok;
+  return platform::close_file(handle).ok() && ok;
 }
 
 // The old name goes to the backup name without ever replacing a file
@@ -26,7 +26,7 @@ bool write_new(platform::FileHandle handle, const std::string& text) {
 bool move_to_new_name(const char* from, const char* to) {
   if (!platform::link_file(from, to)) return false;
   if (platform::delete_file(from)) return true;
-  platform::delete_file(to);
+  (void)platform::delete_file(to);  // the old name stays as it was; the move failed either way
   return false;
 }
 
@@ -34,26 +34,27 @@ bool move_to_new_name(const char* from, const char* to) {
 
 bool read_dos_file(const char* dos_path, std::string& text, bool* not_found) {
   text.clear();
-  platform::FileHandle handle = platform::open_read(dos_path);
-  if (not_found) *not_found = handle < 0 && platform::failed_not_found();
-  return handle >= 0 && read_whole(handle, text);
+  const platform::ResultOf<platform::FileHandle> handle = platform::open_read(dos_path);
+  if (not_found) *not_found = handle.not_found();
+  return handle && read_whole(handle.value(), text);
 }
 
 ScanResult scan_autoexec(InstallState& state, std::int64_t& size, int& path_count) {
   size = 0;
   path_count = 0;
-  platform::FileHandle handle = platform::open_read(kAutoexecPath);
-  if (handle < 0) {
+  const platform::ResultOf<platform::FileHandle> handle = platform::open_read(kAutoexecPath);
+  if (!handle) {
     // Only a file that is not there is missing: one that cannot be read
     // would otherwise be replaced by a new one.
-    if (!platform::failed_not_found()) return ScanResult::kCannotOpen;
+    if (!handle.not_found()) return ScanResult::kCannotOpen;
     state.autoexec_missing = true;
     return ScanResult::kMissing;
   }
-  size = platform::file_length(handle);
-  bool closed = platform::close_file(handle);
+  const platform::ResultOf<std::int64_t> length = platform::file_length(handle.value());
+  size = length.value();
+  bool closed = platform::close_file(handle.value()).ok();
   std::string text;
-  if (size < 0 || !closed || !read_dos_file(kAutoexecPath, text)) return ScanResult::kCannotOpen;
+  if (!length || !closed || !read_dos_file(kAutoexecPath, text)) return ScanResult::kCannotOpen;
   PreScan scan = pre_scan(split_lines(text));
   state.reminder_lines = scan.reminder_lines;
   state.path_value = scan.path_value;
@@ -79,10 +80,10 @@ const char* rewrite_autoexec(InstallState& state, std::vector<std::string>& show
   const char* temp = state.temp_name.c_str();
   std::string path_line = new_path_line(state.path_value, state.reboot_needed);
   if (state.autoexec_missing) {
-    platform::FileHandle handle = platform::create_new_file(backup);
-    if (handle < 0) return "Can't create C:\\AUTOEXEC.BAT file";
-    if (!write_new(handle, disk_text(kMissingFileLines))) {
-      platform::delete_file(backup);  // no half-written stand-in stays
+    const platform::ResultOf<platform::FileHandle> handle = platform::create_new_file(backup);
+    if (!handle) return "Can't create C:\\AUTOEXEC.BAT file";
+    if (!write_new(handle.value(), disk_text(kMissingFileLines))) {
+      (void)platform::delete_file(backup);  // no half-written stand-in stays
       return "Can't create C:\\AUTOEXEC.BAT file";
     }
     path_line = kMissingFilePath;
@@ -91,35 +92,35 @@ const char* rewrite_autoexec(InstallState& state, std::vector<std::string>& show
     return "Can't rename autoexec.bat";
   }
 
-  platform::FileHandle handle = platform::create_new_file(temp);
-  if (handle < 0) return "Can't open temp autoexec.bat";
+  platform::ResultOf<platform::FileHandle> handle = platform::create_new_file(temp);
+  if (!handle) return "Can't open temp autoexec.bat";
   state.temp_created = true;
   platform::remove_at_end(temp);
   std::string old_text;
   if (!read_dos_file(backup, old_text)) {
-    platform::close_file(handle);
+    platform::close_after(handle.value());
     return "Can't open autoexec backup file";
   }
   Filtered filtered = filter_lines(split_lines(old_text), state.reminder_lines);
   // Without a command line the file gets one, for the reminder line to
   // stand before.
   if (filtered.command_lines == 0) filtered.lines.push_back("cls\n");
-  if (!write_new(handle, disk_text(filtered.lines))) return "Can't open temp autoexec.bat";
+  if (!write_new(handle.value(), disk_text(filtered.lines))) return "Can't open temp autoexec.bat";
 
   handle = platform::create_file(kAutoexecPath);
-  if (handle < 0) return "Can't open new autoexec.bat";
+  if (!handle) return "Can't open new autoexec.bat";
   std::string temp_text;
   if (!read_dos_file(temp, temp_text)) {
-    platform::close_file(handle);
+    platform::close_after(handle.value());
     return "Can't open temp autoexec file";
   }
   Composed composed = compose(path_line, state.color_answer, state.reminder_line,
                               state.reminder_lines, split_lines(temp_text, 0));
   state.reboot_needed += composed.reboot_needed;
-  if (!write_new(handle, disk_text(composed.lines))) {
+  if (!write_new(handle.value(), disk_text(composed.lines))) {
     // A half-written start-up file must not run at the next login; the
     // old content is under the backup name.
-    platform::delete_file(kAutoexecPath);
+    (void)platform::delete_file(kAutoexecPath);
     return "Can't write new autoexec.bat";
   }
   shown = composed.shown;

@@ -57,14 +57,14 @@ int run_checks() {
 
   std::int64_t files_size = 0;
   for (const InstalledFile& file : kInstalledFiles) {
-    platform::FileHandle handle = platform::open_host_read(source_path(file).c_str());
-    if (handle < 0) {
+    const platform::ResultOf<platform::FileHandle> handle = platform::open_host_read(source_path(file).c_str());
+    if (!handle) {
       error_line("%s", file.missing);
       continue;
     }
-    std::int64_t size = platform::file_length(handle);
-    platform::close_file(handle);
-    files_size += size > 0 ? size : 0;
+    const platform::ResultOf<std::int64_t> size = platform::file_length(handle.value());
+    platform::close_after(handle.value());
+    files_size += size.value() > 0 ? size.value() : 0;
   }
   if (!space_suffices(state.free_bytes, autoexec_need, files_size))
     error_line("Insufficient free disk space on C:");

@@ -182,8 +182,9 @@ void write_autoexec() {
 }
 
 void run_reminder(const InstallHooks& hooks) {
-  std::string program;
-  if (!platform::host_path("C:\\BIN\\velmor", program)) return;
+  const platform::ResultOf<std::string> installed = platform::host_path("C:\\BIN\\velmor");
+  if (!installed) return;
+  const std::string& program = installed.value();
   std::vector<std::vector<std::string>> runs = {{program, "-h"},
                                                 {program, "-fill_with_reoccuring_events"}};
   if (!state.color_answer)
@@ -285,7 +286,8 @@ void run_install(int argc, char** argv, const InstallHooks& hooks) {
   state.today_day = today.day;
   state.today_month = today.month;
   state.today_year = today.year;
-  state.free_bytes = platform::free_space('C');
+  const platform::ResultOf<std::int64_t> free = platform::free_space('C');
+  state.free_bytes = free ? free.value() : -1;  // unknown: too little for any install
   detect_colours(state);
   std::string program = platform::program_host_path(argc > 0 ? argv[0] : nullptr);
   std::size_t slash = program.find_last_of('/');

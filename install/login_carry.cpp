@@ -149,11 +149,12 @@ const char* add_sourcing_lines(const std::vector<std::string>& startup_files, co
 }
 
 const char* carry_over_to_login() {
-  std::string text, bin_dir, script;
+  std::string text;
   if (!read_dos_file(kAutoexecPath, text)) return "Can't open new autoexec.bat";
-  if (!platform::host_path("C:\\BIN", bin_dir) || !platform::host_path(kLoginScript, script))
-    return "Can't create the c:\\bin directory";
-  if (write_into(login_script(split_lines(text), bin_dir), kLoginScript, 0644))
+  const platform::ResultOf<std::string> bin_dir = platform::host_path("C:\\BIN");
+  const platform::ResultOf<std::string> script = platform::host_path(kLoginScript);
+  if (!bin_dir || !script) return "Can't create the c:\\bin directory";
+  if (write_into(login_script(split_lines(text), bin_dir.value()), kLoginScript, 0644))
     return "Can't write c:\\bin\\velmor-login.sh";
   const char* home = std::getenv("HOME");
   if (!home || *home != '/') return "HOME is not set, no login file to add velmor-login.sh to";
@@ -163,7 +164,7 @@ const char* carry_over_to_login() {
   std::vector<std::string> files = {login_startup_file(shell, home, zdotdir ? zdotdir : "")};
   std::string interactive = interactive_startup_file(shell, home, zdotdir ? zdotdir : "");
   if (!interactive.empty()) files.push_back(interactive);
-  return add_sourcing_lines(files, script);
+  return add_sourcing_lines(files, script.value());
 }
 
 }  // namespace install

@@ -10,8 +10,8 @@ namespace install {
 namespace {
 
 bool read_host(const std::string& path, std::string& text) {
-  platform::FileHandle handle = platform::open_host_read(path.c_str());
-  return handle >= 0 && read_whole(handle, text);
+  const platform::ResultOf<platform::FileHandle> handle = platform::open_host_read(path.c_str());
+  return handle && read_whole(handle.value(), text);
 }
 
 std::string backup_name(const std::string& name, int n) {

@@ -19,24 +19,47 @@ namespace platform {
 // "return" forgotten.
 struct [[nodiscard]] Failure {
   std::string reason;
+  bool not_found = false;  // a name in the path does not exist
+  std::string cause;       // the system's words beneath a step's own reason
 };
 
-inline Failure fail(std::string reason) { return Failure{std::move(reason)}; }
+inline Failure fail(std::string reason) { return Failure{std::move(reason), false, {}}; }
 
 class [[nodiscard]] Result {
  public:
   Result() = default;  // success
-  Result(Failure failure) : failed_(true), reason_(std::move(failure.reason)) {}
+  Result(Failure failure)
+      : failed_(true),
+        not_found_(failure.not_found),
+        reason_(std::move(failure.reason)),
+        cause_(std::move(failure.cause)) {}
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return !failed_; }
   // Empty on success.
   const std::string& reason() const { return reason_; }
+  // Failed because a name in the path does not exist (the file calls say
+  // so; not for a device error or a refusal).
+  bool not_found() const { return not_found_; }
+  // The reason of the call beneath, when this one fails in words of its
+  // own (the store's "can't open file" over the system's "Is a directory");
+  // empty when there is none.
+  const std::string& cause() const { return cause_; }
 
  private:
   bool failed_ = false;
+  bool not_found_ = false;
   std::string reason_;
+  std::string cause_;
 };
+
+// A failure in words of its own over the failed call beneath, whose reason
+// becomes the cause.
+inline Failure fail(std::string reason, const Result& beneath) {
+  Failure failure{std::move(reason), beneath.not_found(), beneath.cause()};
+  if (failure.cause.empty()) failure.cause = beneath.reason();
+  return failure;
+}
 
 template <class T>
 class [[nodiscard]] ResultOf {
@@ -47,6 +70,7 @@ class [[nodiscard]] ResultOf {
   bool ok() const { return status_.ok(); }
   explicit operator bool() const { return status_.ok(); }
   const std::string& reason() const { return status_.reason(); }
+  bool not_found() const { return status_.not_found(); }
   // Only when ok(): a default T after a failure.
   const T& value() const { return value_; }
   T& value() { return value_; }

@@ -138,25 +138,28 @@ namespace {
 // The new content into a file of this save's own beside the real data
 // file.
 platform::Result write_replacement(platform::Replacement& target) {
-  platform::FileHandle file = platform::create_replacement(target);
-  if (file < 0) return platform::fail(open_message);
+  const platform::ResultOf<platform::FileHandle> created = platform::create_replacement(target);
+  if (!created) return platform::fail(open_message, created.status());
+  const platform::FileHandle file = created.value();
   const auto put = [file](const unsigned char* bytes, std::size_t count) {
-    return platform::write_file(file, bytes, count);
+    return platform::write_file(file, bytes, count).ok();
   };
-  bool written = write_event_list(put) && platform::sync_file(file);
-  bool closed = platform::close_file(file);
+  bool written = write_event_list(put) && platform::sync_file(file).ok();
+  bool closed = platform::close_file(file).ok();
   if (!written || !closed) return platform::fail(write_message);
   return {};
 }
 
-// Reads the records of an open data file of `length` bytes, each handed
+// Reads the records of an open data file of the `measured` length, each handed
 // to add with its dates converted and its handled mark cleared. A record
 // no version of the program writes makes the whole file invalid, as a
 // wrong length does; records before it may have been handed to add
 // already.
 template <class Add>
-platform::Result read_records(platform::FileHandle file, std::int64_t length, Add&& add) {
-  if (length < 0) return platform::fail(open_message);
+platform::Result read_records(platform::FileHandle file, const platform::ResultOf<std::int64_t>& measured,
+                              Add&& add) {
+  if (!measured) return platform::fail(open_message, measured.status());
+  const std::int64_t length = measured.value();
   std::int64_t extra = length % static_cast<std::int64_t>(record_size);
   if (extra != 0 && extra != 1) return platform::fail(invalid_message);
   std::vector<unsigned char> chunk(records_per_read * record_size);
@@ -165,9 +168,9 @@ platform::Result read_records(platform::FileHandle file, std::int64_t length, Ad
     std::size_t want = left < static_cast<std::int64_t>(records_per_read)
                            ? static_cast<std::size_t>(left)
                            : records_per_read;
-    long got = platform::read_file(file, chunk.data(), want * record_size);
-    if (got < 0) return platform::fail(open_message);
-    std::size_t records = static_cast<std::size_t>(got) / record_size;
+    const platform::ResultOf<long> got = platform::read_file(file, chunk.data(), want * record_size);
+    if (!got) return platform::fail(open_message, got.status());
+    std::size_t records = static_cast<std::size_t>(got.value()) / record_size;
     for (std::size_t i = 0; i < records; ++i) {
       const unsigned char* bytes = chunk.data() + i * record_size;
       EventRecord record = decode_record(bytes);
@@ -190,12 +193,13 @@ platform::Result read_records(platform::FileHandle file, std::int64_t length, Ad
 // kept as the backup.
 platform::Result take_in_other_changes() {
   if (!base.known) return {};  // nothing loaded: the list is all there is
-  platform::FileHandle file = platform::open_read(event_list.data_path);
-  if (file < 0) return platform::failed_not_found() ? platform::Result() : platform::fail(open_message);
+  const platform::ResultOf<platform::FileHandle> opened = platform::open_read(event_list.data_path);
+  if (!opened) return opened.not_found() ? platform::Result() : platform::fail(open_message, opened.status());
+  const platform::FileHandle file = opened.value();
   std::vector<EventRecord> theirs;
   const platform::Result read = read_records(file, platform::file_length(file),
                                              [&theirs](const EventRecord& record) { theirs.push_back(record); });
-  platform::close_file(file);
+  platform::close_after(file);
   if (read.reason() == invalid_message) return {};
   if (!read) return read;
   merged_at_last_save = merge_into_list(base.fingerprints, theirs);
@@ -235,9 +239,9 @@ platform::Result load_events() {
   event_list.create_head();
   event_list.clear();
   base = Base{};
-  platform::FileHandle file = platform::open_read(event_list.data_path);
-  if (file < 0) {
-    if (!platform::failed_not_found()) return platform::fail(open_message);
+  const platform::ResultOf<platform::FileHandle> opened = platform::open_read(event_list.data_path);
+  if (!opened) {
+    if (!opened.not_found()) return platform::fail(open_message, opened.status());
     event_list.data_changed = 0;
     base.known = true;
     return {};
@@ -248,13 +252,14 @@ platform::Result load_events() {
   // equal.
   EventBatch batch;
   RecordFingerprints fingerprints;
-  const std::int64_t length = platform::file_length(file);
-  if (length > 0) fingerprints.reserve(static_cast<std::size_t>(length) / record_size);
+  const platform::FileHandle file = opened.value();
+  const platform::ResultOf<std::int64_t> length = platform::file_length(file);
+  if (length.value() > 0) fingerprints.reserve(static_cast<std::size_t>(length.value()) / record_size);
   const platform::Result read = read_records(file, length, [&batch, &fingerprints](const EventRecord& record) {
     batch.add(record);
     fingerprints.push_back(record_fingerprint(record));
   });
-  platform::close_file(file);
+  platform::close_after(file);
   if (!read) return read;
   batch.file_into_list();
   event_list.data_changed = 0;
@@ -274,10 +279,12 @@ namespace {
 platform::Result save_holding(platform::FileLock& lock) {
   if (lock.busy()) return platform::fail(turn_given_up_message);
   platform::Replacement target;
-  if (!platform::find_replacement(event_list.data_path, target)) return platform::fail(open_message);
+  if (platform::Result found = platform::find_replacement(event_list.data_path, target); !found)
+    return platform::fail(open_message, found);
   if (target.exists && !target.regular) return platform::fail(open_message);  // a directory, a FIFO...
-  if (target.exists) platform::clear_read_only(event_list.data_path);
-  platform::clear_read_only(event_list.backup_path);
+  // The save goes on either way: the new file replaces the old one by a rename.
+  if (target.exists) (void)platform::clear_read_only(event_list.data_path);
+  (void)platform::clear_read_only(event_list.backup_path);
   // What a save cut off by a kill left; only while no other save runs.
   if (lock.locked()) platform::remove_leftovers(target);
   if (target.exists) {
@@ -290,14 +297,14 @@ platform::Result save_holding(platform::FileLock& lock) {
   // The program never reads the backup, so a velmor.bak that cannot be
   // replaced (a directory of that name, say) stays as it is and does not
   // keep the new content out of the data file.
-  platform::back_up_replaced(target, event_list.data_path, event_list.backup_path);
+  (void)platform::back_up_replaced(target, event_list.data_path, event_list.backup_path);
   if (!platform::commit_replacement(target, event_list.data_path)) {
     platform::discard_replacement(target);
     return platform::fail(write_message);
   }
   // In place now, even when the flush of its name fails: what the next
   // store merges against.
-  const bool flushed = platform::sync_replacement_directory(target, event_list.data_dir);
+  const platform::Result flushed = platform::sync_replacement_directory(target, event_list.data_dir);
   base = Base{true, list_fingerprints()};
   if (!flushed) return platform::fail(write_message);
   return {};

@@ -42,15 +42,15 @@ bool is_tag(std::string_view text) {
 // The tag in velmor.id; empty when there is none.
 platform::ResultOf<std::string> read_tag() {
   const std::string path = beside_list("velmor.id");
-  platform::FileHandle file = platform::open_read(path.c_str());
-  if (file < 0) {
-    if (!platform::failed_not_found()) return platform::fail("can't read the list's tag (velmor.id)");
+  const platform::ResultOf<platform::FileHandle> opened = platform::open_read(path.c_str());
+  if (!opened) {
+    if (!opened.not_found()) return platform::fail("can't read the list's tag (velmor.id)");
     return std::string();
   }
   char text[64];
-  const long got = platform::read_file(file, text, sizeof text);
-  platform::close_file(file);
-  std::string_view content(text, got > 0 ? static_cast<std::size_t>(got) : 0);
+  const platform::ResultOf<long> got = platform::read_file(opened.value(), text, sizeof text);
+  platform::close_after(opened.value());
+  std::string_view content(text, got ? static_cast<std::size_t>(got.value()) : 0);
   if (content.ends_with('\n')) content.remove_suffix(1);
   if (!is_tag(content))
     return platform::fail(
@@ -64,15 +64,16 @@ platform::ResultOf<std::string> read_tag() {
 platform::Result make_tag() {
   const std::string tag = random_hex();
   const std::string temp = beside_list("velmor.id-" + random_hex());
-  platform::FileHandle file = platform::create_new_file(temp.c_str());
-  if (file < 0) return platform::fail("can't write the list's tag (velmor.id)");
+  const platform::ResultOf<platform::FileHandle> created = platform::create_new_file(temp.c_str());
+  if (!created) return platform::fail("can't write the list's tag (velmor.id)");
+  const platform::FileHandle file = created.value();
   const std::string line = tag + "\n";
   const bool written = platform::write_file(file, line.data(), line.size()) && platform::sync_file(file);
-  const bool closed = platform::close_file(file);
+  const bool closed = platform::close_file(file).ok();
   const bool linked = written && closed && platform::link_file(temp.c_str(), beside_list("velmor.id").c_str());
-  platform::delete_file(temp.c_str());
+  (void)platform::delete_file(temp.c_str());  // only the second name of the tag goes
   if (!written || !closed) return platform::fail("can't write the list's tag (velmor.id)");
-  if (linked) platform::sync_directory(event_list.data_dir);
+  if (linked) (void)platform::sync_directory(event_list.data_dir);  // the tag is in place; only its flush is lost
   return {};
 }
 

@@ -46,13 +46,17 @@ std::string today_line() {
 std::vector<std::string> read_notes() {
   std::vector<std::string> notes;
   const std::string path = beside_list("velmor.ntf");
-  platform::FileHandle file = platform::open_read(path.c_str());
-  if (file < 0) return notes;
+  const platform::ResultOf<platform::FileHandle> opened = platform::open_read(path.c_str());
+  if (!opened) return notes;
+  const platform::FileHandle file = opened.value();
   std::string text;
   char buffer[4096];
-  for (long got; (got = platform::read_file(file, buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(got));
-  platform::close_file(file);
+  for (;;) {
+    const platform::ResultOf<long> got = platform::read_file(file, buffer, sizeof buffer);
+    if (!got || got.value() == 0) break;  // an unreadable rest is no note
+    text.append(buffer, static_cast<std::size_t>(got.value()));
+  }
+  platform::close_after(file);
   std::size_t start = 0;
   bool first = true;
   while (start < text.size()) {
@@ -76,11 +80,12 @@ bool write_notes(const std::vector<std::string>& notes) {
   std::string text = today_line() + "\n";
   for (const std::string& note : notes) text += note + "\n";
   const std::string temp = beside_list("velmor.ntn"), path = beside_list("velmor.ntf");
-  platform::FileHandle file = platform::create_file(temp.c_str());
-  if (file < 0) return false;
-  const bool written = platform::write_file(file, text.data(), text.size());
+  const platform::ResultOf<platform::FileHandle> created = platform::create_file(temp.c_str());
+  if (!created) return false;
+  const platform::FileHandle file = created.value();
+  const bool written = platform::write_file(file, text.data(), text.size()).ok();
   if (!platform::close_file(file) || !written || !platform::rename_file(temp.c_str(), path.c_str())) {
-    platform::delete_file(temp.c_str());
+    (void)platform::delete_file(temp.c_str());  // the failure is the one reported
     return false;
   }
   return true;

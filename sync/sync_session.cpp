@@ -45,7 +45,8 @@ platform::Result Session::prepare() {
   if (platform::Result loaded = load_config(config_path_, config_); !loaded) return loaded;
   if (options_.program_path.empty()) return platform::fail("can't find the program's own path");
   build_paths(options_.program_path.c_str());
-  if (!platform::is_directory(event_list.data_dir)) platform::make_directory(event_list.data_dir);
+  // A folder that cannot be made fails the list's store, which says so.
+  if (!platform::is_directory(event_list.data_dir)) (void)platform::make_directory(event_list.data_dir);
   state_path_ = state_path();
   if (state_path_.empty()) return platform::fail("can't find the list's folder");
   return {};
@@ -100,8 +101,8 @@ platform::Result Session::sync() {
   const bool had_state = platform::host_file_exists(state_path_.c_str());
   const SyncState loaded = state_;
   if (missing_list()) {
-    std::string list_file;
-    if (!platform::host_path(event_list.data_path, list_file)) list_file = event_list.data_path;
+    const platform::ResultOf<std::string> host = platform::host_path(event_list.data_path);
+    const std::string list_file = host ? host.value() : std::string(event_list.data_path);
     return platform::fail("the list " + list_file + " is missing, but " + std::to_string(state_.events.size()) +
                 " of its events are on the server: nothing was changed there. Put the list back, or, to take "
                 "the calendar's events into a new list, remove " + state_path_);

@@ -158,10 +158,9 @@ platform::Result parse_state(const std::string& text, SyncState& out) {
 }
 
 std::string state_path() {
-  std::string out;
   std::string dos = std::string(event_list.data_dir) + "\\sync-state.json";
-  if (!platform::host_path(dos.c_str(), out)) return {};
-  return out;
+  const platform::ResultOf<std::string> out = platform::host_path(dos.c_str());
+  return out ? out.value() : std::string();
 }
 
 platform::Result load_state(const std::string& path, SyncState& out) {

@@ -34,8 +34,10 @@ struct DriveTable {
 
 DriveTable drives;
 
+using detail::checked;
 using detail::count_file_call;
 using detail::note_file_call;
+using detail::system_failure;
 
 void load_drives() {
   if (drives.loaded) return;
@@ -73,6 +75,7 @@ std::string match_component(const std::string& dir, const std::string& name) {
 // Splits a DOS path into its drive and its components from that drive's
 // root, with "." and ".." applied (".." at the root stays there).
 bool parse_path(const char* dos_path, char& letter, Components& parts) {
+  errno = EINVAL;  // a malformed path
   if (!dos_path) return false;
   load_drives();
   const char* rest = dos_path;
@@ -134,18 +137,20 @@ FileHandle open_with(const char* dos_path, int flags) {
 
 // Only a regular file of that name: a directory, or a link to something
 // else, is not ours to change.
-bool set_write_bit(const char* dos_path, bool writable) {
+Result set_write_bit(const char* dos_path, bool writable) {
   std::string path;
-  if (!count_file_call() || !resolve_path(dos_path, path)) return false;
+  if (!count_file_call() || !resolve_path(dos_path, path)) return system_failure();
   struct stat info{};
-  if (::lstat(path.c_str(), &info) != 0) return false;
-  if (!S_ISREG(info.st_mode)) {
-    errno = EPERM;
-    return false;
-  }
+  if (::lstat(path.c_str(), &info) != 0) return system_failure();
+  if (!S_ISREG(info.st_mode)) return detail::failure_of(EPERM);
   mode_t mode = info.st_mode & 07777;
   mode = writable ? (mode | S_IWUSR) : (mode & ~static_cast<mode_t>(S_IWUSR));
-  return ::chmod(path.c_str(), mode) == 0;
+  return checked(::chmod(path.c_str(), mode) == 0);
+}
+
+ResultOf<FileHandle> handle_of(FileHandle fd) {
+  if (fd < 0) return system_failure();
+  return fd;
 }
 
 bool stat_path(const char* dos_path, struct stat& info) {
@@ -171,15 +176,13 @@ bool drive_known(char letter) {
   return ascii_upper(letter) == 'C' && !drives.c_root.empty();
 }
 
-bool remake_drive(char letter) {
+Result remake_drive(char letter) {
   load_drives();
-  if (!count_file_call()) return false;
-  if (ascii_upper(letter) != 'C' || drives.c_root.empty() || !drives.make_c) {
-    errno = ENXIO;
-    return false;
-  }
-  drives.c_ready = make_host_directories(drives.c_root).ok();
-  return drives.c_ready;
+  if (!count_file_call()) return system_failure();
+  if (ascii_upper(letter) != 'C' || drives.c_root.empty() || !drives.make_c) return detail::failure_of(ENXIO);
+  const Result made = make_host_directories(drives.c_root);
+  drives.c_ready = made.ok();
+  return made;
 }
 
 void set_drive_making(bool allowed) {
@@ -187,7 +190,11 @@ void set_drive_making(bool allowed) {
   drives.make_c = allowed;
 }
 
-bool host_path(const char* dos_path, std::string& out) { return resolve_path(dos_path, out); }
+ResultOf<std::string> host_path(const char* dos_path) {
+  std::string path;
+  if (!resolve_path(dos_path, path)) return system_failure();
+  return path;
+}
 
 // An fd opened without blocking stays open only for a regular file, and
 // then blocks again as usual; anything else is closed and refused.
@@ -222,138 +229,146 @@ FileHandle detail::only_regular(FileHandle fd) {
 // Only a regular file is a file to read: a directory is none under DOS,
 // and a FIFO or a device could block the reader for ever, so the open does
 // not wait for one.
-FileHandle open_read(const char* dos_path) {
+ResultOf<FileHandle> open_read(const char* dos_path) {
   FileHandle fd = open_with(dos_path, O_RDONLY | O_NONBLOCK);
-  return detail::only_regular(fd);
+  return handle_of(detail::only_regular(fd));
 }
 
-FileHandle create_file(const char* dos_path) {
+ResultOf<FileHandle> create_file(const char* dos_path) {
   FileHandle fd = open_with(dos_path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd >= 0) note_file_call("create", dos_path, std::to_string(fd));
-  return fd;
+  return handle_of(fd);
 }
 
-FileHandle create_new_file(const char* dos_path) {
+ResultOf<FileHandle> create_new_file(const char* dos_path) {
   FileHandle fd = open_with(dos_path, O_WRONLY | O_CREAT | O_EXCL);
   if (fd >= 0) note_file_call("create", dos_path, std::to_string(fd));
-  return fd;
+  return handle_of(fd);
 }
 
-bool failed_not_found() { return errno == ENOENT || errno == ENOTDIR; }
-
-long read_file(FileHandle handle, void* buffer, std::size_t count) {
-  if (!count_file_call()) return -1;
+ResultOf<long> read_file(FileHandle handle, void* buffer, std::size_t count) {
+  if (!count_file_call()) return system_failure();
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
     ssize_t got = ::read(handle, bytes + done, count - done);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
+    if (got < 0) return system_failure();
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
   return static_cast<long>(done);
 }
 
-bool write_file(FileHandle handle, const void* buffer, std::size_t count) {
-  if (!count_file_call()) return false;
+Result write_file(FileHandle handle, const void* buffer, std::size_t count) {
+  if (!count_file_call()) return system_failure();
   note_file_call("write", std::to_string(handle));
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
     ssize_t put = ::write(handle, bytes + done, count - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put == 0) errno = EIO;  // a short write
+    if (put <= 0) return system_failure();
     done += static_cast<std::size_t>(put);
   }
-  return true;
+  return {};
 }
 
-bool sync_file(FileHandle handle) {
-  if (!count_file_call()) return false;
+Result sync_file(FileHandle handle) {
+  if (!count_file_call()) return system_failure();
   note_file_call("sync", std::to_string(handle));
-  return ::fsync(handle) == 0;
+  return checked(::fsync(handle) == 0);
 }
 
-bool close_file(FileHandle handle) {
+Result close_file(FileHandle handle) {
   // The descriptor is released even when the armed failure hits, as a
   // failed close on the host does.
-  bool allowed = count_file_call();
-  if (allowed) note_file_call("close", std::to_string(handle));
-  bool closed = ::close(handle) == 0;
-  return allowed && closed;
+  if (!count_file_call()) {
+    const Result refused = system_failure();
+    ::close(handle);
+    return refused;
+  }
+  note_file_call("close", std::to_string(handle));
+  return checked(::close(handle) == 0);
 }
 
-std::int64_t file_length(FileHandle handle) {
+ResultOf<std::int64_t> file_length(FileHandle handle) {
   struct stat info{};
-  if (!count_file_call() || ::fstat(handle, &info) != 0) return -1;
+  if (!count_file_call() || ::fstat(handle, &info) != 0) return system_failure();
   return static_cast<std::int64_t>(info.st_size);
 }
 
-bool get_file_identity(FileHandle handle, FileIdentity& identity) {
+ResultOf<FileIdentity> get_file_identity(FileHandle handle) {
   struct stat info{};
-  if (!count_file_call() || ::fstat(handle, &info) != 0) return false;
+  if (!count_file_call() || ::fstat(handle, &info) != 0) return system_failure();
+  FileIdentity identity;
   identity.device = static_cast<std::uint64_t>(info.st_dev);
   identity.inode = static_cast<std::uint64_t>(info.st_ino);
   identity.size = static_cast<std::int64_t>(info.st_size);
   identity.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-  return true;
+  return identity;
 }
 
-bool rename_file(const char* from, const char* to) {
+Result rename_file(const char* from, const char* to) {
   std::string source, target;
-  if (!count_file_call() || !resolve_path(from, source) || !resolve_path(to, target)) return false;
+  if (!count_file_call() || !resolve_path(from, source) || !resolve_path(to, target)) return system_failure();
   note_file_call("rename", from, to);
-  return ::rename(source.c_str(), target.c_str()) == 0;
+  return checked(::rename(source.c_str(), target.c_str()) == 0);
 }
 
-bool delete_file(const char* dos_path) {
+Result delete_file(const char* dos_path) {
   std::string path;
-  if (!count_file_call() || !resolve_path(dos_path, path)) return false;
+  if (!count_file_call() || !resolve_path(dos_path, path)) return system_failure();
   note_file_call("delete", dos_path);
-  return ::unlink(path.c_str()) == 0;
+  return checked(::unlink(path.c_str()) == 0);
 }
 
-bool link_file(const char* existing, const char* new_name) {
+Result link_file(const char* existing, const char* new_name) {
   std::string source, target;
   if (!count_file_call() || !resolve_path(existing, source) || !resolve_path(new_name, target)) {
-    return false;
+    return system_failure();
   }
   note_file_call("link", existing, new_name);
-  return ::link(source.c_str(), target.c_str()) == 0;
+  return checked(::link(source.c_str(), target.c_str()) == 0);
 }
 
-bool copy_file(const char* from, const char* to) {
-  FileHandle in = open_read(from);
-  if (in < 0) return false;
-  FileHandle out = create_new_file(to);
-  if (out < 0) {
-    close_file(in);
-    return false;
-  }
-  bool ok = true;
+namespace {
+
+// All of in into out, synced; the first failure.
+Result copy_contents(FileHandle in, FileHandle out) {
   unsigned char buffer[65536];
   for (;;) {
-    long got = read_file(in, buffer, sizeof buffer);
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    if (!write_file(out, buffer, static_cast<std::size_t>(got))) {
-      ok = false;
-      break;
-    }
+    ResultOf<long> got = read_file(in, buffer, sizeof buffer);
+    if (!got) return got.status();
+    if (got.value() == 0) break;
+    if (Result put = write_file(out, buffer, static_cast<std::size_t>(got.value())); !put) return put;
   }
-  ok = ok && sync_file(out);
-  ok = close_file(out) && ok;
-  close_file(in);
-  if (!ok) delete_file(to);
-  return ok;
+  return sync_file(out);
 }
 
-bool sync_directory(const char* dos_path) {
+}  // namespace
+
+Result copy_file(const char* from, const char* to) {
+  ResultOf<FileHandle> in = open_read(from);
+  if (!in) return in.status();
+  ResultOf<FileHandle> out = create_new_file(to);
+  if (!out) {
+    close_after(in.value());
+    return out.status();
+  }
+  Result copied = copy_contents(in.value(), out.value());
+  if (Result closed = close_file(out.value()); copied && !closed) copied = closed;
+  close_after(in.value());
+  if (!copied) (void)delete_file(to);  // no half copy stays; the copy's failure is the one told
+  return copied;
+}
+
+Result sync_directory(const char* dos_path) {
   std::string path;
-  if (!count_file_call() || !resolve_path(dos_path, path)) return false;
+  if (!count_file_call() || !resolve_path(dos_path, path)) return system_failure();
   note_file_call("sync_directory", dos_path);
-  return detail::sync_host_directory(path);
+  return checked(detail::sync_host_directory(path));
 }
 
 bool file_exists(const char* dos_path) {
@@ -366,65 +381,61 @@ bool is_directory(const char* dos_path) {
   return stat_path(dos_path, info) && S_ISDIR(info.st_mode);
 }
 
-int get_read_only(const char* dos_path) {
+ResultOf<bool> get_read_only(const char* dos_path) {
   struct stat info{};
-  if (!stat_path(dos_path, info)) return -1;
-  return (info.st_mode & S_IWUSR) ? 0 : 1;
+  if (!stat_path(dos_path, info)) return system_failure();
+  return (info.st_mode & S_IWUSR) == 0;
 }
 
-bool clear_read_only(const char* dos_path) { return set_write_bit(dos_path, true); }
+Result clear_read_only(const char* dos_path) { return set_write_bit(dos_path, true); }
 
-bool set_read_only(const char* dos_path) { return set_write_bit(dos_path, false); }
+Result set_read_only(const char* dos_path) { return set_write_bit(dos_path, false); }
 
-bool get_file_date(FileHandle handle, FileDate& date) {
+ResultOf<FileDate> get_file_date(FileHandle handle) {
   struct stat info{};
-  if (!count_file_call() || ::fstat(handle, &info) != 0) return false;
+  if (!count_file_call() || ::fstat(handle, &info) != 0) return system_failure();
   std::tm local{};
-  if (!localtime_r(&info.st_mtim.tv_sec, &local)) return false;
-  date = FileDate{local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
-  return true;
+  if (!localtime_r(&info.st_mtim.tv_sec, &local)) return system_failure();
+  return FileDate{local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
 }
 
-bool set_file_date(FileHandle handle, const FileDate& date) {
+Result set_file_date(FileHandle handle, const FileDate& date) {
   struct stat info{};
-  if (!count_file_call() || ::fstat(handle, &info) != 0) return false;
+  if (!count_file_call() || ::fstat(handle, &info) != 0) return system_failure();
   std::tm local{};
-  if (!localtime_r(&info.st_mtim.tv_sec, &local)) return false;
+  if (!localtime_r(&info.st_mtim.tv_sec, &local)) return system_failure();
   local.tm_mday = date.day;
   local.tm_mon = date.month - 1;
   local.tm_year = date.year - 1900;
   local.tm_isdst = -1;
   std::time_t moved = std::mktime(&local);
-  if (moved == static_cast<std::time_t>(-1)) return false;
+  if (moved == static_cast<std::time_t>(-1)) return detail::failure_of(EINVAL);  // no such time here
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = moved;
   times[1].tv_nsec = info.st_mtim.tv_nsec;
-  return ::futimens(handle, times) == 0;
+  return checked(::futimens(handle, times) == 0);
 }
 
-bool make_directory(const char* dos_path) {
+Result make_directory(const char* dos_path) {
   std::string path;
-  return count_file_call() && resolve_path(dos_path, path) && ::mkdir(path.c_str(), 0700) == 0;
+  return checked(count_file_call() && resolve_path(dos_path, path) && ::mkdir(path.c_str(), 0700) == 0);
 }
 
-bool change_directory(const char* dos_path) {
+Result change_directory(const char* dos_path) {
   char letter = 0;
   Components parts, found;
   std::string path;
   if (!count_file_call() || !parse_path(dos_path, letter, parts) ||
       !resolve(letter, parts, path, &found)) {
-    return false;
+    return system_failure();
   }
   struct stat info{};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  if (!S_ISDIR(info.st_mode)) {
-    errno = ENOTDIR;
-    return false;
-  }
+  if (::stat(path.c_str(), &info) != 0) return system_failure();
+  if (!S_ISDIR(info.st_mode)) return detail::failure_of(ENOTDIR);
   drives.current_dirs[letter - 'A'] = found;
-  return true;
+  return {};
 }
 
 bool current_directory(char* buffer, std::size_t size) {
@@ -451,15 +462,15 @@ bool set_current_drive(char letter) {
   return true;
 }
 
-std::int64_t free_space(char letter) {
-  if (!count_file_call()) return -1;
+ResultOf<std::int64_t> free_space(char letter) {
+  if (!count_file_call()) return system_failure();
   std::string root = drive_root(letter);
-  if (root.empty()) return -1;
+  if (root.empty()) return detail::failure_of(ENXIO);  // drive not ready
   struct statvfs info{};
   // A drive not made yet gets the space of the directory it will be made in.
   while (::statvfs(root.c_str(), &info) != 0) {
     std::size_t slash = root.find_last_of('/');
-    if (errno != ENOENT || slash == std::string::npos || root == "/") return -1;
+    if (errno != ENOENT || slash == std::string::npos || root == "/") return system_failure();
     root = slash == 0 ? "/" : root.substr(0, slash);
   }
   return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
@@ -472,13 +483,11 @@ std::string program_dos_path(const char* argv0) {
   return "C:\\" + (slash == std::string::npos ? host : host.substr(slash + 1));
 }
 
-bool set_file_mode(const char* dos_path, unsigned mode) {
+Result set_file_mode(const char* dos_path, unsigned mode) {
   std::string path;
-  return count_file_call() && resolve_path(dos_path, path) &&
-         ::chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0;
+  return checked(count_file_call() && resolve_path(dos_path, path) &&
+                 ::chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0);
 }
-
-const char* failure_reason() { return std::strerror(errno); }
 
 void reset_drives() { drives = DriveTable{}; }
 

@@ -11,39 +11,47 @@
 // drive's root. Each drive has a current directory of its own, kept here and
 // not in the process, so no call changes the host's working directory.
 //
-// Results follow the store's habits: a handle >= 0 or -1, true on success.
+// A call that can fail returns a Result (result.h), or a ResultOf with what
+// it gives: the reason is the system's wording, and not_found() says that a
+// name in the path does not exist (not a device error or a refusal).
 // Host paths outside the drives are host_files.h; tests steer these calls
 // through file_test_controls.h.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "platform/result.h"
+
 namespace platform {
 
-using FileHandle = int;  // -1: none
+using FileHandle = int;
 
 // Host directory of a drive's root, created on first need; empty when the
 // drive is not mapped or its root cannot be made.
 std::string drive_root(char letter);
 
-// Host path of a DOS path (components matched case-insensitively); false
+// Host path of a DOS path (components matched case-insensitively); fails
 // when the drive is not ready or the path is malformed.
-bool host_path(const char* dos_path, std::string& out);
+ResultOf<std::string> host_path(const char* dos_path);
 
 // Open for reading; open for writing, created or emptied; create a new file
 // for writing, failing when the name exists (O_EXCL).
-FileHandle open_read(const char* dos_path);
-FileHandle create_file(const char* dos_path);
-FileHandle create_new_file(const char* dos_path);
+ResultOf<FileHandle> open_read(const char* dos_path);
+ResultOf<FileHandle> create_file(const char* dos_path);
+ResultOf<FileHandle> create_new_file(const char* dos_path);
 
-// Bytes read (0 at the end), -1 on failure; reads until count or the end.
-long read_file(FileHandle handle, void* buffer, std::size_t count);
-// Writes all count bytes; false on any failure or short write.
-bool write_file(FileHandle handle, const void* buffer, std::size_t count);
-bool sync_file(FileHandle handle);
-bool close_file(FileHandle handle);
-// Length in bytes, -1 on failure.
-std::int64_t file_length(FileHandle handle);
+// Bytes read (0 at the end); reads until count or the end.
+ResultOf<long> read_file(FileHandle handle, void* buffer, std::size_t count);
+// Writes all count bytes; a short write fails too.
+Result write_file(FileHandle handle, const void* buffer, std::size_t count);
+Result sync_file(FileHandle handle);
+// The handle is released even when the close fails.
+Result close_file(FileHandle handle);
+// For a file already given up on (a failure is being reported, or only
+// read): a failed close changes nothing that the caller could act on.
+inline void close_after(FileHandle handle) { (void)close_file(handle); }
+// Length in bytes.
+ResultOf<std::int64_t> file_length(FileHandle handle);
 
 // What tells one state of a file from another without reading it: a file
 // replaced by a rename, or written to, has another identity (a chmod or a
@@ -55,27 +63,22 @@ struct FileIdentity {
   std::int64_t modified_ns = 0;
   bool operator==(const FileIdentity&) const = default;
 };
-bool get_file_identity(FileHandle handle, FileIdentity& identity);
+ResultOf<FileIdentity> get_file_identity(FileHandle handle);
 
-bool rename_file(const char* from, const char* to);  // replaces `to` when it exists
-bool delete_file(const char* dos_path);
-bool link_file(const char* existing, const char* new_name);  // hard link
-bool copy_file(const char* from, const char* to);  // into a new file (O_EXCL), synced
+Result rename_file(const char* from, const char* to);  // replaces `to` when it exists
+Result delete_file(const char* dos_path);
+Result link_file(const char* existing, const char* new_name);  // hard link
+Result copy_file(const char* from, const char* to);  // into a new file (O_EXCL), synced
 // Flushes a directory's entries (renames, new names) to the disk.
-bool sync_directory(const char* dos_path);
+Result sync_directory(const char* dos_path);
 
 bool file_exists(const char* dos_path);  // any kind of entry
 bool is_directory(const char* dos_path);
 
-// Asked right after a failed call: true when it failed because a name in
-// its path does not exist (not for a device error or a refusal).
-bool failed_not_found();
-
-// Read-only attribute = the owner's write bit. get: 1 read-only, 0 not,
-// -1 failed.
-int get_read_only(const char* dos_path);
-bool clear_read_only(const char* dos_path);
-bool set_read_only(const char* dos_path);
+// Read-only attribute = the owner's write bit.
+ResultOf<bool> get_read_only(const char* dos_path);
+Result clear_read_only(const char* dos_path);
+Result set_read_only(const char* dos_path);
 
 // A file's date stamp (its modification time) by local calendar day; setting
 // it keeps the time of day it had.
@@ -84,11 +87,11 @@ struct FileDate {
   int month;  // 1-12
   int year;   // e.g. 2026
 };
-bool get_file_date(FileHandle handle, FileDate& date);
-bool set_file_date(FileHandle handle, const FileDate& date);
+ResultOf<FileDate> get_file_date(FileHandle handle);
+Result set_file_date(FileHandle handle, const FileDate& date);
 
-bool make_directory(const char* dos_path);  // mode 0700 for nothing wider than the user
-bool change_directory(const char* dos_path);  // of the drive it names (default: current)
+Result make_directory(const char* dos_path);  // mode 0700 for nothing wider than the user
+Result change_directory(const char* dos_path);  // of the drive it names (default: current)
 // Current directory of the current drive as "C:\BIN" (the case as found);
 // false when it does not fit in `size` bytes with the terminator.
 bool current_directory(char* buffer, std::size_t size);
@@ -96,8 +99,8 @@ char current_drive();                // upper-case letter, 'C' at start
 bool set_current_drive(char letter); // any letter A-Z; calls on it may still fail
 
 // Makes the drive's directory again, with its parents, when it was removed
-// while the program runs (as the first need made it); true when it stands.
-bool remake_drive(char letter);
+// while the program runs (as the first need made it); success when it stands.
+Result remake_drive(char letter);
 
 // Whether the environment names a directory for the drive at all (drive
 // C: needs HOME or an absolute XDG_DATA_HOME).
@@ -108,17 +111,14 @@ bool drive_known(char letter);
 // For checks that must change nothing.
 void set_drive_making(bool allowed);
 
-// Free bytes on a drive (statvfs: available blocks x fragment size), -1 on failure.
-std::int64_t free_space(char letter);
+// Free bytes on a drive (statvfs: available blocks x fragment size).
+ResultOf<std::int64_t> free_space(char letter);
 
 // The same as a DOS path on the program's drive C: ("C:\velmor"); empty
 // when the host gives no program path.
 std::string program_dos_path(const char* argv0);
 
 // Permission bits of a file (0755 for a program, 0644 for a document).
-bool set_file_mode(const char* dos_path, unsigned mode);
-
-// The reason of the last failed call, as the system words it.
-const char* failure_reason();
+Result set_file_mode(const char* dos_path, unsigned mode);
 
 }  // namespace platform

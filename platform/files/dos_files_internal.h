@@ -4,11 +4,24 @@
 // it) and one call record.
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <string>
 
 #include "platform/files/dos_files.h"
 
 namespace platform::detail {
+
+// The failure of the system call that just failed, in the system's words,
+// not_found for ENOENT or ENOTDIR; errno stays for the caller.
+Failure system_failure();
+// A failure for error, set as errno too.
+inline Failure failure_of(int error) {
+  errno = error;
+  return system_failure();
+}
+// Success, or the failure of the call that just failed.
+inline Result checked(bool ok) { return ok ? Result() : Result(system_failure()); }
 
 // Counts one file-system call; false (errno EIO) when the armed failure
 // hits it, and the process ends there when the failure is a crash.

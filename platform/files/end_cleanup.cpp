@@ -58,8 +58,8 @@ void install_handlers() {
 }  // namespace
 
 bool remove_at_end(const char* dos_path) {
-  std::string path;
-  return host_path(dos_path, path) && remove_host_at_end(path.c_str());
+  const ResultOf<std::string> path = host_path(dos_path);
+  return path && remove_host_at_end(path.value().c_str());
 }
 
 bool remove_host_at_end(const char* path) {

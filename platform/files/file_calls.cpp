@@ -1,7 +1,9 @@
-// The one count of file-system calls and the test controls on it.
+// The one count of file-system calls and the test controls on it, and the
+// failure a call reports.
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files/dos_files_internal.h"
 #include "platform/files/file_test_controls.h"
@@ -29,6 +31,14 @@ bool detail::count_file_call() {
     return false;
   }
   return true;
+}
+
+Failure detail::system_failure() {
+  const int saved = errno;
+  Failure failed = fail(std::strerror(saved));
+  failed.not_found = saved == ENOENT || saved == ENOTDIR;
+  errno = saved;
+  return failed;
 }
 
 void detail::note_file_call(const char* call, const std::string& first, const std::string& second) {

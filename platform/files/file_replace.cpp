@@ -14,11 +14,13 @@
 namespace platform {
 namespace {
 
+using detail::checked;
 using detail::count_file_call;
 using detail::directory_of;
 using detail::note_file_call;
 using detail::open_retrying;
 using detail::sync_host_directory;
+using detail::system_failure;
 
 std::string name_of(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -52,14 +54,16 @@ bool is_regular(const std::string& path) {
 
 }  // namespace
 
-bool find_replacement(const char* dos_path, Replacement& replacement) {
+Result find_replacement(const char* dos_path, Replacement& replacement) {
   replacement = Replacement{};
-  std::string path;
-  if (!count_file_call() || !host_path(dos_path, path)) return false;
+  if (!count_file_call()) return system_failure();
+  ResultOf<std::string> found_path = host_path(dos_path);
+  if (!found_path) return found_path.status();
+  std::string& path = found_path.value();
   struct stat info{};
   bool found = false;
   int links = 0;
-  if (!detail::follow_links(path, info, found, links)) return false;
+  if (!detail::follow_links(path, info, found, links)) return system_failure();
   // Nothing there is a new file, or the missing target of a link: made there.
   if (found) {
     replacement.exists = true;
@@ -67,33 +71,33 @@ bool find_replacement(const char* dos_path, Replacement& replacement) {
     replacement.mode = info.st_mode & 07777;
   }
   replacement.file = path;
-  return true;
+  return {};
 }
 
-FileHandle create_replacement(Replacement& replacement) {
+ResultOf<FileHandle> create_replacement(Replacement& replacement) {
   static unsigned long made = 0;
   replacement.temp.clear();
-  if (!count_file_call()) return -1;
+  if (!count_file_call()) return system_failure();
   const std::string base = directory_of(replacement.file) + "/" + new_name_of(name_of(replacement.file));
   const std::string own = base + "-" + std::to_string(::getpid()) + "-";
   for (int tries = 0; tries < 1000; ++tries) {
     std::string name = own + std::to_string(++made);
     int fd = open_retrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
     if (fd < 0 && errno == EEXIST) continue;  // a leftover of a process with our pid
-    if (fd < 0) return -1;
+    if (fd < 0) return system_failure();
     // The old file's bits, so a list kept private stays private; writable,
     // as the save always made the data file.
     if (replacement.exists && ::fchmod(fd, static_cast<mode_t>(replacement.mode | S_IWUSR)) != 0) {
+      const Failure refused = system_failure();
       ::close(fd);
       ::unlink(name.c_str());
-      return -1;
+      return refused;
     }
     replacement.temp = name;
     note_file_call("create", name, std::to_string(fd));
     return fd;
   }
-  errno = EEXIST;
-  return -1;
+  return detail::failure_of(EEXIST);
 }
 
 void remove_leftovers(const Replacement& replacement) {
@@ -114,10 +118,11 @@ void remove_leftovers(const Replacement& replacement) {
   }
 }
 
-bool commit_replacement(const Replacement& replacement, const char* dos_path) {
-  if (!count_file_call() || replacement.temp.empty()) return false;
+Result commit_replacement(const Replacement& replacement, const char* dos_path) {
+  if (!count_file_call()) return system_failure();
+  if (replacement.temp.empty()) return detail::failure_of(ENOENT);  // no new file was made
   note_file_call("rename", replacement.temp, dos_path);
-  return ::rename(replacement.temp.c_str(), replacement.file.c_str()) == 0;
+  return checked(::rename(replacement.temp.c_str(), replacement.file.c_str()) == 0);
 }
 
 void discard_replacement(Replacement& replacement) {
@@ -129,37 +134,42 @@ void discard_replacement(Replacement& replacement) {
   replacement.temp.clear();
 }
 
-bool back_up_replaced(const Replacement& replacement, const char* data_dos_path,
-                      const char* backup_dos_path) {
-  if (!replacement.exists || !replacement.regular) return true;
-  std::string backup;
-  if (!count_file_call() || !host_path(backup_dos_path, backup)) return false;
+Result back_up_replaced(const Replacement& replacement, const char* data_dos_path,
+                        const char* backup_dos_path) {
+  if (!replacement.exists || !replacement.regular) return {};
+  if (!count_file_call()) return system_failure();
+  ResultOf<std::string> backup = host_path(backup_dos_path);
+  if (!backup) return backup.status();
   struct stat info{};
-  if (::lstat(backup.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) return false;  // not ours: left as it stands
+  if (::lstat(backup.value().c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) return detail::failure_of(EEXIST);  // not ours: left as it stands
     note_file_call("delete", backup_dos_path);
-    if (::unlink(backup.c_str()) != 0) return false;
+    if (::unlink(backup.value().c_str()) != 0) return system_failure();
   }
   // Looked up again: the new name is written as the program writes it.
-  if (!count_file_call() || !host_path(backup_dos_path, backup)) return false;
+  if (!count_file_call()) return system_failure();
+  backup = host_path(backup_dos_path);
+  if (!backup) return backup.status();
   note_file_call("link", data_dos_path, backup_dos_path);
-  if (::link(replacement.file.c_str(), backup.c_str()) == 0) return true;
-  if (errno == ENOENT) return true;  // gone meanwhile: nothing to keep
+  if (::link(replacement.file.c_str(), backup.value().c_str()) == 0) return {};
+  if (errno == ENOENT) return {};  // gone meanwhile: nothing to keep
   // Another file system, or one without links.
   return copy_file(data_dos_path, backup_dos_path);
 }
 
-bool sync_replacement_directory(const Replacement& replacement, const char* dos_dir) {
-  std::string dir;
-  if (!count_file_call() || !host_path(dos_dir, dir)) return false;
+Result sync_replacement_directory(const Replacement& replacement, const char* dos_dir) {
+  if (!count_file_call()) return system_failure();
+  const ResultOf<std::string> found_dir = host_path(dos_dir);
+  if (!found_dir) return found_dir.status();
+  const std::string& dir = found_dir.value();
   note_file_call("sync_directory", dos_dir);
-  bool ok = sync_host_directory(dir);
+  Result flushed = checked(sync_host_directory(dir));
   const std::string real = directory_of(replacement.file);
   struct stat a{}, b{};
   bool same = ::stat(dir.c_str(), &a) == 0 && ::stat(real.c_str(), &b) == 0 &&
               a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-  if (!same) ok = sync_host_directory(real) && ok;
-  return ok;
+  if (Result also = checked(same || sync_host_directory(real)); flushed && !also) flushed = also;
+  return flushed;
 }
 
 FileLock::FileLock(const char* lock_dos_path, int wait_ms)
@@ -170,8 +180,9 @@ FileLock::FileLock(const char* lock_dos_path, int wait_ms)
       }) {}
 
 FileLock::FileLock(const char* lock_dos_path, const std::function<bool()>& keep_waiting) {
-  std::string path;
-  if (!host_path(lock_dos_path, path)) return;
+  const ResultOf<std::string> found = host_path(lock_dos_path);
+  if (!found) return;
+  const std::string& path = found.value();
   int fd = open_retrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
   struct stat info{};
   if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {

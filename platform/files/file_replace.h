@@ -27,15 +27,15 @@ struct Replacement {
   unsigned mode = 0;     // its permission bits
 };
 
-// Fills `file`, `exists`, `regular` and `mode` for a DOS path; false when
+// Fills `file`, `exists`, `regular` and `mode` for a DOS path; fails when
 // the drive is not ready, the path is malformed or the links loop.
-bool find_replacement(const char* dos_path, Replacement& replacement);
+Result find_replacement(const char* dos_path, Replacement& replacement);
 
 // Creates the new file beside the real one, named after it with ".new" in
 // place of its extension and a suffix of its own, with the real file's
 // permission bits plus the owner's write bit (a new file: 0644 as the
-// umask allows). A handle, or -1.
-FileHandle create_replacement(Replacement& replacement);
+// umask allows).
+ResultOf<FileHandle> create_replacement(Replacement& replacement);
 
 // Removes new files that saves cut off by a kill or a power cut left
 // beside the real file: regular files whose name is the new file's name
@@ -44,21 +44,21 @@ void remove_leftovers(const Replacement& replacement);
 
 // Renames the new file over the real one; dos_path is the name the caller
 // knows it by (for the call record).
-bool commit_replacement(const Replacement& replacement, const char* dos_path);
+Result commit_replacement(const Replacement& replacement, const char* dos_path);
 
 // Removes the new file after a failed save (when it is still there).
 void discard_replacement(Replacement& replacement);
 
 // The real file becomes backup_dos_path: a second name for it, or a copy
 // where the two are on different file systems. A backup name held by
-// anything but a regular file is left alone (false). Without a real file
-// there is nothing to keep (true).
-bool back_up_replaced(const Replacement& replacement, const char* data_dos_path,
-                      const char* backup_dos_path);
+// anything but a regular file is left alone (a failure). Without a real
+// file there is nothing to keep (success).
+Result back_up_replaced(const Replacement& replacement, const char* data_dos_path,
+                        const char* backup_dos_path);
 
 // Flushes the entries of dos_dir (where the caller's name stands) and of
 // the real file's directory, when that is another one, to the disk.
-bool sync_replacement_directory(const Replacement& replacement, const char* dos_dir);
+Result sync_replacement_directory(const Replacement& replacement, const char* dos_dir);
 
 // An exclusive advisory lock (flock) on lock_dos_path, a file created for
 // it; where that name is held by anything but a regular file, the lock is

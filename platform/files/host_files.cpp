@@ -18,9 +18,12 @@ using detail::open_retrying;
 
 }  // namespace
 
-FileHandle open_host_read(const char* path) {
-  if (!count_file_call() || !path) return -1;
-  return detail::only_regular(open_retrying(path, O_RDONLY | O_NONBLOCK));
+ResultOf<FileHandle> open_host_read(const char* path) {
+  if (!count_file_call()) return detail::system_failure();
+  if (!path) return detail::failure_of(EINVAL);
+  const FileHandle fd = detail::only_regular(open_retrying(path, O_RDONLY | O_NONBLOCK));
+  if (fd < 0) return detail::system_failure();
+  return fd;
 }
 
 bool host_file_exists(const char* path) {

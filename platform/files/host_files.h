@@ -12,7 +12,7 @@ namespace platform {
 // Opens a host path (not a DOS path) for reading: the installer's sources.
 // Only a regular file opens, as with open_read: a directory or a FIFO of
 // that name is no file to copy (and a FIFO would hang the read).
-FileHandle open_host_read(const char* host_path);
+ResultOf<FileHandle> open_host_read(const char* host_path);
 
 // Whether a name exists (a link followed). user_files.h writes the user's
 // start-up files.

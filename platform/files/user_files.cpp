@@ -25,6 +25,7 @@ using detail::directory_of;
 using detail::create_beside;
 using detail::note_file_call;
 using detail::sync_directory_of;
+using detail::system_failure;
 
 std::string real_path(const std::string& path) {
   char buffer[PATH_MAX];
@@ -38,8 +39,8 @@ bool inside(const std::string& path, const std::string& dir) {
 
 // Writes, syncs and closes the new file, each a counted call.
 bool fill(int fd, const std::string& text) {
-  const bool ok = write_file(fd, text.data(), text.size()) && sync_file(fd);
-  return close_file(fd) && ok;
+  const bool ok = write_file(fd, text.data(), text.size()).ok() && sync_file(fd).ok();
+  return close_file(fd).ok() && ok;
 }
 
 void discard(const std::string& temp) {
@@ -47,14 +48,6 @@ void discard(const std::string& temp) {
   ::unlink(temp.c_str());
   forget_removal();
   errno = saved;
-}
-
-// The reason of the call that just failed; errno stays for the caller.
-Failure system_failure() {
-  const int saved = errno;
-  Failure failed = fail(std::strerror(saved));
-  errno = saved;
-  return failed;
 }
 
 }  // namespace

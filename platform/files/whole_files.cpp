@@ -118,7 +118,7 @@ WholeRead read_whole(const std::string& path, std::size_t max_bytes) {
     if (!count_file_call()) out.status = platform::fail(std::strerror(errno));
     else out.status = read_all(fd, out.text, max_bytes);
   }
-  if (!close_file(fd) && out.status) out.status = platform::fail(std::strerror(errno));
+  if (Result closed = close_file(fd); !closed && out.status) out.status = closed;
   if (!out.status) out.text.clear();
   return out;
 }
@@ -186,7 +186,7 @@ Result WholeWriter::open(const std::string& path) {
 }
 
 Result WholeWriter::flush() {
-  const bool ok = write_file(fd_, buffer_.data(), buffer_.size());
+  const bool ok = write_file(fd_, buffer_.data(), buffer_.size()).ok();
   buffer_.clear();
   if (!ok) return fail();
   return {};

@@ -115,18 +115,20 @@ struct BootSearch : ::testing::Test {
     for (const EventRecord& e : events) event_list.insert(e);
     event_list.data_changed = 1;
     ASSERT_EQ(save_events().reason(), "");
-    platform::FileHandle h = platform::open_read(event_list.data_path);
-    ASSERT_TRUE(platform::set_file_date(h, stamp));
-    platform::close_file(h);
+    const platform::ResultOf<platform::FileHandle> h = platform::open_read(event_list.data_path);
+    ASSERT_TRUE(h.ok()) << h.reason();
+    ASSERT_TRUE(platform::set_file_date(h.value(), stamp).ok());
+    platform::close_after(h.value());
     event_list.clear();
     ASSERT_EQ(load_events().reason(), "");
   }
   platform::FileDate stamp() {
-    platform::FileHandle h = platform::open_read(event_list.data_path);
-    platform::FileDate date{};
-    EXPECT_TRUE(platform::get_file_date(h, date));
-    platform::close_file(h);
-    return date;
+    const platform::ResultOf<platform::FileHandle> h = platform::open_read(event_list.data_path);
+    EXPECT_TRUE(h.ok()) << h.reason();
+    const platform::ResultOf<platform::FileDate> date = platform::get_file_date(h.value());
+    EXPECT_TRUE(date.ok()) << date.reason();
+    platform::close_after(h.value());
+    return date.value();
   }
   void key(int code) {
     backend.push_idle(3000);

@@ -89,17 +89,19 @@ TEST_F(SystemChecks, StampMovesOncePerDay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::FileHandle h = platform::open_read(event_list.data_path);
-    ASSERT_GE(h, 0);
-    ASSERT_TRUE(platform::set_file_date(h, c.stamp));
-    platform::close_file(h);
+    platform::ResultOf<platform::FileHandle> h = platform::open_read(event_list.data_path);
+    ASSERT_TRUE(h.ok()) << h.reason();
+    ASSERT_TRUE(platform::set_file_date(h.value(), c.stamp).ok());
+    platform::close_after(h.value());
     today_date = c.today;
     EXPECT_EQ(stamp_today(), c.moved);
     EXPECT_FALSE(stamp_today());  // the day is done now
     h = platform::open_read(event_list.data_path);
-    platform::FileDate after{};
-    ASSERT_TRUE(platform::get_file_date(h, after));
-    platform::close_file(h);
+    ASSERT_TRUE(h.ok()) << h.reason();
+    const platform::ResultOf<platform::FileDate> stamped = platform::get_file_date(h.value());
+    ASSERT_TRUE(stamped.ok());
+    const platform::FileDate after = stamped.value();
+    platform::close_after(h.value());
     EXPECT_EQ(after.day, c.today.day);
     EXPECT_EQ(after.month, c.today.month);
     EXPECT_EQ(after.year, c.today.year);
@@ -127,16 +129,18 @@ TEST_F(SystemChecks, DayAlreadySearchedReadsTheStampAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::FileHandle h = platform::open_read(event_list.data_path);
-    ASSERT_GE(h, 0);
-    ASSERT_TRUE(platform::set_file_date(h, c.stamp));
-    platform::close_file(h);
+    platform::ResultOf<platform::FileHandle> h = platform::open_read(event_list.data_path);
+    ASSERT_TRUE(h.ok()) << h.reason();
+    ASSERT_TRUE(platform::set_file_date(h.value(), c.stamp).ok());
+    platform::close_after(h.value());
     backend.set_has_terminal(c.terminal);
     EXPECT_EQ(day_already_searched(), c.searched);
     h = platform::open_read(event_list.data_path);
-    platform::FileDate after{};
-    ASSERT_TRUE(platform::get_file_date(h, after));
-    platform::close_file(h);
+    ASSERT_TRUE(h.ok()) << h.reason();
+    const platform::ResultOf<platform::FileDate> stamped = platform::get_file_date(h.value());
+    ASSERT_TRUE(stamped.ok());
+    const platform::FileDate after = stamped.value();
+    platform::close_after(h.value());
     EXPECT_EQ(after.day, c.stamp.day) << "the stamp moved";
     EXPECT_EQ(!stamp_today(), c.searched) << "the early look and the stamp disagree";
   }

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <sstream>
@@ -253,7 +255,10 @@ TEST_F(DataFileTest, AnotherCopysStoreIsSeenWhateverTheFileTimesSay) {
 
 TEST_F(DataFileTest, DataFileThatCannotBeOpenedStopsTheLoad) {
   std::filesystem::create_directories(host("bin/velmor.dat"));
-  EXPECT_EQ(load_events().reason(), "can't open file");
+  const platform::Result loaded = load_events();
+  EXPECT_EQ(loaded.reason(), "can't open file");
+  EXPECT_EQ(loaded.cause(), std::strerror(EISDIR));  // the system's words, for velmor-cal to add
+  EXPECT_FALSE(loaded.not_found());
 }
 
 TEST_F(DataFileTest, FileNamesAreFoundInAnyCase) {
@@ -339,10 +344,12 @@ TEST_F(DataFileTest, SaveKeepsThePreviousFileAsBackupAndStampsToday) {
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
   EXPECT_FALSE(std::filesystem::exists(host("bin/velmor.new")));
 
-  platform::FileHandle file = platform::open_read(event_list.data_path);
-  platform::FileDate stamp{};
-  ASSERT_TRUE(platform::get_file_date(file, stamp));
-  platform::close_file(file);
+  const platform::ResultOf<platform::FileHandle> file = platform::open_read(event_list.data_path);
+  ASSERT_TRUE(file.ok()) << file.reason();
+  const platform::ResultOf<platform::FileDate> dated = platform::get_file_date(file.value());
+  ASSERT_TRUE(dated.ok());
+  const platform::FileDate stamp = dated.value();
+  platform::close_after(file.value());
   const std::vector<int> stamped{stamp.day, stamp.month, stamp.year};
   EXPECT_TRUE(stamped == before || stamped == after)
       << stamp.day << "." << stamp.month << "." << stamp.year;
@@ -363,13 +370,15 @@ TEST_F(DataFileTest, EmptiedListGivesAnEmptyFile) {
 TEST_F(DataFileTest, ReadOnlyDataFileIsSavedAndLosesTheBit) {
   write_host("bin/velmor.dat", bytes_of({event("old", 10, 0)}, true));
   write_host("bin/velmor.bak", {});
-  ASSERT_TRUE(platform::set_read_only(event_list.data_path));
-  ASSERT_TRUE(platform::set_read_only(event_list.backup_path));
+  ASSERT_TRUE(platform::set_read_only(event_list.data_path).ok());
+  ASSERT_TRUE(platform::set_read_only(event_list.backup_path).ok());
   fill(three_);
   event_list.data_changed = 1;
   ASSERT_EQ(save_events().reason(), "");
-  EXPECT_EQ(platform::get_read_only(event_list.data_path), 0);
-  EXPECT_EQ(platform::get_read_only(event_list.backup_path), 0);
+  for (const char* path : {event_list.data_path, event_list.backup_path}) {
+    const platform::ResultOf<bool> read_only = platform::get_read_only(path);
+    EXPECT_TRUE(read_only.ok() && !read_only.value()) << path;
+  }
   EXPECT_EQ(read_host("bin/velmor.dat").size(), 262u);
 }
 
