@@ -61,17 +61,25 @@ inline Failure fail(std::string reason, const Result& beneath) {
   return failure;
 }
 
+// What a failed ResultOf holds: a default T, but for an int -1, so that a
+// file handle read after a failure is none that a call accepts (0 would be
+// standard input).
+template <class T>
+inline const T kFailedValue{};
+template <>
+inline const int kFailedValue<int> = -1;
+
 template <class T>
 class [[nodiscard]] ResultOf {
  public:
   ResultOf(T value) : value_(std::move(value)) {}
-  ResultOf(Failure failure) : status_(std::move(failure)) {}
+  ResultOf(Failure failure) : value_(kFailedValue<T>), status_(std::move(failure)) {}
 
   bool ok() const { return status_.ok(); }
   explicit operator bool() const { return status_.ok(); }
   const std::string& reason() const { return status_.reason(); }
   bool not_found() const { return status_.not_found(); }
-  // Only when ok(): a default T after a failure.
+  // Only when ok(): kFailedValue after a failure.
   const T& value() const { return value_; }
   T& value() { return value_; }
   // The value dropped: success or the reason, to pass on.

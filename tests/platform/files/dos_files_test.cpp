@@ -34,6 +34,7 @@ TEST_F(DosFilesTest, DriveLookedAtButNotMade) {
   const platform::ResultOf<platform::FileHandle> autoexec = platform::open_read("C:\\AUTOEXEC.BAT");
   EXPECT_FALSE(autoexec.ok());
   EXPECT_TRUE(autoexec.not_found());
+  EXPECT_EQ(autoexec.value(), -1);  // never standard input's 0, if read by mistake
   EXPECT_FALSE(platform::file_exists("C:\\AUTOEXEC.001"));
   EXPECT_GT(platform::free_space('C').value(), 0);
   EXPECT_FALSE(fs::exists(host("")));
