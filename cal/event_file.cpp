@@ -49,9 +49,8 @@ void set_today_from_clock() {
 
 namespace {
 
-// The store's words, with the list's path and the system's reason where
-// it could not open the file.
-// The store's or the load's message, naming the list file.
+// The store's or the load's message, naming the list file, with the
+// system's reason beneath it where there is one.
 std::string list_message(const platform::Result& failed) {
   const std::string& message = failed.reason();
   if (message != "can't open file") return list_file_name() + ": " + message;

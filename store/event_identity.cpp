@@ -37,9 +37,8 @@ bool is_tag(std::string_view text) {
   return true;
 }
 
-// The tag in velmor.id: false when there is no such file; message set when
+// The tag in velmor.id; empty when there is no such file, a failure when
 // it cannot be read or holds no tag.
-// The tag in velmor.id; empty when there is none.
 platform::ResultOf<std::string> read_tag() {
   const std::string path = beside_list("velmor.id");
   const platform::ResultOf<platform::FileHandle> opened = platform::open_read(path.c_str());
