@@ -67,8 +67,12 @@ void load_list(const char* argv0) {
   if (!platform::drive_known(event_list.data_path[0]))
     throw CalError(exit_usage, "can't find the list: HOME is not set (nor XDG_DATA_HOME to a full path)");
   event_list.create_head();
-  if (const platform::Result loaded = load_events(); !loaded)
-    throw CalError(exit_usage, list_message(loaded));
+  // Reading makes nothing: a data folder not there yet is an empty list,
+  // and only a store makes it.
+  platform::set_drive_making(false);
+  const platform::Result loaded = load_events();
+  platform::set_drive_making(true);
+  if (!loaded) throw CalError(exit_usage, list_message(loaded));
 }
 
 void store_list_keeping_stamp() {

@@ -125,6 +125,24 @@ TEST_F(ExportUids, NoListGivesAnEmptyCalendarAndMakesNothing) {
   EXPECT_FALSE(fs::exists(list_dir()));
 }
 
+// Nor do the commands that only read the list: before the first store
+// there is no data folder at all, and a store makes it.
+TEST_F(ExportUids, CommandsThatReadMakeNoDataFolderAndAStoreMakesIt) {
+  const fs::path drive = list_dir().parent_path();
+  for (std::vector<std::string> args : {std::vector<std::string>{"agenda"}, {"agenda", "--days", "30"},
+                                        {"month"}, {"month", "--json"}}) {
+    const Run ran = run(args);
+    EXPECT_EQ(ran.status, 0) << args[0] << ran.err;
+    EXPECT_FALSE(fs::exists(drive)) << args[0];
+  }
+  std::ofstream(file("one.ics")) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\n"
+                                    "UID:a\r\nDTSTART;VALUE=DATE:20270301\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\n"
+                                    "END:VCALENDAR\r\n";
+  const Run imported = run({"import", file("one.ics").string()});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_TRUE(fs::exists(data_path()));
+}
+
 // The export stores its numbers through the store: it waits while another
 // copy stores, and numbers what that copy stored too.
 TEST_F(ExportUids, TheExportWaitsForAnotherCopysStoreAndNumbersWhatItStored) {
