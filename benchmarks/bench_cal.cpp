@@ -187,6 +187,11 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   const int events = argc > 2 ? std::atoi(argv[2]) : 20000;
   const int agenda_events = argc > 3 ? std::atoi(argv[3]) : 2002;
+  // A median needs one run at least; a Google Benchmark flag is no count.
+  if (argc > 4 || runs < 1 || events < 1 || agenda_events < 1) {
+    std::fprintf(stderr, "usage: bench_cal [runs] [events] [agenda events], each 1 or more\n");
+    return 2;
+  }
   char pattern[] = "/tmp/velmor-bench-cal-XXXXXX";
   if (!mkdtemp(pattern)) return 2;
   const fs::path root = pattern;
