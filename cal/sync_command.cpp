@@ -1,8 +1,6 @@
 // velmor-cal sync: the list and one CalDAV calendar kept in step, both ways.
 #include "cal/commands.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +10,7 @@
 #include "cal/event_file.h"
 #include "platform/files/dos_files.h"
 #include "platform/printable_text.h"
+#include "platform/std_streams.h"
 #include "store/event_list.h"
 #include "sync/sync_config.h"
 #include "sync/sync_session.h"
@@ -40,7 +39,7 @@ constexpr const char* kNewCalendarName = "VELMOR";
 [[noreturn]] void fail(const std::string& why) { throw CalError(exit_failure, "sync: " + why); }
 
 std::string ask(const char* question, const std::string& now) {
-  if (!::isatty(STDIN_FILENO)) return now;
+  if (!platform::stdin_is_terminal()) return now;
   std::fprintf(stderr, "%s%s%s%s: ", question, now.empty() ? "" : " [", platform::printable_text(now).c_str(),
                now.empty() ? "" : "]");
   std::string answer;
@@ -48,7 +47,6 @@ std::string ask(const char* question, const std::string& now) {
   return answer.empty() ? now : answer;
 }
 
-bool terminal() { return ::isatty(STDIN_FILENO); }
 
 // Yes unless the answer starts with n; no answer at all is a no.
 bool ask_yes(const std::string& question) {
@@ -82,7 +80,7 @@ std::string settle_calendar(const SyncArgs& args, const caldav::SyncConfig& conf
   if (found.calendars.empty()) {
     const std::string where = caldav::url_path(found.home_url);
     if (!args.create &&
-        !(terminal() && ask_yes("No calendar for events at " + platform::printable_text(where) +
+        !(platform::stdin_is_terminal() && ask_yes("No calendar for events at " + platform::printable_text(where) +
                                 ". Make one named " + kNewCalendarName + "?")))
       fail("no calendar for events at " + where + " (--create makes one named " + kNewCalendarName + ")" +
            kNotWritten);
@@ -92,7 +90,7 @@ std::string settle_calendar(const SyncArgs& args, const caldav::SyncConfig& conf
     platform::print_message(stdout, std::string("Calendar ") + kNewCalendarName + " made: " + made.url);
     return made.url;
   }
-  if (!terminal())
+  if (!platform::stdin_is_terminal())
     fail("several calendars: give one of these with --url" + std::string(kNotWritten) + ":" +
          caldav::calendar_lines(found.calendars));
   std::string menu = "Calendars on the account:";

@@ -14,4 +14,6 @@ bool stderr_is_terminal() {
 
 bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
+bool stdin_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+
 }  // namespace platform

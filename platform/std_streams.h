@@ -10,4 +10,7 @@ bool stderr_is_terminal();
 // True when standard output is a terminal (not a file, a pipe or null).
 bool stdout_is_terminal();
 
+// True when standard input is a terminal: someone may answer a question.
+bool stdin_is_terminal();
+
 }  // namespace platform

@@ -26,6 +26,7 @@
 #include "tests/e2e/tmux_harness.h"
 #include "tests/support/day_oracle.h"
 #include "tests/support/event_builder.h"
+#include "tests/support/eventually.h"
 
 using namespace calendar;
 using namespace store;
@@ -654,13 +655,12 @@ TEST_F(InstallE2E, AnyKeyAtTheRestartStartsALoginShellInItsPlace) {
   ASSERT_TRUE(t.wait_for_text("You must re-boot")) << t.dump();
   t.send_text("x");
   fs::path exe = "/proc/" + std::to_string(t.pid()) + "/exe";
-  bool shell = false;
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-       !shell && std::chrono::steady_clock::now() < until;) {
-    std::error_code error;
-    shell = fs::read_symlink(exe, error).filename() == "bash";
-    if (!shell) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const bool shell = test_support::eventually(
+      [&] {
+        std::error_code error;
+        return fs::read_symlink(exe, error).filename() == "bash";
+      },
+      std::chrono::seconds(5));
   EXPECT_TRUE(shell) << t.dump();
   EXPECT_FALSE(fs::exists(drive(t) / "TEMPFILE.001"));
 }

@@ -102,11 +102,13 @@ TEST(VelmorStart, CheckReportInAPipe) {
 // The bytes the terminal got so far, polled until they hold the marker.
 std::string output_up_to(TmuxSession& t, std::string_view marker) {
   std::string output;
-  for (int tries = 0; tries < 500 && output.find(marker) == std::string::npos; ++tries) {
-    std::ifstream in(t.dir() + "/output");
-    output.assign(std::istreambuf_iterator<char>(in), {});
-    if (output.find(marker) == std::string::npos) usleep(10000);
-  }
+  test_support::eventually(
+      [&] {
+        std::ifstream in(t.dir() + "/output");
+        output.assign(std::istreambuf_iterator<char>(in), {});
+        return output.find(marker) != std::string::npos;
+      },
+      std::chrono::seconds(5));
   // What the pane's shell writes after the marker's line is no output of
   // the command.
   const std::size_t end = output.find("\r\n", output.find(marker));

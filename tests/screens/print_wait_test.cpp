@@ -13,6 +13,7 @@
 
 #include "platform/printer/host_printer.h"
 #include "print_fixture.h"
+#include "tests/support/eventually.h"
 
 using namespace screen;
 using namespace screens;
@@ -181,14 +182,9 @@ struct HostPrint : PrintFixture {
     for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
     return got;
   }
-  // Polls in real time until done() holds or ten seconds have passed.
+  // In real time until done() holds, or ten seconds for a fault.
   static bool eventually(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return test_support::eventually(done, std::chrono::seconds(10));
   }
   // A child (the print command) has ended; it is left for the printer to
   // reap, which reads its exit status.

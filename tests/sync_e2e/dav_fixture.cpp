@@ -25,6 +25,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/file_test_controls.h"
 #include "store/data_file.h"
+#include "tests/support/eventually.h"
 #include "tests/support/stored_list.h"
 
 using namespace calendar;
@@ -158,16 +159,15 @@ int free_port() {
 }
 
 bool wait_for_port(int port, int timeout_ms) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (Clock::now() < deadline) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = loopback(port);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    if (ok) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return test_support::eventually(
+      [port] {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = loopback(port);
+        bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(fd);
+        return ok;
+      },
+      std::chrono::milliseconds(timeout_ms));
 }
 
 // Whether process pid holds the socket listening on 127.0.0.1:port.

@@ -20,6 +20,7 @@
 #include "calendar/day_number.h"
 #include "store/due_rules.h"
 #include "tests/support/event_builder.h"
+#include "tests/support/eventually.h"
 #include "tests/sync_e2e/dav_fixture.h"
 
 using namespace calendar;
@@ -922,8 +923,7 @@ TEST_P(SyncLogin, TheLockIsTakenBeforeThePasswordSoASecondSyncNeverWaitsForOne) 
   }
   RunResult first, second;
   std::thread waiting([&] { first = sync({"-v"}); });
-  for (int i = 0; i < 6000 && !fs::exists(asked); ++i) usleep(10000);
-  if (fs::exists(asked)) {
+  if (test_support::eventually([&] { return fs::exists(asked); }, std::chrono::seconds(60))) {
     fs::remove(asked);
     second = run({velmor_cal(), "sync"},
                  {{"HOME", home_}, {"XDG_CONFIG_HOME", home_ + "/.config"}, {"XDG_DATA_HOME", home_ + "/.local/share"}},

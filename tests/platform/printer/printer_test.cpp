@@ -18,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/printer/host_printer.h"
+#include "tests/support/eventually.h"
 #include "platform/printer/printer_command.h"
 
 namespace platform {
@@ -32,15 +33,8 @@ bool is_ready(std::uint8_t s) {
          !(s & (kPrinterTimeOut | kPrinterIoError | kPrinterOutOfPaper | kPrinterAcknowledge));
 }
 
-// Polls until done() holds or five seconds have passed.
-bool eventually(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+// Until done() holds, or five seconds for a fault.
+bool eventually(const std::function<bool()>& done) { return test_support::eventually(done, std::chrono::seconds(5)); }
 
 std::string contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
